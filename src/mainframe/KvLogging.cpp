@@ -1,0 +1,7 @@
+#include "KvLogging.h"
+
+Q_LOGGING_CATEGORY(lcMainFrame, "kv.mainframe")
+Q_LOGGING_CATEGORY(lcHomePage, "kv.homepage")
+Q_LOGGING_CATEGORY(lcLogin, "kv.login")
+Q_LOGGING_CATEGORY(lcWebBridge, "kv.webbridge")
+Q_LOGGING_CATEGORY(lcDialogs, "kv.dialogs")
