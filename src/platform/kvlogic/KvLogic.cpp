@@ -1,0 +1,27 @@
+#include "KvLogic.h"
+
+#include <QLayout>
+#include <QWidget>
+
+// KvLogic::m_ClientSdk and KvLogic::clientSdk() live with the SDK implementation.
+
+void KvLogic::setMyFixedSize(QWidget* widget, int width, int height)
+{
+    if (widget)
+        widget->setFixedSize(width, height);
+}
+
+void KvLogic::setMyFixedHeight(QWidget* widget, int height)
+{
+    if (widget)
+        widget->setFixedHeight(height);
+}
+
+void KvLogic::setLayoutMarginsAndSpacing(QLayout* layout, int left, int top, int right, int bottom,
+                                         int spacing)
+{
+    if (!layout)
+        return;
+    layout->setContentsMargins(left, top, right, bottom);
+    layout->setSpacing(spacing);
+}
