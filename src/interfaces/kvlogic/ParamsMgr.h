@@ -1,0 +1,60 @@
+#pragma once
+
+#include "KvLogicGlobal.h"
+
+#include <QString>
+
+// The client's parameters, kept in the INI file "kvclient.ini" in the application data
+// folder (AppdataPath::GetPath()). Every operation is static, so ParamsMgr::x() and
+// kvParamsMgr()->x() are the same call; every operation is thread-safe and a setter is
+// on disk when it returns, so a new process sees it.
+//
+// Keys and defaults:
+//   login/rememberPassword   false
+//   login/autoLogin          false
+//   language/code            ""   (empty: the language manager picks the system language)
+//   service/port             28080
+//   names/appName            "KvClient"   (the client's display name)
+//   names/version            the project version
+//   names/serviceName        "kvservice"  (the service executable next to the client)
+//   names/p2pDisplay         "Cloud"      (display name of the cloud service)
+//   ui/isAboutBtnVisible     true
+//   ui/isShowP2PBtn          true
+class KVLOGIC_EXPORT ParamsMgr
+{
+public:
+    static ParamsMgr* instance();
+
+    static QString appName();
+    static QString version();
+    static QString serviceName();
+    static QString p2pDisplay();
+    static bool isAboutBtnVisible();
+    static bool isShowP2PBtn();
+
+    static bool isRememberPsw();
+    static void setRememberPsw(bool remember);
+    static bool isAutoLogin();
+    static void setAutoLogin(bool autoLogin);
+
+    // Language code chosen by the user ("en", "zh_CN", ...); empty when never chosen.
+    static QString currentLanCode();
+    static void setCurrentLanCode(const QString& code);
+
+    // The local service's HTTP port: the in-memory override set with setG5rServerPort
+    // (the host's --port, tests), else the environment variable KV_SERVICE_PORT, else the
+    // INI value, else 28080. Values outside 1..65535 are skipped.
+    static int g5rServerPort();
+    // In-memory override of the port; 0 (or any invalid port) removes the override.
+    static void setG5rServerPort(int port);
+    // Stores the port in the INI file for the next runs.
+    static void setIniServerPort(int port);
+
+    // Full path of the INI file.
+    static QString iniFilePath();
+
+private:
+    ParamsMgr() = default;
+};
+
+KVLOGIC_EXPORT ParamsMgr* kvParamsMgr();
