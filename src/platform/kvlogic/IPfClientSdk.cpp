@@ -1,0 +1,484 @@
+#include "IPfClientSdk.h"
+
+#include "JwEventHelper.h"
+#include "KvLogic.h"
+#include "SdkLink.h"
+#include "SdkLog.h"
+#include "SdkMessageParser.h"
+
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <QUrlQuery>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+namespace {
+
+// Blocking look-ups that the callers do not time themselves.
+constexpr int kLookupTimeoutMs = 3000;
+// Bound on joining the worker: only a callback that never returns can hold it up.
+constexpr int kJoinTimeoutMs = 5000;
+
+// One blocking exchange waiting for its "reply".
+struct PendingReply
+{
+    bool done = false;
+    bool aborted = false; // the link went away before the answer
+    SdkMessageParser::Reply reply;
+};
+
+QByteArray toFrame(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+struct IPfClientSdk::Private
+{
+    // Callbacks: replaced from any thread, copied out and called on the worker.
+    std::mutex callbackMutex;
+    EventCallback eventCallback;
+    void* eventUser = nullptr;
+    ServerResponseCallback responseCallback;
+    DevStatusCallback devStatusCallback;
+    ChannelNameCallback channelNameCallback;
+    void* channelNameUser = nullptr;
+    DataCacheCallback dataCacheCallback;
+    ExportProgressCallback exportProgressCallback;
+
+    // Link lifecycle: start/stop and posting frames to the worker.
+    std::mutex linkMutex;
+    QThread* thread = nullptr;
+    SdkLink* link = nullptr;
+    std::atomic<QThread*> workerThread{nullptr};
+    std::atomic<bool> dispatching{false}; // false while stopped or stopping: frames are dropped
+
+    // Blocking exchanges and the connection state they wait for.
+    std::mutex syncMutex;
+    std::condition_variable syncChanged;
+    bool connected = false;
+    bool running = false;
+    std::map<quint64, std::shared_ptr<PendingReply>> pending;
+    std::atomic<quint64> nextId{1};
+
+    bool onWorker() const { return QThread::currentThread() == workerThread.load(); }
+
+    bool post(const QByteArray& frame)
+    {
+        std::lock_guard<std::mutex> lock(linkMutex);
+        if (!link)
+            return false;
+        SdkLink* target = link;
+        return QMetaObject::invokeMethod(
+            target, [target, frame] { target->sendText(frame); }, Qt::QueuedConnection);
+    }
+
+    void setConnected(bool up)
+    {
+        std::lock_guard<std::mutex> lock(syncMutex);
+        connected = up;
+        if (!up)
+            abortPendingLocked();
+        syncChanged.notify_all();
+    }
+
+    // Exchanges sent on a link that went away will never be answered.
+    void abortPendingLocked()
+    {
+        for (auto& entry : pending) {
+            if (!entry.second->done) {
+                entry.second->done = true;
+                entry.second->aborted = true;
+            }
+        }
+    }
+
+    // Sends `frame` (given the id `id`) and waits for its reply until `deadline`.
+    int exchange(quint64 id, const QJsonObject& frame, int timeoutMs, SdkMessageParser::Reply& answer)
+    {
+        if (onWorker()) {
+            qCWarning(lcKvSdk) << "blocking SDK call from an SDK callback refused";
+            return PF_ERR_WRONG_THREAD;
+        }
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(0, timeoutMs));
+        auto entry = std::make_shared<PendingReply>();
+        std::unique_lock<std::mutex> lock(syncMutex);
+        // A link that is coming up (start, reconnect) gets the rest of the time-out to do so.
+        if (!syncChanged.wait_until(lock, deadline, [this] { return connected || !running; }))
+            return PF_ERR_TIMEOUT;
+        if (!connected)
+            return PF_ERR_NOT_CONNECTED;
+        pending[id] = entry;
+        lock.unlock();
+        const bool posted = post(toFrame(frame));
+        lock.lock();
+        if (!posted) {
+            pending.erase(id);
+            return PF_ERR_NOT_CONNECTED;
+        }
+        const bool answered = syncChanged.wait_until(lock, deadline, [&entry] { return entry->done; });
+        pending.erase(id);
+        if (!answered) {
+            qCDebug(lcKvSdk) << "no answer within" << timeoutMs << "ms";
+            return PF_ERR_TIMEOUT;
+        }
+        if (entry->aborted)
+            return PF_ERR_NOT_CONNECTED;
+        answer = std::move(entry->reply);
+        return PF_OK;
+    }
+
+    void deliverReply(SdkMessageParser::Reply&& reply)
+    {
+        std::lock_guard<std::mutex> lock(syncMutex);
+        auto it = pending.find(reply.id);
+        if (it == pending.end() || it->second->done) {
+            qCDebug(lcKvSdk) << "late or unknown reply" << reply.id << "dropped";
+            return;
+        }
+        it->second->reply = std::move(reply);
+        it->second->done = true;
+        syncChanged.notify_all();
+    }
+
+    void handleFrame(const QByteArray& text);
+    void deliverEvent(const JW_EVENT_INFO& parsed);
+};
+
+void IPfClientSdk::Private::handleFrame(const QByteArray& text)
+{
+    if (!dispatching.load())
+        return;
+    using namespace SdkMessageParser;
+    QJsonObject frame;
+    FrameType type = FrameType::Unknown;
+    if (!parseFrame(text, frame, type))
+        return;
+    switch (type) {
+    case FrameType::DevStatus: {
+        PfDevStatusMap status;
+        if (!parseDevStatus(frame, status))
+            return;
+        DevStatusCallback cb;
+        {
+            std::lock_guard<std::mutex> lock(callbackMutex);
+            cb = devStatusCallback;
+        }
+        if (cb)
+            cb(status);
+        return;
+    }
+    case FrameType::ChannelName: {
+        ChannelName message;
+        if (!parseChannelName(frame, message))
+            return;
+        ChannelNameCallback cb;
+        void* user = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(callbackMutex);
+            cb = channelNameCallback;
+            user = channelNameUser;
+        }
+        if (cb)
+            cb(message.channelId, message.channelNo, message.name, user);
+        return;
+    }
+    case FrameType::DataCache: {
+        DataCache message;
+        if (!parseDataCache(frame, message))
+            return;
+        DataCacheCallback cb;
+        {
+            std::lock_guard<std::mutex> lock(callbackMutex);
+            cb = dataCacheCallback;
+        }
+        if (cb)
+            cb(message.key, message.value);
+        return;
+    }
+    case FrameType::Response: {
+        PF_COMMAND response;
+        if (!parseResponse(frame, response))
+            return;
+        ServerResponseCallback cb;
+        {
+            std::lock_guard<std::mutex> lock(callbackMutex);
+            cb = responseCallback;
+        }
+        if (cb)
+            cb(&response);
+        return;
+    }
+    case FrameType::Reply: {
+        Reply reply;
+        if (parseReply(frame, reply))
+            deliverReply(std::move(reply));
+        return;
+    }
+    case FrameType::Event: {
+        JW_EVENT_INFO parsed;
+        if (parseEvent(frame, parsed))
+            deliverEvent(parsed);
+        return;
+    }
+    case FrameType::ExportProgress: {
+        ExportProgress message;
+        if (!parseExportProgress(frame, message))
+            return;
+        ExportProgressCallback cb;
+        {
+            std::lock_guard<std::mutex> lock(callbackMutex);
+            cb = exportProgressCallback;
+        }
+        if (cb)
+            cb(message.taskId, message.progress, message.state, message.filePath);
+        return;
+    }
+    case FrameType::Unknown:
+        return;
+    }
+}
+
+void IPfClientSdk::Private::deliverEvent(const JW_EVENT_INFO& parsed)
+{
+    EventCallback cb;
+    void* user = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(callbackMutex);
+        cb = eventCallback;
+        user = eventUser;
+    }
+    JW_EVENT_INFO* record = JwEventHelper::allocateEventInfo();
+    *record = parsed;
+    if (cb)
+        cb(record, 1, record->channelNo, user); // the receiver now owns the record
+    else
+        JwEventHelper::releaseEventInfo(record);
+}
+
+IPfClientSdk::IPfClientSdk() : d(std::make_unique<Private>()) {}
+
+IPfClientSdk::~IPfClientSdk()
+{
+    stop();
+}
+
+void IPfClientSdk::setEventCallback(EventCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> lock(d->callbackMutex);
+    d->eventCallback = std::move(callback);
+    d->eventUser = user;
+}
+
+IPfRequest* IPfClientSdk::requestInterface()
+{
+    return this;
+}
+
+IPfNotify* IPfClientSdk::notifyInterface()
+{
+    return this;
+}
+
+void IPfClientSdk::start(quint16 port, const std::string& token)
+{
+    stop();
+    QUrl url;
+    url.setScheme(QStringLiteral("ws"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(port);
+    url.setPath(QStringLiteral("/sdk"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("token"), QString::fromStdString(token));
+    url.setQuery(query);
+
+    Private* p = d.get();
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("kv.sdk"));
+    auto* link = new SdkLink(
+        url, [p](const QByteArray& frame) { p->handleFrame(frame); }, [p](bool up) { p->setConnected(up); });
+    link->moveToThread(thread);
+    QObject::connect(thread, &QThread::started, link, &SdkLink::open);
+    QObject::connect(thread, &QThread::finished, link, &QObject::deleteLater);
+    {
+        std::lock_guard<std::mutex> lock(d->syncMutex);
+        d->running = true;
+        d->connected = false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(d->linkMutex);
+        d->thread = thread;
+        d->link = link;
+    }
+    d->workerThread.store(thread);
+    d->dispatching.store(true);
+    thread->start();
+}
+
+void IPfClientSdk::stop()
+{
+    QThread* thread = nullptr;
+    SdkLink* link = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(d->linkMutex);
+        thread = d->thread;
+        link = d->link;
+        d->thread = nullptr;
+        d->link = nullptr;
+    }
+    if (!thread)
+        return;
+    d->dispatching.store(false);
+    {
+        std::lock_guard<std::mutex> lock(d->syncMutex);
+        d->running = false;
+        d->connected = false;
+        d->abortPendingLocked();
+        d->syncChanged.notify_all();
+    }
+    QMetaObject::invokeMethod(link, &SdkLink::shutdown, Qt::QueuedConnection);
+    if (QThread::currentThread() == thread) {
+        // Called from one of our own callbacks: the thread cannot join itself; it ends as
+        // soon as the callback returns and cleans up after itself.
+        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        d->workerThread.store(nullptr);
+        return;
+    }
+    if (!thread->wait(QDeadlineTimer(kJoinTimeoutMs))) {
+        // A callback that never returns: the thread cannot be deleted while running.
+        qCWarning(lcKvSdk) << "SDK worker did not end in time; left behind";
+        d->workerThread.store(nullptr);
+        return;
+    }
+    d->workerThread.store(nullptr);
+    delete thread;
+}
+
+bool IPfClientSdk::isConnected() const
+{
+    std::lock_guard<std::mutex> lock(d->syncMutex);
+    return d->connected;
+}
+
+int IPfClientSdk::request(int cmd, const std::string& msg, const std::string& sn, const std::string& devid)
+{
+    if (!isConnected())
+        return PF_ERR_NOT_CONNECTED;
+    const QJsonObject frame{{"type", "request"}, {"id", static_cast<qint64>(d->nextId++)},
+                            {"sync", false},     {"cmd", cmd},
+                            {"sn", qs(sn)},      {"devId", qs(devid)},
+                            {"msg", qs(msg)}};
+    return d->post(toFrame(frame)) ? PF_OK : PF_ERR_NOT_CONNECTED;
+}
+
+int IPfClientSdk::requestSync(int cmd, const std::string& msg, const std::string& devid, int timeout,
+                              std::string& out)
+{
+    out.clear();
+    const quint64 id = d->nextId++;
+    const QJsonObject frame{{"type", "request"}, {"id", static_cast<qint64>(id)},
+                            {"sync", true},      {"cmd", cmd},
+                            {"sn", QString()},   {"devId", qs(devid)},
+                            {"msg", qs(msg)}};
+    SdkMessageParser::Reply reply;
+    const int result = d->exchange(id, frame, timeout, reply);
+    if (result != PF_OK)
+        return result;
+    out = std::move(reply.msg);
+    return reply.ack;
+}
+
+void IPfClientSdk::setResponseCallback(ServerResponseCallback callback)
+{
+    std::lock_guard<std::mutex> lock(d->callbackMutex);
+    d->responseCallback = std::move(callback);
+}
+
+int IPfClientSdk::getDeviceStatus(const std::vector<std::string>& devices, PfDevStatusMap& status)
+{
+    const quint64 id = d->nextId++;
+    QJsonArray list;
+    for (const std::string& device : devices)
+        list.append(qs(device));
+    const QJsonObject frame{{"type", "getDeviceStatus"}, {"id", static_cast<qint64>(id)}, {"devices", list}};
+    SdkMessageParser::Reply reply;
+    const int result = d->exchange(id, frame, kLookupTimeoutMs, reply);
+    if (result != PF_OK)
+        return result;
+    if (!reply.hasData)
+        return reply.ack != 0 ? reply.ack : int(PF_ERR_BAD_ANSWER);
+    for (auto& device : reply.data) {
+        for (const auto& channel : device.second)
+            status[device.first][channel.first] = channel.second;
+    }
+    return reply.ack;
+}
+
+void IPfClientSdk::setDevStatusCallback(DevStatusCallback callback)
+{
+    std::lock_guard<std::mutex> lock(d->callbackMutex);
+    d->devStatusCallback = std::move(callback);
+}
+
+int IPfClientSdk::getDevSessionId(const std::string& devId, std::string& out)
+{
+    out.clear();
+    const quint64 id = d->nextId++;
+    const QJsonObject frame{
+        {"type", "getDevSessionId"}, {"id", static_cast<qint64>(id)}, {"devId", qs(devId)}};
+    SdkMessageParser::Reply reply;
+    const int result = d->exchange(id, frame, kLookupTimeoutMs, reply);
+    if (result != PF_OK)
+        return result;
+    out = std::move(reply.msg);
+    return reply.ack;
+}
+
+void IPfClientSdk::setChannelNameCallback(ChannelNameCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> lock(d->callbackMutex);
+    d->channelNameCallback = std::move(callback);
+    d->channelNameUser = user;
+}
+
+void IPfClientSdk::p2pLogout()
+{
+    if (isConnected())
+        d->post(toFrame(QJsonObject{{"type", "p2pLogout"}}));
+}
+
+void IPfClientSdk::setDataCacheCallback(DataCacheCallback callback)
+{
+    std::lock_guard<std::mutex> lock(d->callbackMutex);
+    d->dataCacheCallback = std::move(callback);
+}
+
+void IPfClientSdk::setExportProgressCallback(ExportProgressCallback callback)
+{
+    std::lock_guard<std::mutex> lock(d->callbackMutex);
+    d->exportProgressCallback = std::move(callback);
+}
+
+// The process-wide SDK object: created on first use (function-local static, so the first
+// call from any thread is safe) and at the latest when the library is loaded.
+IPfClientSdk* KvLogic::clientSdk()
+{
+    static IPfClientSdk sdk;
+    return &sdk;
+}
+
+IPfClientSdk* KvLogic::m_ClientSdk = KvLogic::clientSdk();

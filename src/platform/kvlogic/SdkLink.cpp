@@ -1,0 +1,95 @@
+#include "SdkLink.h"
+
+#include "SdkLog.h"
+
+#include <QThread>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <algorithm>
+
+SdkLink::SdkLink(const QUrl& url, FrameHandler onFrame, StateHandler onState)
+    : m_url(url), m_onFrame(std::move(onFrame)), m_onState(std::move(onState))
+{
+}
+
+SdkLink::~SdkLink()
+{
+    delete m_socket;
+}
+
+void SdkLink::open()
+{
+    m_reconnectTimer = new QTimer(this);
+    m_reconnectTimer->setSingleShot(true);
+    connect(m_reconnectTimer, &QTimer::timeout, this, &SdkLink::connectSocket);
+
+    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    connect(m_socket, &QWebSocket::stateChanged, this, &SdkLink::onStateChanged);
+    connect(m_socket, &QWebSocket::textMessageReceived, this,
+            [this](const QString& text) { m_onFrame(text.toUtf8()); });
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this,
+            [](const QByteArray&) { qCDebug(lcKvSdk) << "ignored binary frame"; });
+    connectSocket();
+}
+
+void SdkLink::sendText(const QByteArray& frame)
+{
+    if (!m_socket || !m_connected) {
+        qCDebug(lcKvSdk) << "link down; frame not sent";
+        return;
+    }
+    m_socket->sendTextMessage(QString::fromUtf8(frame));
+}
+
+void SdkLink::shutdown()
+{
+    m_shuttingDown = true;
+    if (m_reconnectTimer)
+        m_reconnectTimer->stop();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        delete m_socket;
+        m_socket = nullptr;
+    }
+    if (m_connected) {
+        m_connected = false;
+        m_onState(false);
+    }
+    thread()->quit();
+}
+
+void SdkLink::connectSocket()
+{
+    if (m_shuttingDown || !m_socket)
+        return;
+    // The query carries the session token: log the address without it.
+    qCDebug(lcKvSdk) << "connecting to" << m_url.toString(QUrl::RemoveQuery);
+    m_socket->open(m_url);
+}
+
+void SdkLink::onStateChanged(QAbstractSocket::SocketState state)
+{
+    if (state == QAbstractSocket::ConnectedState) {
+        m_backoffMs = kFirstBackoffMs;
+        m_connected = true;
+        qCDebug(lcKvSdk) << "link up";
+        m_onState(true);
+    } else if (state == QAbstractSocket::UnconnectedState) {
+        if (m_connected) {
+            m_connected = false;
+            qCDebug(lcKvSdk) << "link down";
+            m_onState(false);
+        }
+        scheduleReconnect();
+    }
+}
+
+void SdkLink::scheduleReconnect()
+{
+    if (m_shuttingDown || m_reconnectTimer->isActive())
+        return;
+    m_reconnectTimer->start(m_backoffMs);
+    m_backoffMs = std::min(m_backoffMs * 2, kLastBackoffMs);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+class QTimer;
+class QWebSocket;
+
+// The WebSocket end of the client SDK. Lives on the SDK's worker thread: it is moved there
+// before the thread starts, opens the socket when the thread starts and reconnects with a
+// growing backoff whenever the link drops, until shutdown().
+class SdkLink : public QObject
+{
+    Q_OBJECT
+public:
+    using FrameHandler = std::function<void(const QByteArray& frame)>;
+    using StateHandler = std::function<void(bool connected)>;
+
+    SdkLink(const QUrl& url, FrameHandler onFrame, StateHandler onState);
+    ~SdkLink() override;
+
+    // Worker thread only (invoked queued from elsewhere).
+    void open();
+    void sendText(const QByteArray& frame);
+    // Closes the socket, cancels reconnection and ends the worker thread's event loop.
+    void shutdown();
+
+    static constexpr int kFirstBackoffMs = 200;
+    static constexpr int kLastBackoffMs = 2000;
+
+private:
+    void connectSocket();
+    void onStateChanged(QAbstractSocket::SocketState state);
+    void scheduleReconnect();
+
+    QUrl m_url;
+    FrameHandler m_onFrame;
+    StateHandler m_onState;
+    QWebSocket* m_socket = nullptr;
+    QTimer* m_reconnectTimer = nullptr;
+    int m_backoffMs = kFirstBackoffMs;
+    bool m_connected = false;
+    bool m_shuttingDown = false;
+};
