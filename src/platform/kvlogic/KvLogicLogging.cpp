@@ -1,0 +1,3 @@
+#include "KvLogicLogging.h"
+
+Q_LOGGING_CATEGORY(lcKvLogic, "kv.logic")

@@ -1,0 +1,148 @@
+#include "ParamsMgr.h"
+
+#include "AppdataPath.h"
+
+#include <QAtomicInt>
+#include <QSettings>
+
+#ifndef KV_VERSION
+#define KV_VERSION "1.0.0"
+#endif
+
+namespace {
+
+const char kRememberKey[] = "login/rememberPassword";
+const char kAutoLoginKey[] = "login/autoLogin";
+const char kLanguageKey[] = "language/code";
+const char kPortKey[] = "service/port";
+const int kDefaultPort = 28080;
+
+// 0 = no override.
+QAtomicInt g_portOverride;
+
+bool isValidPort(int port)
+{
+    return port > 0 && port <= 65535;
+}
+
+// QSettings objects over one file share their state inside the process and are safe to
+// use from several threads when each thread has its own object, hence one per call.
+QVariant readValue(const char* key, const QVariant& fallback)
+{
+    QSettings settings(ParamsMgr::iniFilePath(), QSettings::IniFormat);
+    return settings.value(QLatin1String(key), fallback);
+}
+
+void writeValue(const char* key, const QVariant& value)
+{
+    QSettings settings(ParamsMgr::iniFilePath(), QSettings::IniFormat);
+    settings.setValue(QLatin1String(key), value);
+    settings.sync();
+}
+
+int portFromText(const QString& text)
+{
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    return ok && isValidPort(port) ? port : 0;
+}
+
+} // namespace
+
+ParamsMgr* ParamsMgr::instance()
+{
+    static ParamsMgr mgr;
+    return &mgr;
+}
+
+ParamsMgr* kvParamsMgr()
+{
+    return ParamsMgr::instance();
+}
+
+QString ParamsMgr::iniFilePath()
+{
+    return AppdataPath::GetPath() + QStringLiteral("/kvclient.ini");
+}
+
+QString ParamsMgr::appName()
+{
+    return readValue("names/appName", QStringLiteral("KvClient")).toString();
+}
+
+QString ParamsMgr::version()
+{
+    return readValue("names/version", QStringLiteral(KV_VERSION)).toString();
+}
+
+QString ParamsMgr::serviceName()
+{
+    return readValue("names/serviceName", QStringLiteral("kvservice")).toString();
+}
+
+QString ParamsMgr::p2pDisplay()
+{
+    return readValue("names/p2pDisplay", QStringLiteral("Cloud")).toString();
+}
+
+bool ParamsMgr::isAboutBtnVisible()
+{
+    return readValue("ui/isAboutBtnVisible", true).toBool();
+}
+
+bool ParamsMgr::isShowP2PBtn()
+{
+    return readValue("ui/isShowP2PBtn", true).toBool();
+}
+
+bool ParamsMgr::isRememberPsw()
+{
+    return readValue(kRememberKey, false).toBool();
+}
+
+void ParamsMgr::setRememberPsw(bool remember)
+{
+    writeValue(kRememberKey, remember);
+}
+
+bool ParamsMgr::isAutoLogin()
+{
+    return readValue(kAutoLoginKey, false).toBool();
+}
+
+void ParamsMgr::setAutoLogin(bool autoLogin)
+{
+    writeValue(kAutoLoginKey, autoLogin);
+}
+
+QString ParamsMgr::currentLanCode()
+{
+    return readValue(kLanguageKey, QString()).toString();
+}
+
+void ParamsMgr::setCurrentLanCode(const QString& code)
+{
+    writeValue(kLanguageKey, code);
+}
+
+int ParamsMgr::g5rServerPort()
+{
+    if (const int port = g_portOverride.loadAcquire(); isValidPort(port))
+        return port;
+    if (const int port = portFromText(qEnvironmentVariable("KV_SERVICE_PORT")))
+        return port;
+    if (const int port = portFromText(readValue(kPortKey, QString()).toString()))
+        return port;
+    return kDefaultPort;
+}
+
+void ParamsMgr::setG5rServerPort(int port)
+{
+    g_portOverride.storeRelease(isValidPort(port) ? port : 0);
+}
+
+void ParamsMgr::setIniServerPort(int port)
+{
+    if (isValidPort(port))
+        writeValue(kPortKey, port);
+}

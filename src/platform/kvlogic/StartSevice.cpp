@@ -1,0 +1,65 @@
+#include "StartSevice.h"
+
+#include "KvLogicLogging.h"
+#include "ParamsMgr.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpSocket>
+
+namespace {
+
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+} // namespace
+
+bool isLocalServiceRunning(int port, int timeoutMs)
+{
+    if (port <= 0 || port > 65535)
+        return false;
+    // A blocking socket, so this works on any thread and without an event loop.
+    QDeadlineTimer deadline(timeoutMs);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
+        return false;
+    socket.write(
+        QByteArrayLiteral("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    QByteArray answer;
+    while (!deadline.hasExpired() && !answer.contains("\r\n\r\n")) {
+        if (!socket.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime()))))
+            break;
+        answer += socket.readAll();
+    }
+    return answer.startsWith("HTTP/1.1 200") || answer.startsWith("HTTP/1.0 200");
+}
+
+bool StartSevice(const char* name)
+{
+    const int port = ParamsMgr::g5rServerPort();
+    if (isLocalServiceRunning(port))
+        return true;
+    const QString fileName = QString::fromUtf8(name ? name : "");
+    if (!isPlainFileName(fileName)) {
+        qCWarning(lcKvLogic) << "service name refused, not a plain file name:" << fileName;
+        return false;
+    }
+    const QString program = QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
+    const QFileInfo info(program);
+    if (!info.isFile() || !info.isExecutable()) {
+        qCWarning(lcKvLogic) << "service executable not found:" << program;
+        return false;
+    }
+    const bool started = QProcess::startDetached(program, {QStringLiteral("--port"), QString::number(port)},
+                                                 QCoreApplication::applicationDirPath());
+    if (!started)
+        qCWarning(lcKvLogic) << "could not start the service" << program;
+    return started;
+}
