@@ -49,8 +49,8 @@ void ModalAnswerer::giveUp()
         return;
     }
     m_window = modal->objectName();
-    m_failure = QStringLiteral("no enabled button named \"%1\" in the modal widget \"%2\"")
-                    .arg(m_button, m_window);
+    m_failure =
+        QStringLiteral("no enabled button named \"%1\" in the modal widget \"%2\"").arg(m_button, m_window);
     if (auto* dialog = qobject_cast<QDialog*>(modal))
         dialog->reject();
     else

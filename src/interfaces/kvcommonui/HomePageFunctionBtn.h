@@ -1,0 +1,26 @@
+#pragma once
+
+#include "KvCommonUIGlobal.h"
+
+#include <QPushButton>
+
+// A large entry of the home page: an icon above its text. The icon is chosen by the
+// object name: "./skin/client/default/HomePage/<objectName>.png" ("<objectName>_hover.png" while
+// hovered), so every entry of the skin folder gets its own picture.
+class KVCOMMONUI_EXPORT HomePageFunctionBtn : public QPushButton
+{
+    Q_OBJECT
+public:
+    HomePageFunctionBtn(const QString& text, const QString& objectName, QWidget* parent = nullptr);
+    ~HomePageFunctionBtn() override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    QPixmap m_icon;
+    QPixmap m_hoverIcon;
+    bool m_bHovered = false;
+};

@@ -1,0 +1,3 @@
+#include "CommonUiLog.h"
+
+Q_LOGGING_CATEGORY(lcCommonUi, "kv.commonui")

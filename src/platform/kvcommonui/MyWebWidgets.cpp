@@ -1,0 +1,142 @@
+#include "MyWebWidgets.h"
+
+#include "CommonUiLog.h"
+#include "ParamsMgr.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+namespace {
+
+constexpr int kStoreConfirmMs = 3000;
+const QString kLoopback = QStringLiteral("127.0.0.1");
+
+bool sameCookie(const QNetworkCookie& a, const QNetworkCookie& b)
+{
+    return a.name() == b.name() && a.path() == b.path() &&
+           (a.domain().isEmpty() || a.domain() == kLoopback || a.domain() == QLatin1Char('.') + kLoopback);
+}
+
+} // namespace
+
+MyWebWidgets::MyWebWidgets(QWidget* parent) : QWidget(parent)
+{
+    m_pView = new QWebEngineView(QWebEngineProfile::defaultProfile(), this);
+    m_pView->setGeometry(rect());
+}
+
+MyWebWidgets::~MyWebWidgets() = default;
+
+QUrl MyWebWidgets::cookieOrigin()
+{
+    return QUrl(QStringLiteral("http://127.0.0.1/"));
+}
+
+bool MyWebWidgets::isValidCookieName(const QByteArray& name)
+{
+    if (name.isEmpty())
+        return false;
+    // A token as HTTP defines it: visible ASCII without separators.
+    static const QByteArray separators("()<>@,;:\\\"/[]?={} \t");
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7f || separators.contains(c))
+            return false;
+    }
+    return true;
+}
+
+bool MyWebWidgets::isValidCookieValue(const QByteArray& value)
+{
+    for (const char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x21 || u >= 0x7f || c == '"' || c == ',' || c == ';' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+QNetworkCookie MyWebWidgets::serviceCookie(const QByteArray& name, const QByteArray& value)
+{
+    QNetworkCookie cookie(name, value);
+    // No domain: host-only for the address the cookie is stored for.
+    cookie.setPath(QStringLiteral("/"));
+    cookie.setHttpOnly(true);
+    cookie.setSecure(false); // the local service speaks plain HTTP on the loopback address
+    cookie.setSameSitePolicy(QNetworkCookie::SameSite::Strict);
+    return cookie;
+}
+
+bool MyWebWidgets::SetCookie(const QByteArray& name, const QByteArray& value)
+{
+    if (!isValidCookieName(name) || !isValidCookieValue(value)) {
+        qCWarning(lcCommonUi) << "cookie" << name.left(64)
+                              << "refused: name or value not allowed in a cookie";
+        return false;
+    }
+    QWebEngineCookieStore* store = QWebEngineProfile::defaultProfile()->cookieStore();
+    const QNetworkCookie cookie = serviceCookie(name, value);
+
+    // The store answers asynchronously; watch it to report a cookie that never arrives
+    // or is dropped later.
+    auto* watch = new QObject(this);
+    auto stored = std::make_shared<bool>(false);
+    connect(store, &QWebEngineCookieStore::cookieAdded, watch,
+            [this, cookie, stored](const QNetworkCookie& added) {
+                if (!*stored && sameCookie(added, cookie) && added.value() == cookie.value()) {
+                    *stored = true;
+                    emit cookieStored(cookie.name());
+                }
+            });
+    connect(store, &QWebEngineCookieStore::cookieRemoved, this,
+            [cookie, stored](const QNetworkCookie& removed) {
+                if (*stored && sameCookie(removed, cookie) && removed.value() == cookie.value())
+                    qCWarning(lcCommonUi) << "cookie" << cookie.name() << "was removed from the store";
+            });
+    QTimer::singleShot(kStoreConfirmMs, watch, [watch, stored, name = cookie.name()] {
+        if (!*stored)
+            qCWarning(lcCommonUi) << "cookie" << name << "was not taken by the cookie store";
+        watch->deleteLater();
+    });
+    store->setCookie(cookie, cookieOrigin());
+    return true;
+}
+
+QUrl MyWebWidgets::serviceAddress(const QString& url, int servicePort)
+{
+    QUrl address = QUrl::fromUserInput(url.trimmed());
+    if (!address.isValid() || address.scheme() != QLatin1String("http"))
+        return QUrl();
+    const QHostAddress host(address.host());
+    if (host != QHostAddress(QHostAddress::LocalHost))
+        return QUrl();
+    if (address.port() == -1) {
+        if (servicePort <= 0 || servicePort > 65535)
+            return QUrl();
+        address.setPort(servicePort);
+    }
+    if (address.path().isEmpty())
+        address.setPath(QStringLiteral("/"));
+    return address;
+}
+
+bool MyWebWidgets::OpenUrl(const QString& url)
+{
+    const QUrl address = serviceAddress(url, kvParamsMgr()->g5rServerPort());
+    if (address.isEmpty()) {
+        qCWarning(lcCommonUi) << "not an address of the local service, not opened";
+        return false;
+    }
+    m_pView->load(address);
+    return true;
+}
+
+void MyWebWidgets::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    m_pView->setGeometry(rect());
+}
