@@ -5,12 +5,15 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
 #include <string>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
 class QTimer;
 
 // The record export (download) tasks, one row each, shown by the download list.
@@ -69,6 +72,7 @@ public:
         TaskState state = Waiting;
         QString taskId; // the service's, while running or done
         QString error;
+        quint64 key = 0; // stable identity of the task while rows move
     };
 
     explicit ExportModel(QObject* parent = nullptr);
@@ -84,8 +88,9 @@ public:
     int createExportTasks(const std::string& channel, uint32_t start, uint32_t end, QString& savePath);
     // Starts (or restarts) the task of that row; ignored for a running or finished task.
     void startCurDownload(int row);
-    // Stops following a running task (the service stops writing) or keeps a waiting one
-    // from starting.
+    // Keeps a waiting task from starting, or stops following a running one: the service
+    // offers no way to stop an export, so a paused task that is started again exports
+    // anew into the same file.
     void pauseDownload(int row);
     // Removes a task that is not running.
     bool removeTask(int row);
@@ -113,15 +118,18 @@ signals:
     void sig_taskFailed(int row, QString error);
 
 private:
-    void setState(int row, TaskState state);
     void poll();
-    void pollTask(int row);
+    void onStarted(quint64 key, QNetworkReply* reply);
+    void onPolled(quint64 key, const QString& taskId, QNetworkReply* reply);
     void finishTask(int row, TaskState state, const QString& error = {});
     void updateDownloadState();
-    int rowOfTask(const QString& taskId) const;
+    int rowOfKey(quint64 key) const;
     void emitRowChanged(int row);
+    QNetworkRequest serviceRequest(const QString& path) const;
 
     QList<Task> m_tasks;
+    quint64 m_nextKey = 1;
+    QSet<quint64> m_pollsInFlight;
     QNetworkAccessManager* m_network = nullptr;
     QTimer* m_pollTimer = nullptr;
     bool m_lastDownloading = false;

@@ -41,4 +41,5 @@ private:
     QPointer<QNetworkReply> m_loginReply;
     QPointer<QNetworkReply> m_headReply;
     bool m_loggedIn = false;
+    QString m_userId;
 };

@@ -1,0 +1,9 @@
+#include "CarouseModel.h"
+
+CarouseModel::CarouseModel(QObject* parent) : DeviceTreeModelBase(CarouselTree, parent) {}
+
+CarouseModel* kvCarouseModel()
+{
+    static CarouseModel model;
+    return &model;
+}
