@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+
+#include <memory>
+
+class QSaveFile;
+class QTimer;
+struct ChannelRef;
+
+// Record export tasks. Each task writes a small recording container (a text header with
+// channel and time range, then generated frames) into its target file, a step at a time,
+// so that progress 0..100 can be followed. The file appears complete or not at all.
+class ExportManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ExportManager(QObject* parent = nullptr);
+    ~ExportManager() override;
+
+    // Starts a task; returns its id, or empty with *error set (bad savePath).
+    QString start(const ChannelRef& channel, quint32 startTime, quint32 endTime, const QString& savePath,
+                  QString* error);
+    // {"taskId","progress","state","filePath"}, or {} for an unknown id.
+    QJsonObject task(const QString& taskId) const;
+
+    static constexpr int kSteps = 10;
+    static constexpr int kStepMs = 100;
+
+signals:
+    // An "exportProgress" frame for the SDK link.
+    void progress(const QJsonObject& frame);
+
+private:
+    struct Task;
+    void step(const QString& taskId);
+    void finish(Task& task, bool ok);
+    QJsonObject describe(const QString& taskId, const Task& task) const;
+
+    QHash<QString, std::shared_ptr<Task>> m_tasks;
+};

@@ -1,0 +1,562 @@
+#include "ServiceState.h"
+
+#include "ServiceCrypto.h"
+#include "ServiceLog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QUuid>
+
+namespace {
+
+constexpr int kStateVersion = 1;
+constexpr int kMaxLogs = 2000;
+constexpr int kMaxFiles = 2000;
+
+QString newGuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QJsonArray toArray(const QList<int>& list)
+{
+    QJsonArray array;
+    for (int v : list)
+        array.append(v);
+    return array;
+}
+
+QList<int> toIntList(const QJsonArray& array)
+{
+    QList<int> list;
+    for (const QJsonValue& v : array)
+        list.append(v.toInt());
+    return list;
+}
+
+QList<int> allRights()
+{
+    QList<int> list;
+    for (int r = 1; r <= 11; ++r)
+        list.append(r);
+    return list;
+}
+
+// Operators may quit, use the map, live view, playback, event retrieval and alarm
+// information until someone gives them more.
+QList<int> operatorRights()
+{
+    return {1, 2, 6, 8, 10, 11};
+}
+
+QJsonObject demoChannel(int channelNo, const QString& deviceName)
+{
+    return {{QStringLiteral("guid"), newGuid()},
+            {QStringLiteral("channelNo"), channelNo},
+            {QStringLiteral("name"), QStringLiteral("%1 CH%2").arg(deviceName).arg(channelNo)},
+            {QStringLiteral("status"), 1}};
+}
+
+QJsonObject demoDevice(int index, int channels, int type)
+{
+    const QString name = QStringLiteral("Device %1").arg(index, 2, 10, QLatin1Char('0'));
+    QJsonArray list;
+    for (int ch = 1; ch <= channels; ++ch)
+        list.append(demoChannel(ch, name));
+    return {{QStringLiteral("guid"), newGuid()},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("ip"), QStringLiteral("192.168.1.%1").arg(100 + index)},
+            {QStringLiteral("httpPort"), 80},
+            {QStringLiteral("userName"), QStringLiteral("admin")},
+            // Each demo device gets its own random password; it never leaves the service.
+            {QStringLiteral("password"), ServiceCrypto::randomHex(8)},
+            {QStringLiteral("type"), type},
+            {QStringLiteral("online"), true},
+            {QStringLiteral("channels"), list}};
+}
+
+} // namespace
+
+ServiceState::ServiceState(const QString& dataDir) : m_dataDir(dataDir) {}
+
+QString ServiceState::filePath() const
+{
+    return QDir(m_dataDir).filePath(QStringLiteral("state.json"));
+}
+
+bool ServiceState::load(QString* error)
+{
+    if (!QDir().mkpath(m_dataDir)) {
+        *error = QStringLiteral("cannot create the data folder %1").arg(m_dataDir);
+        return false;
+    }
+    QFile file(filePath());
+    if (!file.exists()) {
+        seedDemo();
+        if (!save()) {
+            *error = QStringLiteral("cannot write %1").arg(filePath());
+            return false;
+        }
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(filePath());
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!doc.isObject()) {
+        *error = QStringLiteral("%1 is not valid: %2").arg(filePath(), parseError.errorString());
+        return false;
+    }
+    fromJson(doc.object());
+    return true;
+}
+
+bool ServiceState::save()
+{
+    QSaveFile file(filePath());
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcService) << "cannot write" << filePath() << file.errorString();
+        return false;
+    }
+    file.write(QJsonDocument(toJson()).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        qCWarning(lcService) << "cannot commit" << filePath() << file.errorString();
+        return false;
+    }
+    QFile::setPermissions(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+QJsonObject ServiceState::toJson() const
+{
+    return {{QStringLiteral("version"), kStateVersion},
+            {QStringLiteral("users"), m_users},
+            {QStringLiteral("security"), m_security},
+            {QStringLiteral("groups"), m_groups},
+            {QStringLiteral("viewGroups"), m_viewGroups},
+            {QStringLiteral("logs"), m_logs},
+            {QStringLiteral("files"), m_files},
+            {QStringLiteral("settings"), m_settings},
+            {QStringLiteral("cloud"), m_cloud}};
+}
+
+void ServiceState::fromJson(const QJsonObject& root)
+{
+    m_users = root.value(QStringLiteral("users")).toObject();
+    m_security = root.value(QStringLiteral("security")).toObject();
+    m_groups = root.value(QStringLiteral("groups")).toArray();
+    m_viewGroups = root.value(QStringLiteral("viewGroups")).toArray();
+    m_logs = root.value(QStringLiteral("logs")).toArray();
+    m_files = root.value(QStringLiteral("files")).toArray();
+    m_settings = root.value(QStringLiteral("settings")).toObject();
+    m_cloud = root.value(QStringLiteral("cloud")).toObject();
+}
+
+void ServiceState::seedDemo()
+{
+    // Three groups, ten devices, forty channels; identifiers are made once and kept.
+    const struct
+    {
+        const char* name;
+        int devices;
+    } groups[] = {{"Headquarters", 4}, {"Warehouse", 3}, {"Parking", 3}};
+    const int channelsPerDevice[] = {4, 8, 4, 2, 4, 4, 4, 4, 2, 4};
+    int deviceIndex = 0;
+    m_groups = {};
+    for (const auto& g : groups) {
+        QJsonArray devices;
+        for (int i = 0; i < g.devices; ++i, ++deviceIndex)
+            devices.append(
+                demoDevice(deviceIndex + 1, channelsPerDevice[deviceIndex], deviceIndex % 3 == 1 ? 2 : 1));
+        m_groups.append(QJsonObject{{QStringLiteral("guid"), newGuid()},
+                                    {QStringLiteral("name"), QString::fromLatin1(g.name)},
+                                    {QStringLiteral("devices"), devices}});
+    }
+    const QJsonArray children{
+        QJsonObject{{QStringLiteral("guid"), newGuid()}, {QStringLiteral("name"), QStringLiteral("View 1")}}};
+    m_viewGroups = {QJsonObject{{QStringLiteral("guid"), newGuid()},
+                                {QStringLiteral("name"), QStringLiteral("Default view group")},
+                                {QStringLiteral("children"), children}}};
+    m_settings = {{QStringLiteral("language"), QStringLiteral("en")},
+                  {QStringLiteral("imageType"), QStringLiteral("jpg")},
+                  {QStringLiteral("recordDiskFree"), 0},
+                  {QStringLiteral("recordDiskNeeded"), 0}};
+    m_users = {};
+    m_security = {};
+    m_logs = {};
+    m_files = {};
+    m_cloud = {};
+}
+
+// ---- users ----
+
+bool ServiceState::hasSuperUser() const
+{
+    return !superUserName().isEmpty();
+}
+
+QString ServiceState::superUserName() const
+{
+    for (auto it = m_users.constBegin(); it != m_users.constEnd(); ++it) {
+        if (it.value().toObject().value(QStringLiteral("userType")).toInt() == 1)
+            return it.key();
+    }
+    return {};
+}
+
+bool ServiceState::hasUser(const QString& userName) const
+{
+    return m_users.contains(userName);
+}
+
+void ServiceState::putUser(const QString& userName, const QString& password, int userType,
+                           const QList<int>& rights)
+{
+    const QList<int> granted = userType == 1 ? allRights() : (rights.isEmpty() ? operatorRights() : rights);
+    m_users.insert(userName, QJsonObject{{QStringLiteral("userType"), userType},
+                                         {QStringLiteral("password"), ServiceCrypto::hashSecret(password)},
+                                         {QStringLiteral("rights"), toArray(granted)}});
+    save();
+}
+
+bool ServiceState::setPassword(const QString& userName, const QString& password)
+{
+    if (!hasUser(userName))
+        return false;
+    QJsonObject user = m_users.value(userName).toObject();
+    user.insert(QStringLiteral("password"), ServiceCrypto::hashSecret(password));
+    m_users.insert(userName, user);
+    return save();
+}
+
+bool ServiceState::checkPassword(const QString& userName, const QString& password) const
+{
+    const QJsonObject user = m_users.value(userName).toObject();
+    return !user.isEmpty() &&
+           ServiceCrypto::verifySecret(password, user.value(QStringLiteral("password")).toObject());
+}
+
+int ServiceState::userType(const QString& userName) const
+{
+    return m_users.value(userName).toObject().value(QStringLiteral("userType")).toInt();
+}
+
+QList<int> ServiceState::rights(const QString& userName) const
+{
+    if (userType(userName) == 1)
+        return allRights();
+    return toIntList(m_users.value(userName).toObject().value(QStringLiteral("rights")).toArray());
+}
+
+bool ServiceState::hasRight(const QString& userName, int right) const
+{
+    return rights(userName).contains(right);
+}
+
+bool ServiceState::setRights(const QString& userName, const QList<int>& rights)
+{
+    if (!hasUser(userName))
+        return false;
+    QJsonObject user = m_users.value(userName).toObject();
+    user.insert(QStringLiteral("rights"), toArray(rights));
+    m_users.insert(userName, user);
+    return save();
+}
+
+QJsonObject ServiceState::userInfo(const QString& userName) const
+{
+    return {{QStringLiteral("userName"), userName},
+            {QStringLiteral("userType"), userType(userName)},
+            {QStringLiteral("rights"), toArray(rights(userName))}};
+}
+
+// ---- security questions ----
+
+bool ServiceState::securitySet(const QString& userName) const
+{
+    return m_security.contains(userName);
+}
+
+QList<int> ServiceState::questionIds(const QString& userName) const
+{
+    QList<int> ids;
+    const QJsonArray items = m_security.value(userName).toObject().value(QStringLiteral("items")).toArray();
+    for (const QJsonValue& item : items)
+        ids.append(item.toObject().value(QStringLiteral("id")).toInt());
+    return ids;
+}
+
+void ServiceState::setSecurity(const QString& userName, const Answers& answers)
+{
+    QJsonArray items;
+    for (const auto& [id, answer] : answers) {
+        QJsonObject item = ServiceCrypto::hashSecret(ServiceCrypto::normaliseAnswer(answer));
+        item.insert(QStringLiteral("id"), id);
+        items.append(item);
+    }
+    m_security.insert(userName, QJsonObject{{QStringLiteral("items"), items}});
+    save();
+}
+
+QList<bool> ServiceState::checkSecurity(const QString& userName, const Answers& answers) const
+{
+    const QJsonArray items = m_security.value(userName).toObject().value(QStringLiteral("items")).toArray();
+    QList<bool> results;
+    for (int i = 0; i < answers.size(); ++i) {
+        const QJsonObject stored = items.at(i).toObject();
+        const bool sameQuestion =
+            i < items.size() && stored.value(QStringLiteral("id")).toInt() == answers[i].first;
+        results.append(sameQuestion && ServiceCrypto::verifySecret(
+                                           ServiceCrypto::normaliseAnswer(answers[i].second), stored));
+    }
+    return results;
+}
+
+// ---- devices ----
+
+template <typename Fn> bool ServiceState::forEachChannel(Fn fn)
+{
+    bool changed = false;
+    for (int g = 0; g < m_groups.size(); ++g) {
+        QJsonObject group = m_groups[g].toObject();
+        QJsonArray devices = group.value(QStringLiteral("devices")).toArray();
+        bool groupChanged = false;
+        for (int d = 0; d < devices.size(); ++d) {
+            QJsonObject device = devices[d].toObject();
+            QJsonArray channels = device.value(QStringLiteral("channels")).toArray();
+            bool deviceChanged = false;
+            for (int c = 0; c < channels.size(); ++c) {
+                QJsonObject channel = channels[c].toObject();
+                if (fn(device, channel)) {
+                    channels[c] = channel;
+                    deviceChanged = true;
+                }
+            }
+            if (deviceChanged) {
+                device.insert(QStringLiteral("channels"), channels);
+                devices[d] = device;
+                groupChanged = true;
+            }
+        }
+        if (groupChanged) {
+            group.insert(QStringLiteral("devices"), devices);
+            m_groups[g] = group;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+template <typename Fn> void ServiceState::forEachChannel(Fn fn) const
+{
+    for (const QJsonValue& g : m_groups) {
+        for (const QJsonValue& d : g.toObject().value(QStringLiteral("devices")).toArray()) {
+            const QJsonObject device = d.toObject();
+            for (const QJsonValue& c : device.value(QStringLiteral("channels")).toArray())
+                fn(device, c.toObject());
+        }
+    }
+}
+
+namespace {
+ChannelRef refOf(const QJsonObject& device, const QJsonObject& channel)
+{
+    return {device.value(QStringLiteral("guid")).toString(), channel.value(QStringLiteral("guid")).toString(),
+            channel.value(QStringLiteral("channelNo")).toInt(),
+            channel.value(QStringLiteral("name")).toString()};
+}
+} // namespace
+
+QJsonObject ServiceState::devicesForClient() const
+{
+    QJsonArray groups;
+    for (const QJsonValue& g : m_groups) {
+        QJsonObject group = g.toObject();
+        QJsonArray devices;
+        for (const QJsonValue& d : group.value(QStringLiteral("devices")).toArray()) {
+            QJsonObject device = d.toObject();
+            device.remove(QStringLiteral("password"));
+            devices.append(device);
+        }
+        group.insert(QStringLiteral("devices"), devices);
+        groups.append(group);
+    }
+    return {{QStringLiteral("groups"), groups}, {QStringLiteral("viewGroups"), m_viewGroups}};
+}
+
+QJsonObject ServiceState::statusMap(const QStringList& deviceGuids) const
+{
+    QJsonObject map;
+    forEachChannel([&](const QJsonObject& device, const QJsonObject& channel) {
+        const ChannelRef ref = refOf(device, channel);
+        if (!deviceGuids.isEmpty() && !deviceGuids.contains(ref.deviceGuid))
+            return;
+        QJsonObject channels = map.value(ref.deviceGuid).toObject();
+        channels.insert(QString::number(ref.channelNo), channel.value(QStringLiteral("status")).toInt());
+        map.insert(ref.deviceGuid, channels);
+    });
+    return map;
+}
+
+bool ServiceState::setChannelStatus(const QString& deviceGuid, int channelNo, int status)
+{
+    const bool found = forEachChannel([&](QJsonObject& device, QJsonObject& channel) {
+        if (device.value(QStringLiteral("guid")).toString() != deviceGuid ||
+            channel.value(QStringLiteral("channelNo")).toInt() != channelNo)
+            return false;
+        channel.insert(QStringLiteral("status"), status);
+        return true;
+    });
+    return found && save();
+}
+
+ChannelRef ServiceState::channel(const QString& channelGuid) const
+{
+    ChannelRef found;
+    forEachChannel([&](const QJsonObject& device, const QJsonObject& channel) {
+        if (channel.value(QStringLiteral("guid")).toString() == channelGuid)
+            found = refOf(device, channel);
+    });
+    return found;
+}
+
+ChannelRef ServiceState::channelByNo(const QString& deviceGuid, int channelNo) const
+{
+    ChannelRef found;
+    forEachChannel([&](const QJsonObject& device, const QJsonObject& channel) {
+        if (device.value(QStringLiteral("guid")).toString() == deviceGuid &&
+            channel.value(QStringLiteral("channelNo")).toInt() == channelNo)
+            found = refOf(device, channel);
+    });
+    return found;
+}
+
+QList<ChannelRef> ServiceState::allChannels() const
+{
+    QList<ChannelRef> list;
+    forEachChannel(
+        [&](const QJsonObject& device, const QJsonObject& channel) { list.append(refOf(device, channel)); });
+    return list;
+}
+
+namespace {
+
+// Renames the entry with the guid in a tree of objects whose children sit under
+// childKey (and, for view groups, "children"). Returns true when found.
+bool renameIn(QJsonArray& list, const QString& guid, const QString& name, const QStringList& childKeys)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        QJsonObject item = list[i].toObject();
+        if (item.value(QStringLiteral("guid")).toString() == guid) {
+            item.insert(QStringLiteral("name"), name);
+            list[i] = item;
+            return true;
+        }
+        for (const QString& key : childKeys) {
+            QJsonArray children = item.value(key).toArray();
+            if (renameIn(children, guid, name, childKeys)) {
+                item.insert(key, children);
+                list[i] = item;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool ServiceState::rename(const QString& guid, const QString& name, ChannelRef* renamedChannel)
+{
+    const ChannelRef ref = channel(guid);
+    const QStringList deviceKeys{QStringLiteral("devices"), QStringLiteral("channels")};
+    if (!renameIn(m_groups, guid, name, deviceKeys) &&
+        !renameIn(m_viewGroups, guid, name, {QStringLiteral("children")}))
+        return false;
+    if (renamedChannel && ref.valid()) {
+        *renamedChannel = ref;
+        renamedChannel->name = name;
+    }
+    return save();
+}
+
+// ---- log, files, settings ----
+
+void ServiceState::addLog(const QJsonObject& entry)
+{
+    m_logs.append(entry);
+    while (m_logs.size() > kMaxLogs)
+        m_logs.removeFirst();
+    save();
+}
+
+void ServiceState::addFile(const QJsonObject& entry)
+{
+    m_files.append(entry);
+    while (m_files.size() > kMaxFiles)
+        m_files.removeFirst();
+    save();
+}
+
+QJsonArray ServiceState::files(int type) const
+{
+    if (type == 0)
+        return m_files;
+    QJsonArray list;
+    for (const QJsonValue& f : m_files) {
+        if (f.toObject().value(QStringLiteral("type")).toInt() == type)
+            list.append(f);
+    }
+    return list;
+}
+
+bool ServiceState::updateSettings(const QJsonObject& changes)
+{
+    static const QStringList imageTypes{QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("bmp")};
+    QJsonObject next = m_settings;
+    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
+        const QString& key = it.key();
+        if (key == QLatin1String("language")) {
+            if (!it->isString() || it->toString().isEmpty())
+                return false;
+        } else if (key == QLatin1String("imageType")) {
+            if (!imageTypes.contains(it->toString()))
+                return false;
+        } else if (key == QLatin1String("recordDiskFree") || key == QLatin1String("recordDiskNeeded")) {
+            if (!it->isDouble() || it->toDouble() < 0)
+                return false;
+        } else {
+            continue; // unknown keys are ignored
+        }
+        next.insert(key, it.value());
+    }
+    m_settings = next;
+    return save();
+}
+
+// ---- cloud ----
+
+bool ServiceState::cloudLogin(const QString& user, const QString& password, QJsonObject* account)
+{
+    QJsonObject accounts = m_cloud.value(QStringLiteral("accounts")).toObject();
+    QJsonObject record = accounts.value(user).toObject();
+    if (record.isEmpty()) {
+        record = {{QStringLiteral("password"), ServiceCrypto::hashSecret(password)},
+                  {QStringLiteral("nickname"), user.section(QLatin1Char('@'), 0, 0)},
+                  {QStringLiteral("userId"), ServiceCrypto::randomHex(8)}};
+        accounts.insert(user, record);
+        m_cloud.insert(QStringLiteral("accounts"), accounts);
+        save();
+    } else if (!ServiceCrypto::verifySecret(password, record.value(QStringLiteral("password")).toObject())) {
+        return false;
+    }
+    *account = {{QStringLiteral("nickname"), record.value(QStringLiteral("nickname"))},
+                {QStringLiteral("userId"), record.value(QStringLiteral("userId"))}};
+    return true;
+}

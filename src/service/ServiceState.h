@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// A channel found by its identifier.
+struct ChannelRef
+{
+    QString deviceGuid;
+    QString channelGuid;
+    int channelNo = 0;
+    QString name;
+    bool valid() const { return !channelGuid.isEmpty(); }
+};
+
+// Everything the service keeps: users (secrets hashed), security questions, devices and
+// view groups, system log, file entries, settings, cloud accounts. Saved to
+// <dataDir>/state.json with QSaveFile after every change, so the file is always whole.
+class ServiceState
+{
+public:
+    explicit ServiceState(const QString& dataDir);
+
+    // Reads state.json, or seeds the demo data and writes it when there is none.
+    bool load(QString* error);
+    bool save();
+    QString filePath() const;
+
+    // Users
+    bool hasSuperUser() const;
+    bool hasUser(const QString& userName) const;
+    // Creates or replaces a user. rights empty: the defaults of the user type.
+    void putUser(const QString& userName, const QString& password, int userType, const QList<int>& rights);
+    bool setPassword(const QString& userName, const QString& password);
+    bool checkPassword(const QString& userName, const QString& password) const;
+    int userType(const QString& userName) const;
+    QList<int> rights(const QString& userName) const;
+    bool hasRight(const QString& userName, int right) const;
+    bool setRights(const QString& userName, const QList<int>& rights);
+    QJsonObject userInfo(const QString& userName) const;
+    QString superUserName() const;
+
+    // Security questions: pairs of (question number 1..7, answer).
+    using Answers = QList<QPair<int, QString>>;
+    bool securitySet(const QString& userName) const;
+    QList<int> questionIds(const QString& userName) const;
+    void setSecurity(const QString& userName, const Answers& answers);
+    // One flag per given answer, in order; false for a wrong answer or question.
+    QList<bool> checkSecurity(const QString& userName, const Answers& answers) const;
+
+    // Devices
+    QJsonObject devicesForClient() const; // {"groups","viewGroups"} without device passwords
+    QJsonObject statusMap(const QStringList& deviceGuids) const; // {dev: {chNo: status}}
+    bool setChannelStatus(const QString& deviceGuid, int channelNo, int status);
+    ChannelRef channel(const QString& channelGuid) const;
+    ChannelRef channelByNo(const QString& deviceGuid, int channelNo) const;
+    QList<ChannelRef> allChannels() const;
+    // Renames a group, device, channel or view group; the channel it was, if one.
+    bool rename(const QString& guid, const QString& name, ChannelRef* renamedChannel);
+
+    // System log, files, settings
+    void addLog(const QJsonObject& entry);
+    QJsonArray logs() const { return m_logs; }
+    void addFile(const QJsonObject& entry);
+    QJsonArray files(int type) const; // type 0: all
+    QJsonObject settings() const { return m_settings; }
+    // Merges known keys; false (nothing changed) when a value is of the wrong kind.
+    bool updateSettings(const QJsonObject& changes);
+
+    // Cloud account: the first login with a user name registers it.
+    bool cloudLogin(const QString& user, const QString& password, QJsonObject* account);
+
+private:
+    void seedDemo();
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject& root);
+    template <typename Fn> bool forEachChannel(Fn fn);
+    template <typename Fn> void forEachChannel(Fn fn) const;
+
+    QString m_dataDir;
+    QJsonObject m_users;
+    QJsonObject m_security;
+    QJsonArray m_groups;
+    QJsonArray m_viewGroups;
+    QJsonArray m_logs;
+    QJsonArray m_files;
+    QJsonObject m_settings;
+    QJsonObject m_cloud;
+};

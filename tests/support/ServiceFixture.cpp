@@ -1,0 +1,185 @@
+#include "ServiceFixture.h"
+
+#include "KvServiceCore.h"
+
+#if __has_include("ParamsMgr.h")
+#include "ParamsMgr.h"
+#define KV_FIXTURE_HAS_PARAMS 1
+#endif
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+QJsonObject waitForJson(QNetworkReply* reply, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+    QJsonObject answer;
+    if (reply->isFinished())
+        answer = QJsonDocument::fromJson(reply->readAll()).object();
+    else
+        reply->abort();
+    reply->deleteLater();
+    return answer;
+}
+
+} // namespace
+
+ServiceFixture::ServiceFixture(bool startNow)
+{
+    if (startNow)
+        start();
+}
+
+ServiceFixture::~ServiceFixture()
+{
+    stop();
+}
+
+bool ServiceFixture::start()
+{
+    if (m_core)
+        return true;
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("kvservice"));
+    m_anchor = new QObject;
+    m_anchor->moveToThread(m_thread);
+    m_thread->start();
+
+    KvServiceOptions options;
+    options.dataDir = m_dataDir.path();
+    options.webRoot = QStringLiteral(KV_BIN_DIR "/web/static");
+    options.activity = false;
+    const quint16 wanted = m_port;
+    KvServiceCore* core = nullptr;
+    QMetaObject::invokeMethod(
+        m_anchor,
+        [&core, options, wanted] {
+            auto* c = new KvServiceCore(options);
+            if (c->start(wanted))
+                core = c;
+            else {
+                qWarning("ServiceFixture: %s", qPrintable(c->errorString()));
+                delete c;
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (!core) {
+        stop();
+        return false;
+    }
+    m_core = core;
+    m_port = core->port();
+#ifdef KV_FIXTURE_HAS_PARAMS
+    kvParamsMgr()->setG5rServerPort(m_port);
+#endif
+    return true;
+}
+
+void ServiceFixture::stop()
+{
+    if (!m_thread)
+        return;
+    KvServiceCore* core = m_core;
+    QObject* anchor = m_anchor;
+    QMetaObject::invokeMethod(
+        anchor,
+        [core, anchor] {
+            delete core;
+            delete anchor;
+        },
+        Qt::BlockingQueuedConnection);
+    m_core = nullptr;
+    m_anchor = nullptr;
+    m_thread->quit();
+    m_thread->wait(10000);
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+bool ServiceFixture::restart()
+{
+    stop();
+    // The port was just released; a fresh listen on it normally succeeds at once, but
+    // give the system a few tries.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (start())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+QUrl ServiceFixture::url(const QString& path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
+}
+
+QJsonObject ServiceFixture::control(const QString& path, const QJsonObject& body, int timeoutMs)
+{
+    return post(path, body, {}, timeoutMs);
+}
+
+QJsonObject ServiceFixture::get(const QString& path, const QString& token, int timeoutMs)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url(path));
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    return waitForJson(nam.get(request), timeoutMs);
+}
+
+QJsonObject ServiceFixture::post(const QString& path, const QJsonObject& body, const QString& token,
+                                 int timeoutMs)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url(path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    return waitForJson(nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)), timeoutMs);
+}
+
+bool ServiceFixture::createSuperUser(const QString& userName, const QString& password)
+{
+    const QJsonObject answer =
+        post(QStringLiteral("/api/superuser"),
+             {{QStringLiteral("userName"), userName}, {QStringLiteral("password"), password}});
+    return answer.value(QStringLiteral("code")).toInt(-1) == 0;
+}
+
+bool ServiceFixture::createUser(const QString& userName, const QString& password, int userType,
+                                const QList<int>& rights)
+{
+    QJsonObject body{{QStringLiteral("userName"), userName},
+                     {QStringLiteral("password"), password},
+                     {QStringLiteral("userType"), userType}};
+    if (!rights.isEmpty()) {
+        QJsonArray list;
+        for (int r : rights)
+            list.append(r);
+        body.insert(QStringLiteral("rights"), list);
+    }
+    return control(QStringLiteral("/control/user"), body).value(QStringLiteral("code")).toInt(-1) == 0;
+}
+
+QString ServiceFixture::login(const QString& userName, const QString& password)
+{
+    const QJsonObject answer = post(QStringLiteral("/api/login"), {{QStringLiteral("userName"), userName},
+                                                                   {QStringLiteral("password"), password}});
+    return answer.value(QStringLiteral("token")).toString();
+}

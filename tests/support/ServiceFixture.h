@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+class QThread;
+class QObject;
+class KvServiceCore;
+
+// Runs the local service for a test: KvServiceCore in a thread of its own, on a free port
+// of 127.0.0.1, with a fresh data folder and the activity generator off. The client's
+// port parameter is pointed at it. Every blocking call waits a bounded time.
+class ServiceFixture
+{
+public:
+    explicit ServiceFixture(bool start = true);
+    ~ServiceFixture();
+
+    bool start();   // false when the service did not come up
+    void stop();    // stops the service; the data folder stays
+    bool restart(); // stop, then start again on the same port with the same data
+    bool isRunning() const { return m_core != nullptr; }
+
+    quint16 port() const { return m_port; }
+    QString dataDir() const { return m_dataDir.path(); }
+    QUrl url(const QString& path) const;
+
+    // Blocking requests (at most timeoutMs each). The answer object, or {} on a time-out
+    // or unreadable answer.
+    QJsonObject control(const QString& path, const QJsonObject& body = {}, int timeoutMs = 5000);
+    QJsonObject get(const QString& path, const QString& token = {}, int timeoutMs = 5000);
+    QJsonObject post(const QString& path, const QJsonObject& body, const QString& token = {},
+                     int timeoutMs = 5000);
+
+    // Convenience: the super administrator / another user, created through the API.
+    bool createSuperUser(const QString& userName = QStringLiteral("admin"),
+                         const QString& password = QStringLiteral("Admin@123"));
+    bool createUser(const QString& userName, const QString& password, int userType = 2,
+                    const QList<int>& rights = {});
+    // Logs in and returns the token (empty on failure).
+    QString login(const QString& userName, const QString& password);
+
+private:
+    QTemporaryDir m_dataDir;
+    QThread* m_thread = nullptr;
+    QObject* m_anchor = nullptr; // lives in m_thread; the context of calls into it
+    KvServiceCore* m_core = nullptr;
+    quint16 m_port = 0;
+};
