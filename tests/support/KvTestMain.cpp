@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -27,8 +28,8 @@ void prepareEnvironment()
     QDir().mkpath(QString::fromUtf8(tmp) + "/home");
     qputenv("HOME", tmp + "/home");
     qputenv("XDG_RUNTIME_DIR", tmp + "/home");
-    QDir(QString::fromUtf8(tmp) + "/home").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                         QFileDevice::ExeOwner);
+    QFile::setPermissions(QString::fromUtf8(tmp) + "/home",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QStandardPaths::setTestModeEnabled(true);
