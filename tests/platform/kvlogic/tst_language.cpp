@@ -1,0 +1,79 @@
+#include "KvTestMain.h"
+#include "LanguageMgr.h"
+#include "ParamsMgr.h"
+
+#include <QFileInfo>
+
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+
+private:
+    static bool compiled(const QString& code)
+    {
+        return QFileInfo::exists(LanguageMgr::translationsDir() + QStringLiteral("/kvclient_") + code +
+                                 QStringLiteral(".qm"));
+    }
+
+    static int countOf(const QList<KvLanguage>& languages, const QString& code)
+    {
+        return static_cast<int>(std::count_if(languages.cbegin(), languages.cend(),
+                                              [&code](const KvLanguage& l) { return l.code == code; }));
+    }
+
+private slots:
+    void cleanup()
+    {
+        ParamsMgr::setCurrentLanCode(QString());
+        LanguageMgr::init(qApp);
+    }
+
+    void englishIsAlwaysFirst()
+    {
+        const QList<KvLanguage> languages = kvLanguageMgr()->suportedLanguages();
+        QVERIFY(!languages.isEmpty());
+        QCOMPARE(languages.first().code, QStringLiteral("en"));
+        QCOMPARE(languages.first().name, QStringLiteral("English"));
+        QCOMPARE(countOf(languages, QStringLiteral("en")), 1);
+    }
+
+    void compiledLanguagesAreListedOnceInTheirOwnNames()
+    {
+        if (!compiled(QStringLiteral("zh_CN")))
+            QSKIP("translations are not compiled into this build's bin/translations");
+        const QList<KvLanguage> languages = LanguageMgr::suportedLanguages();
+        QCOMPARE(countOf(languages, QStringLiteral("zh_CN")), 1);
+        for (const KvLanguage& language : languages) {
+            if (language.code == QLatin1String("zh_CN"))
+                QCOMPARE(language.name, QStringLiteral("简体中文"));
+            if (language.code == QLatin1String("de"))
+                QCOMPARE(language.name, QStringLiteral("Deutsch"));
+        }
+    }
+
+    void theChosenLanguageIsPutInForce()
+    {
+        if (!compiled(QStringLiteral("zh_CN")))
+            QSKIP("translations are not compiled into this build's bin/translations");
+        ParamsMgr::setCurrentLanCode(QStringLiteral("zh_CN"));
+        QVERIFY(LanguageMgr::init(qApp));
+        QCOMPARE(LanguageMgr::curCode(), QStringLiteral("zh_CN"));
+        ParamsMgr::setCurrentLanCode(QStringLiteral("en"));
+        QVERIFY(LanguageMgr::init(qApp));
+        QCOMPARE(LanguageMgr::curCode(), QStringLiteral("en"));
+    }
+
+    void anUnknownCodeFallsBackToASupportedOne()
+    {
+        // The test runs in the C locale, so the system language gives no other choice.
+        ParamsMgr::setCurrentLanCode(QStringLiteral("xx_YY"));
+        LanguageMgr::init(qApp);
+        QCOMPARE(LanguageMgr::curCode(), QStringLiteral("en"));
+        QCOMPARE(countOf(LanguageMgr::suportedLanguages(), LanguageMgr::curCode()), 1);
+    }
+
+    void initWithoutAnApplicationFails() { QVERIFY(!LanguageMgr::init(nullptr)); }
+};
+
+KV_TEST_MAIN(TestLanguage)
+#include "tst_language.moc"
