@@ -160,7 +160,10 @@ bool SkinMgr::getQss(QString& qss)
     QFile file(skinRoot() + QStringLiteral("default/qss/global.qss"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    const QString sheet = QString::fromUtf8(file.readAll());
+    // Comments go first: they may mention tokens and paths that are not meant literally.
+    static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QString sheet = QString::fromUtf8(file.readAll()).remove(comment);
     if (sheet.trimmed().isEmpty())
         return false;
     qss = patchSkinPaths(fillColors(sheet));
