@@ -1,0 +1,95 @@
+#pragma once
+
+#include "KvPage.h"
+#include "KvPlayPageGlobal.h"
+
+#include <QList>
+
+#include <memory>
+#include <string>
+
+class CTreeNodeInfo;
+class DeviceTreeModelBase;
+class QGridLayout;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TestFeedTile;
+
+// What the live view and the remote playback pages share: the device tree on the left
+// (groups, devices, channels, from the logic library's client data), a grid of 1, 4, 9
+// or 16 tiles with a drawn test feed on the right, and the handling of the notification
+// records the client sends to play pages. No video is decoded.
+//
+// A channel is opened by double-clicking it in the tree (into the selected tile, else the
+// first free one); a tile is closed by double-clicking it. The page tells its model
+// which channels it shows. Records handled (payloads as in KvTypes.h):
+//  13 play state, 64 device status: statuses of the channel's / device's tiles and tree
+//     items are taken again from the client data;
+//  25 record state: the channel's tiles switch their recording mark;
+//  stopType() (39 live, 40 playback): the channel's tiles are closed;
+//  42 display mode: mode 3 hides tree and tool bar so the grid fills the page, 0 shows them;
+//  53 page refresh, 58 device tree changed: the tree is rebuilt from the client data and
+//     tiles of channels that are gone are closed;
+//  59 channel names changed: names of tree items and tiles are taken again.
+class KVPLAYPAGE_EXPORT PlayPageBase : public KvPage
+{
+    Q_OBJECT
+public:
+    explicit PlayPageBase(QWidget* parent = nullptr);
+    ~PlayPageBase() override;
+
+    void init(int tabType, int stateType, void* data) override;
+    void unInit(void* data) override;
+    void setNotify(const KV::_NOTIFY_PARAM* record) override;
+    void setMode(KV::ModeType mode) override;
+
+    QTreeWidget* deviceTree() const { return m_pTree; }
+    QList<TestFeedTile*> tiles() const;                         // the tiles shown, in grid order
+    TestFeedTile* tileOf(const std::string& channelGuid) const; // first tile showing it
+    int splitCount() const { return m_splitCount; }
+    void setSplitCount(int count); // 1, 4, 9 or 16
+    // Opens the channel in tile index (-1: the selected tile if free, else the first free
+    // one, else the selected one). False for an unknown channel.
+    bool openChannel(const std::string& channelGuid, int index = -1);
+    void closeChannel(const std::string& channelGuid);
+    void closeAll();
+    void reloadTree();
+    // Number of records this page has acted on so far.
+    int handledRecords() const { return m_handledRecords; }
+
+protected:
+    virtual DeviceTreeModelBase* model() const = 0;
+    virtual std::shared_ptr<CTreeNodeInfo> clientTree() const = 0;
+    virtual int stopType() const = 0;
+    // A record the shared handling does not know; false when not handled.
+    virtual bool handleOwnRecord(const KV::_NOTIFY_PARAM* record);
+    virtual void prepareTile(TestFeedTile* tile);
+    QWidget* sideBar() const { return m_pSideBar; }
+    QWidget* toolBar() const { return m_pToolBar; }
+    TestFeedTile* selectedTile() const;
+
+private:
+    void buildUi();
+    void rebuildGrid();
+    void fillTree(const std::shared_ptr<CTreeNodeInfo>& root);
+    void refreshFromClientData(bool names, bool statuses);
+    void refreshDevice(const QString& deviceGuid);
+    void toggleRecording(const std::string& channelGuid);
+    void selectTile(int index);
+    QTreeWidgetItem* findChannelItem(const std::string& guid) const;
+    static bool isOnline(int status) { return status != 0; }
+    static QString guidOf(const KV::_NOTIFY_PARAM* record, bool isString);
+
+    QWidget* m_pSideBar = nullptr;
+    QWidget* m_pToolBar = nullptr;
+    QTreeWidget* m_pTree = nullptr;
+    QWidget* m_pGridHost = nullptr;
+    QGridLayout* m_pGrid = nullptr;
+    QList<TestFeedTile*> m_allTiles; // 16, the first splitCount() shown
+    QList<QPushButton*> m_splitBtns;
+    std::shared_ptr<CTreeNodeInfo> m_root;
+    int m_splitCount = 4;
+    int m_selected = 0;
+    int m_handledRecords = 0;
+};

@@ -1,0 +1,422 @@
+#include "PlayPageBase.h"
+
+#include "CTreeNodeInfo.h"
+#include "ClientData.h"
+#include "DeviceTreeModelBase.h"
+#include "PlayPageLog.h"
+#include "SkinMgr.h"
+#include "TestFeedTile.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+constexpr int kMaxTiles = 16;
+constexpr int kGuidRole = Qt::UserRole + 1;
+constexpr int kNodeTypeRole = Qt::UserRole + 2;
+constexpr int kStatusRole = Qt::UserRole + 3;
+constexpr int kSplits[] = {1, 4, 9, 16};
+} // namespace
+
+PlayPageBase::PlayPageBase(QWidget* parent) : KvPage(parent)
+{
+    buildUi();
+}
+
+PlayPageBase::~PlayPageBase() = default;
+
+void PlayPageBase::buildUi()
+{
+    setObjectName(QStringLiteral("playPage"));
+    setStyleSheet(
+        QStringLiteral("#playPage{background:%1;}"
+                       "#deviceTree{background:%2;color:%3;border:none;}"
+                       "#playToolBar QPushButton{color:%3;background:transparent;border:1px solid %4;"
+                       "border-radius:4px;min-width:36px;min-height:24px;}"
+                       "#playToolBar QPushButton:checked{background:%5;border-color:%5;}")
+            .arg(SkinMgr::mainBackgroundColor(), SkinMgr::themeColor(), SkinMgr::oneLevelTextColor(),
+                 SkinMgr::dlgBorderColor(), SkinMgr::hoverRedColor()));
+
+    m_pSideBar = new QWidget(this);
+    m_pSideBar->setFixedWidth(260);
+    m_pTree = new QTreeWidget(m_pSideBar);
+    m_pTree->setObjectName(QStringLiteral("deviceTree"));
+    m_pTree->setHeaderHidden(true);
+    m_pTree->setColumnCount(1);
+    auto* sideLayout = new QVBoxLayout(m_pSideBar);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(m_pTree);
+    connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (item && item->data(0, kNodeTypeRole).toInt() == CTreeNodeInfo::NODE_CHANNEL)
+            openChannel(item->data(0, kGuidRole).toString().toStdString());
+    });
+
+    m_pToolBar = new QWidget(this);
+    m_pToolBar->setObjectName(QStringLiteral("playToolBar"));
+    auto* toolLayout = new QHBoxLayout(m_pToolBar);
+    toolLayout->setContentsMargins(8, 4, 8, 4);
+    toolLayout->addStretch(1);
+    auto* group = new QButtonGroup(this);
+    for (const int split : kSplits) {
+        auto* btn = new QPushButton(QString::number(split), m_pToolBar);
+        btn->setObjectName(QStringLiteral("split%1Btn").arg(split));
+        btn->setCheckable(true);
+        btn->setToolTip(tr("%n window(s)", nullptr, split));
+        group->addButton(btn);
+        toolLayout->addWidget(btn);
+        m_splitBtns.append(btn);
+        connect(btn, &QPushButton::clicked, this, [this, split] { setSplitCount(split); });
+    }
+
+    m_pGridHost = new QWidget(this);
+    m_pGrid = new QGridLayout(m_pGridHost);
+    m_pGrid->setContentsMargins(2, 2, 2, 2);
+    m_pGrid->setSpacing(2);
+    for (int i = 0; i < kMaxTiles; ++i) {
+        auto* tile = new TestFeedTile(i, m_pGridHost);
+        tile->hide();
+        connect(tile, &TestFeedTile::clicked, this, &PlayPageBase::selectTile);
+        connect(tile, &TestFeedTile::doubleClicked, this, [this](int index) {
+            TestFeedTile* t = m_allTiles.value(index);
+            if (t && t->hasChannel())
+                closeChannel(t->channelGuid());
+        });
+        m_allTiles.append(tile);
+    }
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(m_pToolBar);
+    right->addWidget(m_pGridHost, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_pSideBar);
+    layout->addLayout(right, 1);
+
+    rebuildGrid();
+    selectTile(0);
+}
+
+void PlayPageBase::init(int tabType, int stateType, void* data)
+{
+    KvPage::init(tabType, stateType, data);
+    for (TestFeedTile* tile : std::as_const(m_allTiles))
+        prepareTile(tile);
+    reloadTree();
+    connect(model(), &DeviceTreeModelBase::sig_treeChanged, this, &PlayPageBase::reloadTree,
+            Qt::UniqueConnection);
+}
+
+void PlayPageBase::unInit(void* data)
+{
+    disconnect(model(), &DeviceTreeModelBase::sig_treeChanged, this, &PlayPageBase::reloadTree);
+    closeAll();
+    KvPage::unInit(data);
+}
+
+void PlayPageBase::prepareTile(TestFeedTile*) {}
+
+bool PlayPageBase::handleOwnRecord(const KV::_NOTIFY_PARAM*)
+{
+    return false;
+}
+
+QString PlayPageBase::guidOf(const KV::_NOTIFY_PARAM* record, bool isString)
+{
+    if (!record->data)
+        return QString();
+    if (isString)
+        return *static_cast<const QString*>(record->data);
+    return QString::fromUtf8(*static_cast<const QByteArray*>(record->data));
+}
+
+void PlayPageBase::setNotify(const KV::_NOTIFY_PARAM* record)
+{
+    if (!record)
+        return;
+    ++m_handledRecords;
+    const int type = record->type;
+    if (type == stopType()) {
+        const QString guid = guidOf(record, true);
+        qCDebug(lcPlayPage) << "stop showing channel" << guid;
+        closeChannel(guid.toStdString());
+        return;
+    }
+    switch (type) {
+    case KV::NOTIFY_MODE_CHANGE:
+        KvPage::setNotify(record); // calls setMode
+        return;
+    case KV::NOTIFY_PLAY_STATE:
+        refreshFromClientData(false, true);
+        return;
+    case KV::NOTIFY_RECORD_STATE:
+        toggleRecording(guidOf(record, false).toStdString());
+        return;
+    case KV::NOTIFY_DEVICE_STATUS:
+        refreshDevice(guidOf(record, true));
+        return;
+    case KV::NOTIFY_PAGE_REFRESH:
+    case KV::NOTIFY_DEVICE_TREE_CHANGED:
+        reloadTree();
+        return;
+    case KV::NOTIFY_CHANNEL_NAME_CHANGED:
+        refreshFromClientData(true, false);
+        return;
+    default:
+        break;
+    }
+    if (!handleOwnRecord(record))
+        --m_handledRecords;
+}
+
+void PlayPageBase::setMode(KV::ModeType mode)
+{
+    KvPage::setMode(mode);
+    const bool bands = mode != KV::MODE_FULL_SCREEN_PAGE;
+    if (mode == KV::MODE_FULL_SCREEN_PAGE || mode == KV::MODE_NORMAL) {
+        m_pSideBar->setVisible(bands);
+        m_pToolBar->setVisible(bands);
+    }
+}
+
+QList<TestFeedTile*> PlayPageBase::tiles() const
+{
+    return m_allTiles.mid(0, m_splitCount);
+}
+
+TestFeedTile* PlayPageBase::tileOf(const std::string& channelGuid) const
+{
+    for (TestFeedTile* tile : tiles())
+        if (tile->hasChannel() && tile->channelGuid() == channelGuid)
+            return tile;
+    return nullptr;
+}
+
+TestFeedTile* PlayPageBase::selectedTile() const
+{
+    return m_allTiles.value(m_selected);
+}
+
+void PlayPageBase::setSplitCount(int count)
+{
+    if (std::find(std::begin(kSplits), std::end(kSplits), count) == std::end(kSplits))
+        return;
+    // Tiles that no longer fit are closed, as a user sees them disappear.
+    for (int i = count; i < m_splitCount; ++i)
+        if (m_allTiles[i]->hasChannel())
+            closeChannel(m_allTiles[i]->channelGuid());
+    m_splitCount = count;
+    rebuildGrid();
+    if (m_selected >= count)
+        selectTile(0);
+}
+
+void PlayPageBase::rebuildGrid()
+{
+    for (TestFeedTile* tile : std::as_const(m_allTiles)) {
+        m_pGrid->removeWidget(tile);
+        tile->hide();
+    }
+    const int side = int(std::lround(std::sqrt(double(m_splitCount))));
+    for (int i = 0; i < m_splitCount; ++i) {
+        m_pGrid->addWidget(m_allTiles[i], i / side, i % side);
+        m_allTiles[i]->show();
+    }
+    for (QPushButton* btn : std::as_const(m_splitBtns))
+        btn->setChecked(btn->text().toInt() == m_splitCount);
+}
+
+void PlayPageBase::selectTile(int index)
+{
+    if (index < 0 || index >= m_splitCount)
+        return;
+    m_selected = index;
+    for (TestFeedTile* tile : std::as_const(m_allTiles))
+        tile->setSelected(tile->index() == index);
+}
+
+bool PlayPageBase::openChannel(const std::string& channelGuid, int index)
+{
+    const CTreeNodeInfo::Ptr node = m_root ? m_root->FindNode(channelGuid) : nullptr;
+    if (!node || node->GetNodeType() != CTreeNodeInfo::NODE_CHANNEL)
+        return false;
+    if (index < 0 || index >= m_splitCount) {
+        index = m_selected;
+        if (m_allTiles[index]->hasChannel()) {
+            for (int i = 0; i < m_splitCount; ++i)
+                if (!m_allTiles[i]->hasChannel()) {
+                    index = i;
+                    break;
+                }
+        }
+    }
+    TestFeedTile* tile = m_allTiles[index];
+    if (tile->hasChannel() && tile->channelGuid() != channelGuid) {
+        const std::string previous = tile->channelGuid();
+        tile->clearChannel();
+        if (!tileOf(previous))
+            model()->setPlaying(previous, false);
+    }
+    tile->setChannel(channelGuid, node->GetNodeName(), isOnline(node->GetStatus()));
+    model()->setPlaying(channelGuid, true);
+    selectTile(index);
+    return true;
+}
+
+void PlayPageBase::closeChannel(const std::string& channelGuid)
+{
+    if (channelGuid.empty())
+        return;
+    bool closed = false;
+    for (TestFeedTile* tile : std::as_const(m_allTiles))
+        if (tile->hasChannel() && tile->channelGuid() == channelGuid) {
+            tile->clearChannel();
+            closed = true;
+        }
+    if (closed || model()->isPlaying(channelGuid))
+        model()->setPlaying(channelGuid, false);
+}
+
+void PlayPageBase::closeAll()
+{
+    for (TestFeedTile* tile : std::as_const(m_allTiles))
+        if (tile->hasChannel())
+            closeChannel(tile->channelGuid());
+}
+
+void PlayPageBase::reloadTree()
+{
+    std::shared_ptr<CTreeNodeInfo> root = clientTree();
+    fillTree(root);
+    m_root = root;
+    // Tiles of channels that are gone close; the others take the current names.
+    for (TestFeedTile* tile : std::as_const(m_allTiles)) {
+        if (!tile->hasChannel())
+            continue;
+        const CTreeNodeInfo::Ptr node = m_root ? m_root->FindNode(tile->channelGuid()) : nullptr;
+        if (!node) {
+            closeChannel(tile->channelGuid());
+            continue;
+        }
+        tile->setChannelName(node->GetNodeName());
+        tile->setOnline(isOnline(node->GetStatus()));
+    }
+}
+
+void PlayPageBase::fillTree(const std::shared_ptr<CTreeNodeInfo>& root)
+{
+    m_pTree->clear();
+    if (!root)
+        return;
+    const QColor offline(SkinMgr::thirdLevelTextColor());
+    std::function<void(const CTreeNodeInfo::Ptr&, QTreeWidgetItem*)> add = [&](const CTreeNodeInfo::Ptr& node,
+                                                                               QTreeWidgetItem* parent) {
+        for (const CTreeNodeInfo::Ptr& child : node->GetChildrenNode()) {
+            auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_pTree);
+            item->setText(0, child->GetNodeName());
+            item->setData(0, kGuidRole, QString::fromStdString(child->GetNodeGuid()));
+            item->setData(0, kNodeTypeRole, int(child->GetNodeType()));
+            item->setData(0, kStatusRole, child->GetStatus());
+            if (child->GetNodeType() == CTreeNodeInfo::NODE_CHANNEL) {
+                const bool online = isOnline(child->GetStatus());
+                item->setToolTip(0, online ? tr("Online") : tr("Offline"));
+                if (!online)
+                    item->setForeground(0, offline);
+            }
+            add(child, item);
+        }
+    };
+    add(root, nullptr);
+    m_pTree->expandAll();
+}
+
+QTreeWidgetItem* PlayPageBase::findChannelItem(const std::string& guid) const
+{
+    const QString key = QString::fromStdString(guid);
+    for (QTreeWidgetItemIterator it(m_pTree); *it; ++it)
+        if ((*it)->data(0, kNodeTypeRole).toInt() == CTreeNodeInfo::NODE_CHANNEL &&
+            (*it)->data(0, kGuidRole).toString() == key)
+            return *it;
+    return nullptr;
+}
+
+void PlayPageBase::refreshFromClientData(bool names, bool statuses)
+{
+    // A fresh copy of the client data: the names and statuses as they stand now.
+    std::shared_ptr<CTreeNodeInfo> root = clientTree();
+    if (!root)
+        return;
+    const QColor offline(SkinMgr::thirdLevelTextColor());
+    const QColor normal(SkinMgr::oneLevelTextColor());
+    for (QTreeWidgetItemIterator it(m_pTree); *it; ++it) {
+        const CTreeNodeInfo::Ptr node = root->FindNode((*it)->data(0, kGuidRole).toString().toStdString());
+        if (!node)
+            continue;
+        if (names)
+            (*it)->setText(0, node->GetNodeName());
+        if (statuses && node->GetNodeType() == CTreeNodeInfo::NODE_CHANNEL) {
+            const bool online = isOnline(node->GetStatus());
+            (*it)->setData(0, kStatusRole, node->GetStatus());
+            (*it)->setToolTip(0, online ? tr("Online") : tr("Offline"));
+            (*it)->setForeground(0, online ? normal : offline);
+        }
+    }
+    for (TestFeedTile* tile : std::as_const(m_allTiles)) {
+        if (!tile->hasChannel())
+            continue;
+        const CTreeNodeInfo::Ptr node = root->FindNode(tile->channelGuid());
+        if (!node)
+            continue;
+        if (names)
+            tile->setChannelName(node->GetNodeName());
+        if (statuses)
+            tile->setOnline(isOnline(node->GetStatus()));
+    }
+    m_root = root;
+}
+
+void PlayPageBase::refreshDevice(const QString& deviceGuid)
+{
+    ClientData::StatusMap status;
+    kvClientData()->GetDeviceStatus({deviceGuid.toStdString()}, status);
+    const auto device = status.find(deviceGuid.toStdString());
+    if (device == status.end())
+        return;
+    // Statuses by channel number of that device.
+    const QColor offline(SkinMgr::thirdLevelTextColor());
+    const QColor normal(SkinMgr::oneLevelTextColor());
+    const CTreeNodeInfo::Ptr deviceNode = m_root ? m_root->FindNode(device->first) : nullptr;
+    if (!deviceNode)
+        return;
+    for (const CTreeNodeInfo::Ptr& channel : deviceNode->GetChildrenNode()) {
+        const auto found = device->second.find(channel->GetChannelNo());
+        if (found == device->second.end())
+            continue;
+        channel->SetStatus(found->second);
+        const bool online = isOnline(found->second);
+        if (QTreeWidgetItem* item = findChannelItem(channel->GetNodeGuid())) {
+            item->setData(0, kStatusRole, found->second);
+            item->setToolTip(0, online ? tr("Online") : tr("Offline"));
+            item->setForeground(0, online ? normal : offline);
+        }
+        for (TestFeedTile* tile : std::as_const(m_allTiles))
+            if (tile->hasChannel() && tile->channelGuid() == channel->GetNodeGuid())
+                tile->setOnline(online);
+    }
+}
+
+void PlayPageBase::toggleRecording(const std::string& channelGuid)
+{
+    for (TestFeedTile* tile : std::as_const(m_allTiles))
+        if (tile->hasChannel() && tile->channelGuid() == channelGuid)
+            tile->setRecording(!tile->isRecording());
+}

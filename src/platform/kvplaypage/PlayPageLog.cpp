@@ -1,0 +1,3 @@
+#include "PlayPageLog.h"
+
+Q_LOGGING_CATEGORY(lcPlayPage, "kv.playpage")
