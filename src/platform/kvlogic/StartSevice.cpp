@@ -41,8 +41,10 @@ bool isLocalServiceRunning(int port, int timeoutMs)
     return answer.startsWith("HTTP/1.1 200") || answer.startsWith("HTTP/1.0 200");
 }
 
-bool StartSevice(const char* name)
+bool StartSevice(const char* name, qint64* pid)
 {
+    if (pid)
+        *pid = 0;
     const int port = ParamsMgr::g5rServerPort();
     if (isLocalServiceRunning(port))
         return true;
@@ -58,7 +60,7 @@ bool StartSevice(const char* name)
         return false;
     }
     const bool started = QProcess::startDetached(program, {QStringLiteral("--port"), QString::number(port)},
-                                                 QCoreApplication::applicationDirPath());
+                                                 QCoreApplication::applicationDirPath(), pid);
     if (!started)
         qCWarning(lcKvLogic) << "could not start the service" << program;
     return started;

@@ -1,0 +1,111 @@
+#include "KvTestMain.h"
+#include "ParamsMgr.h"
+#include "ServiceFixture.h"
+#include "StartSevice.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTcpServer>
+
+#include <csignal>
+#include <sys/types.h>
+
+class TestStartService : public QObject
+{
+    Q_OBJECT
+
+private:
+    static int freePort()
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return 0;
+        return probe.serverPort();
+    }
+
+private slots:
+    void cleanup() { ParamsMgr::setG5rServerPort(0); }
+
+    void aRunningServiceIsLeftAlone()
+    {
+        ServiceFixture service;
+        QVERIFY(service.isRunning());
+        QVERIFY(isLocalServiceRunning(service.port()));
+        qint64 pid = -1;
+        // The name does not even exist: nothing is started because the service answers.
+        QVERIFY(StartSevice("no-such-service", &pid));
+        QCOMPARE(pid, qint64(0));
+    }
+
+    void aStoppedServiceIsNoticed()
+    {
+        ServiceFixture service;
+        const quint16 port = service.port();
+        service.stop();
+        QVERIFY(!isLocalServiceRunning(port, 500));
+    }
+
+    void aListenerThatDoesNotAnswerIsNotTheService()
+    {
+        QTcpServer silent; // accepts connections in the kernel, never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!isLocalServiceRunning(silent.serverPort(), 300));
+        QVERIFY(timer.elapsed() < 3000);
+    }
+
+    void onlyPlainNamesInTheApplicationFolderRun_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("absolute path") << QByteArrayLiteral("/bin/true");
+        QTest::newRow("parent folder") << QByteArrayLiteral("../bin/kvservice");
+        QTest::newRow("sub folder") << QByteArrayLiteral("sub/kvservice");
+        QTest::newRow("backslash") << QByteArrayLiteral("..\\kvservice");
+        QTest::newRow("dot dot") << QByteArrayLiteral("..");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("missing") << QByteArrayLiteral("no-such-service");
+    }
+
+    void onlyPlainNamesInTheApplicationFolderRun()
+    {
+        QFETCH(QByteArray, name);
+        const int port = freePort();
+        QVERIFY(port > 0);
+        ParamsMgr::setG5rServerPort(port);
+        qint64 pid = -1;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("service")));
+        QVERIFY(!StartSevice(name.constData(), &pid));
+        QCOMPARE(pid, qint64(0));
+        QVERIFY(!isLocalServiceRunning(port, 300));
+    }
+
+    void aNullNameIsRefused()
+    {
+        ParamsMgr::setG5rServerPort(freePort());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("service name refused")));
+        QVERIFY(!StartSevice(nullptr));
+    }
+
+    void theBundledServiceIsStartedOnTheClientsPort()
+    {
+        if (!QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/kvservice")).isExecutable())
+            QSKIP("the service executable is not built into this build's bin folder");
+        const int port = freePort();
+        QVERIFY(port > 0);
+        ParamsMgr::setG5rServerPort(port);
+        qint64 pid = 0;
+        QVERIFY(StartSevice("kvservice", &pid));
+        QVERIFY(pid > 0);
+        const auto stopIt = qScopeGuard([pid] { ::kill(static_cast<pid_t>(pid), SIGTERM); });
+        QTRY_VERIFY_WITH_TIMEOUT(isLocalServiceRunning(port, 200), 10000);
+        // Once it runs, a second call starts nothing.
+        qint64 second = -1;
+        QVERIFY(StartSevice("kvservice", &second));
+        QCOMPARE(second, qint64(0));
+    }
+};
+
+KV_TEST_MAIN(TestStartService)
+#include "tst_startservice.moc"
