@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHttpServer>
 #include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QImage>
 #include <QJsonArray>
@@ -651,6 +652,9 @@ QHttpServerResponse KvServiceCore::servePage(const QString& relativePath) const
 
 void KvServiceCore::routePages()
 {
+    // The SDK link's upgrade request must be taken by a route that writes nothing; the
+    // server then hands the connection over as a WebSocket (newWebSocketConnection).
+    m_server->route("/sdk", [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     m_server->route("/web/static/", Method::Get, [this] { return servePage({}); });
     m_server->route("/web/static", Method::Get, [] {
         QHttpServerResponse response(Status::MovedPermanently);

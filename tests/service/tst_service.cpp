@@ -1,0 +1,740 @@
+#include "KvTestMain.h"
+#include "ServiceFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkInterface>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QWebSocket>
+
+namespace {
+
+const QString kAdmin = QStringLiteral("admin");
+const QString kAdminPassword = QStringLiteral("Admin@123");
+
+int codeOf(const QJsonObject& answer)
+{
+    return answer.value(QStringLiteral("code")).toInt(-1);
+}
+
+QJsonArray items(const QList<QPair<int, QString>>& answers)
+{
+    QJsonArray list;
+    for (const auto& [id, answer] : answers)
+        list.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("answer"), answer}});
+    return list;
+}
+
+// One SDK link as the client opens it, collecting every frame.
+class SdkClient
+{
+public:
+    SdkClient(quint16 port, const QString& token, const QString& path = QStringLiteral("/sdk"))
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString& text) {
+            frames.append(QJsonDocument::fromJson(text.toUtf8()).object());
+        });
+        QUrl url(QStringLiteral("ws://127.0.0.1:%1%2").arg(port).arg(path));
+        if (!token.isNull())
+            url.setQuery(QStringLiteral("token=") + token);
+        socket.open(url);
+    }
+    bool waitConnected()
+    {
+        return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+    }
+    // The first frame of that type received so far or within timeoutMs.
+    QJsonObject waitFrame(const QString& type, int timeoutMs = 5000)
+    {
+        QJsonObject found;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const QJsonObject& frame : std::as_const(frames)) {
+                    if (frame.value(QStringLiteral("type")).toString() == type) {
+                        found = frame;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        return found;
+    }
+    void send(const QJsonObject& message)
+    {
+        socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson()));
+    }
+
+    QWebSocket socket;
+    QList<QJsonObject> frames;
+};
+
+} // namespace
+
+class tst_Service : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ServiceFixture> m_service;
+    QString adminToken()
+    {
+        if (!m_service->createSuperUser(kAdmin, kAdminPassword) &&
+            codeOf(m_service->get(QStringLiteral("/api/status"))) != 0)
+            return {};
+        return m_service->login(kAdmin, kAdminPassword);
+    }
+    QString firstChannelId()
+    {
+        const QJsonObject tree = m_service->get(QStringLiteral("/api/devices"), adminToken());
+        return tree[QStringLiteral("groups")][0][QStringLiteral("devices")][0][QStringLiteral("channels")][0]
+                   [QStringLiteral("guid")]
+                       .toString();
+    }
+
+private slots:
+    void init()
+    {
+        m_service = std::make_unique<ServiceFixture>();
+        QVERIFY(m_service->isRunning());
+    }
+    void cleanup() { m_service.reset(); }
+
+    void statusOnFreshSystem()
+    {
+        const QJsonObject status = m_service->get(QStringLiteral("/api/status"));
+        QCOMPARE(codeOf(status), 0);
+        QCOMPARE(status[QStringLiteral("service")].toString(), QStringLiteral("kvservice"));
+        QCOMPARE(status[QStringLiteral("superUser")].toBool(), false);
+        QCOMPARE(status[QStringLiteral("language")].toString(), QStringLiteral("en"));
+    }
+
+    void superUserOnlyOnce()
+    {
+        QVERIFY(m_service->createSuperUser(kAdmin, kAdminPassword));
+        QCOMPARE(m_service->get(QStringLiteral("/api/status"))[QStringLiteral("superUser")].toBool(), true);
+        const QJsonObject second = m_service->post(QStringLiteral("/api/superuser"),
+                                                   {{QStringLiteral("userName"), QStringLiteral("root")},
+                                                    {QStringLiteral("password"), QStringLiteral("x")}});
+        QCOMPARE(codeOf(second), 6);
+        QVERIFY(m_service->login(QStringLiteral("root"), QStringLiteral("x")).isEmpty());
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("code");
+        QTest::newRow("right password") << kAdmin << kAdminPassword << 0;
+        QTest::newRow("wrong password") << kAdmin << QStringLiteral("Admin@124") << 2;
+        QTest::newRow("password in other case") << kAdmin << QStringLiteral("admin@123") << 2;
+        QTest::newRow("unknown user") << QStringLiteral("nobody") << kAdminPassword << 2;
+        QTest::newRow("empty password") << kAdmin << QString() << 2;
+    }
+    void login()
+    {
+        QFETCH(QString, userName);
+        QFETCH(QString, password);
+        QFETCH(int, code);
+        QVERIFY(m_service->createSuperUser(kAdmin, kAdminPassword));
+        const QJsonObject answer =
+            m_service->post(QStringLiteral("/api/login"),
+                            {{QStringLiteral("userName"), userName}, {QStringLiteral("password"), password}});
+        QCOMPARE(codeOf(answer), code);
+        QCOMPARE(answer[QStringLiteral("token")].toString().size(), code == 0 ? 64 : 0);
+        if (code == 0) {
+            QCOMPARE(answer[QStringLiteral("userType")].toInt(), 1);
+            QCOMPARE(answer[QStringLiteral("rights")].toArray().size(), 11);
+        }
+    }
+
+    void tokenRequired_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("devices") << QStringLiteral("/api/devices");
+        QTest::newRow("user info") << QStringLiteral("/api/user/info");
+        QTest::newRow("system log") << QStringLiteral("/api/systemlog");
+        QTest::newRow("files") << QStringLiteral("/api/files");
+    }
+    void tokenRequired()
+    {
+        QFETCH(QString, path);
+        const QString token = adminToken();
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(codeOf(m_service->get(path)), 3);
+        QCOMPARE(codeOf(m_service->get(path, QString(token).replace(0, 1,
+                                                                    token.at(0) == QLatin1Char('a')
+                                                                        ? QStringLiteral("b")
+                                                                        : QStringLiteral("a")))),
+                 3);
+        QCOMPARE(codeOf(m_service->get(path, token)), 0);
+
+        // The web views send the token as a cookie.
+        QNetworkAccessManager nam;
+        QNetworkRequest request(m_service->url(path));
+        request.setRawHeader("Cookie", "language=en; userToken=" + token.toLatin1());
+        QNetworkReply* reply = nam.get(request);
+        QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000));
+        QCOMPARE(codeOf(QJsonDocument::fromJson(reply->readAll()).object()), 0);
+        delete reply;
+
+        // Logging out ends the token.
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/logout"), {}, token)), 0);
+        QCOMPARE(codeOf(m_service->get(path, token)), 3);
+    }
+
+    void rightsFollowTheUser()
+    {
+        QVERIFY(!adminToken().isEmpty());
+        QVERIFY(m_service->createUser(QStringLiteral("operator"), QStringLiteral("Oper@123"), 2, {1, 10}));
+        const QString token = m_service->login(QStringLiteral("operator"), QStringLiteral("Oper@123"));
+        QVERIFY(!token.isEmpty());
+        const QJsonObject info = m_service->get(QStringLiteral("/api/user/info"), token);
+        QCOMPARE(info[QStringLiteral("userType")].toInt(), 2);
+        QCOMPARE(info[QStringLiteral("rights")].toArray(), (QJsonArray{1, 10}));
+
+        const QJsonObject change{{QStringLiteral("imageType"), QStringLiteral("png")}};
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/settings"), change, token)), 4);
+        QCOMPARE(codeOf(m_service->control(QStringLiteral("/control/rights"),
+                                           {{QStringLiteral("userName"), QStringLiteral("operator")},
+                                            {QStringLiteral("rights"), QJsonArray{1, 4}}})),
+                 0);
+        QCOMPARE(m_service->get(QStringLiteral("/api/user/info"), token)[QStringLiteral("rights")].toArray(),
+                 (QJsonArray{1, 4}));
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/settings"), change, token)), 0);
+        QCOMPARE(m_service->get(QStringLiteral("/api/settings"))[QStringLiteral("imageType")].toString(),
+                 QStringLiteral("png"));
+
+        // Only the super administrator sets security questions.
+        const QJsonObject questions{
+            {QStringLiteral("items"),
+             items({{1, QStringLiteral("a")}, {2, QStringLiteral("b")}, {3, QStringLiteral("c")}})}};
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/security"), questions, token)), 4);
+    }
+
+    void securityCheck_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QList<bool>>("ok");
+        QTest::newRow("all right") << QStringList{QStringLiteral("Dune"), QStringLiteral("Ada"),
+                                                  QStringLiteral("Chess")}
+                                   << QList<bool>{true, true, true};
+        QTest::newRow("case and blanks ignored")
+            << QStringList{QStringLiteral("  dUNE "), QStringLiteral("ADA"), QStringLiteral("chess")}
+            << QList<bool>{true, true, true};
+        QTest::newRow("second wrong")
+            << QStringList{QStringLiteral("Dune"), QStringLiteral("Bob"), QStringLiteral("Chess")}
+            << QList<bool>{true, false, true};
+        QTest::newRow("first and third wrong")
+            << QStringList{QStringLiteral("Emma"), QStringLiteral("Ada"), QStringLiteral("Go")}
+            << QList<bool>{false, true, false};
+    }
+    void securityCheck()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QList<bool>, ok);
+        const QString token = adminToken();
+        QCOMPARE(
+            m_service->get(QStringLiteral("/api/security?userName=admin"))[QStringLiteral("isSet")].toBool(),
+            false);
+        const QJsonObject set{
+            {QStringLiteral("items"),
+             items({{4, QStringLiteral("Dune")}, {2, QStringLiteral("Ada")}, {7, QStringLiteral("Chess")}})}};
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/security"), set, token)), 0);
+        const QJsonObject record = m_service->get(QStringLiteral("/api/security?userName=admin"));
+        QCOMPARE(record[QStringLiteral("isSet")].toBool(), true);
+        QCOMPARE(record[QStringLiteral("questionIds")].toArray(), (QJsonArray{4, 2, 7}));
+
+        const QJsonObject check{
+            {QStringLiteral("userName"), kAdmin},
+            {QStringLiteral("items"), items({{4, answers[0]}, {2, answers[1]}, {7, answers[2]}})}};
+        const QJsonObject result = m_service->post(QStringLiteral("/api/security/check"), check);
+        const bool allOk = !ok.contains(false);
+        QCOMPARE(codeOf(result), allOk ? 0 : 7);
+        const QJsonArray results = result[QStringLiteral("results")].toArray();
+        QCOMPARE(results.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(results[i][QStringLiteral("ok")].toBool(), ok[i]);
+        QCOMPARE(result[QStringLiteral("resetTicket")].toString().isEmpty(), !allOk);
+    }
+
+    void resetTicketIsSingleUse()
+    {
+        const QString token = adminToken();
+        const QJsonObject set{
+            {QStringLiteral("items"),
+             items({{1, QStringLiteral("a")}, {2, QStringLiteral("b")}, {3, QStringLiteral("c")}})}};
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/security"), set, token)), 0);
+        const QJsonObject check{{QStringLiteral("userName"), kAdmin},
+                                {QStringLiteral("items"), set[QStringLiteral("items")]}};
+        const QString ticket =
+            m_service->post(QStringLiteral("/api/security/check"), check)[QStringLiteral("resetTicket")]
+                .toString();
+        QVERIFY(!ticket.isEmpty());
+
+        const QJsonObject reset{{QStringLiteral("userName"), kAdmin},
+                                {QStringLiteral("resetTicket"), ticket},
+                                {QStringLiteral("newPassword"), QStringLiteral("New@12345")}};
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/security/reset"), reset)), 0);
+        QVERIFY(m_service->login(kAdmin, kAdminPassword).isEmpty());
+        QVERIFY(!m_service->login(kAdmin, QStringLiteral("New@12345")).isEmpty());
+        // The old session ended with the old password.
+        QCOMPARE(codeOf(m_service->get(QStringLiteral("/api/user/info"), token)), 3);
+
+        QJsonObject again = reset;
+        again[QStringLiteral("newPassword")] = QStringLiteral("Other@123");
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/security/reset"), again)), 4);
+        again[QStringLiteral("resetTicket")] = QString();
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/security/reset"), again)), 4);
+        QVERIFY(m_service->login(kAdmin, QStringLiteral("Other@123")).isEmpty());
+    }
+
+    void devicesTree()
+    {
+        const QJsonObject tree = m_service->get(QStringLiteral("/api/devices"), adminToken());
+        QCOMPARE(codeOf(tree), 0);
+        const QJsonArray groups = tree[QStringLiteral("groups")].toArray();
+        QCOMPARE(groups.size(), 3);
+        QSet<QString> guids;
+        int devices = 0, channels = 0;
+        for (const QJsonValue& g : groups) {
+            guids.insert(g[QStringLiteral("guid")].toString());
+            for (const QJsonValue& d : g[QStringLiteral("devices")].toArray()) {
+                ++devices;
+                const QJsonObject device = d.toObject();
+                QVERIFY(!device.contains(QStringLiteral("password")));
+                QVERIFY(device[QStringLiteral("httpPort")].toInt() > 0);
+                guids.insert(device[QStringLiteral("guid")].toString());
+                for (const QJsonValue& c : device[QStringLiteral("channels")].toArray()) {
+                    ++channels;
+                    QVERIFY(c[QStringLiteral("channelNo")].toInt() >= 1);
+                    guids.insert(c[QStringLiteral("guid")].toString());
+                }
+            }
+        }
+        QCOMPARE(devices, 10);
+        QCOMPARE(channels, 40);
+        QCOMPARE(guids.size(), 3 + devices + channels);
+        const QJsonArray views = tree[QStringLiteral("viewGroups")].toArray();
+        QCOMPARE(views.size(), 1);
+        QCOMPARE(views[0][QStringLiteral("children")].toArray().size(), 1);
+    }
+
+    void stateSurvivesRestart()
+    {
+        const QString token = adminToken();
+        const QJsonObject before = m_service->get(QStringLiteral("/api/devices"), token);
+        const QString channelId = firstChannelId();
+        QCOMPARE(codeOf(m_service->post(
+                     QStringLiteral("/api/devices/rename"),
+                     {{QStringLiteral("guid"), channelId}, {QStringLiteral("name"), QStringLiteral("Gate")}},
+                     token)),
+                 0);
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/systemlog"),
+                                        {{QStringLiteral("type"), 0},
+                                         {QStringLiteral("description"), 1},
+                                         {QStringLiteral("node"), QString()}},
+                                        token)),
+                 0);
+        const quint16 port = m_service->port();
+
+        QVERIFY(m_service->restart());
+        QCOMPARE(m_service->port(), port);
+        QCOMPARE(codeOf(m_service->get(QStringLiteral("/api/devices"), token)),
+                 3); // sessions end with the process
+        const QString again = m_service->login(kAdmin, kAdminPassword);
+        QVERIFY(!again.isEmpty());
+        const QJsonObject after = m_service->get(QStringLiteral("/api/devices"), again);
+        QCOMPARE(after[QStringLiteral("groups")][0][QStringLiteral("devices")][0][QStringLiteral("channels")]
+                      [0][QStringLiteral("name")]
+                          .toString(),
+                 QStringLiteral("Gate"));
+        QCOMPARE(after[QStringLiteral("groups")][1], before[QStringLiteral("groups")][1]);
+        const QJsonArray logs =
+            m_service->get(QStringLiteral("/api/systemlog"), again)[QStringLiteral("logs")].toArray();
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs[0][QStringLiteral("userName")].toString(), kAdmin);
+    }
+
+    void stateFileIsWholeAndHoldsNoSecret()
+    {
+        const QString token = adminToken();
+        const QJsonObject set{
+            {QStringLiteral("items"),
+             items({{1, QStringLiteral("Zanzibar")}, {2, QStringLiteral("b")}, {3, QStringLiteral("c")}})}};
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/security"), set, token)), 0);
+        for (int i = 0; i < 20; ++i)
+            m_service->post(QStringLiteral("/api/systemlog"),
+                            {{QStringLiteral("type"), 0}, {QStringLiteral("description"), i}}, token);
+        QFile file(QDir(m_service->dataDir()).filePath(QStringLiteral("state.json")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QJsonParseError error;
+        const QJsonObject state = QJsonDocument::fromJson(content, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(state[QStringLiteral("logs")].toArray().size(), 20);
+        QVERIFY(!content.contains(kAdminPassword.toUtf8()));
+        QVERIFY(!content.toLower().contains("zanzibar"));
+        // Nothing half-written is left beside it.
+        QCOMPARE(QDir(m_service->dataDir()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("state.json")});
+    }
+
+    void sdkLinkRefused_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("no token") << QString() << QStringLiteral("/sdk");
+        QTest::newRow("wrong token") << QString(64, QLatin1Char('0')) << QStringLiteral("/sdk");
+        QTest::newRow("good token, wrong path") << QStringLiteral("GOOD") << QStringLiteral("/other");
+    }
+    void sdkLinkRefused()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, path);
+        const QString good = adminToken();
+        SdkClient client(m_service->port(), token == QLatin1String("GOOD") ? good : token, path);
+        QVERIFY(QTest::qWaitFor([&] { return client.socket.state() == QAbstractSocket::UnconnectedState; },
+                                5000));
+        m_service->control(QStringLiteral("/control/notify"),
+                           {{QStringLiteral("key"), QStringLiteral("vms.notify.system")},
+                            {QStringLiteral("value"), QStringLiteral("{}")}});
+        QTest::qWait(100);
+        QVERIFY(client.frames.isEmpty());
+    }
+
+    void sdkLinkCarriesPushes()
+    {
+        SdkClient client(m_service->port(), adminToken());
+        QVERIFY(client.waitConnected());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            codeOf(m_service->control(QStringLiteral("/control/notify"),
+                                      {{QStringLiteral("key"), QStringLiteral("vms.notify.device.0")},
+                                       {QStringLiteral("value"), QStringLiteral("{\"guid\":\"x\"}")}})) ==
+                    0 &&
+                !client.waitFrame(QStringLiteral("dataCache"), 200).isEmpty(),
+            true, 5000);
+        const QJsonObject notify = client.waitFrame(QStringLiteral("dataCache"));
+        QCOMPARE(notify[QStringLiteral("key")].toString(), QStringLiteral("vms.notify.device.0"));
+        QCOMPARE(notify[QStringLiteral("value")].toString(), QStringLiteral("{\"guid\":\"x\"}"));
+
+        const QJsonObject tree = m_service->get(QStringLiteral("/api/devices"), adminToken());
+        const QString device =
+            tree[QStringLiteral("groups")][0][QStringLiteral("devices")][0][QStringLiteral("guid")]
+                .toString();
+        QCOMPARE(codeOf(m_service->control(QStringLiteral("/control/devstatus"),
+                                           {{QStringLiteral("deviceGuid"), device},
+                                            {QStringLiteral("channelNo"), 2},
+                                            {QStringLiteral("status"), 0}})),
+                 0);
+        const QJsonObject status = client.waitFrame(QStringLiteral("devStatus"));
+        QCOMPARE(status[QStringLiteral("data")][device][QStringLiteral("2")].toInt(), 0);
+        QCOMPARE(codeOf(m_service->control(QStringLiteral("/control/devstatus"),
+                                           {{QStringLiteral("deviceGuid"), QStringLiteral("none")},
+                                            {QStringLiteral("channelNo"), 1},
+                                            {QStringLiteral("status"), 0}})),
+                 5);
+
+        QCOMPARE(codeOf(m_service->control(QStringLiteral("/control/event"), {})), 0);
+        QVERIFY(!client.waitFrame(QStringLiteral("event"))
+                     .value(QStringLiteral("channelGuid"))
+                     .toString()
+                     .isEmpty());
+
+        QCOMPARE(m_service->control(QStringLiteral("/control/drop-sdk"))[QStringLiteral("links")].toInt(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return client.socket.state() == QAbstractSocket::UnconnectedState; },
+                                5000));
+    }
+
+    void logoutUserNotifiesWithToken()
+    {
+        const QString token = adminToken();
+        SdkClient client(m_service->port(), token);
+        QVERIFY(client.waitConnected());
+        QCOMPARE(codeOf(m_service->control(QStringLiteral("/control/logout-user"),
+                                           {{QStringLiteral("userName"), kAdmin}})),
+                 0);
+        const QJsonObject frame = client.waitFrame(QStringLiteral("dataCache"));
+        QCOMPARE(frame[QStringLiteral("key")].toString(), QStringLiteral("vms.notify.userstatus"));
+        QCOMPARE(frame[QStringLiteral("value")].toString(), token);
+        QCOMPARE(codeOf(m_service->get(QStringLiteral("/api/user/info"), token)), 3);
+    }
+
+    void sdkRequests_data()
+    {
+        QTest::addColumn<bool>("sync");
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<int>("ack");
+        QTest::addColumn<QString>("msgContains");
+        QTest::newRow("sync ping") << true << 3 << 0 << QStringLiteral("hello");
+        QTest::newRow("async ping") << false << 3 << 0 << QStringLiteral("hello");
+        QTest::newRow("sync device list") << true << 1 << 0 << QStringLiteral("\"groups\"");
+        QTest::newRow("async settings") << false << 2 << 0 << QStringLiteral("\"imageType\":\"jpg\"");
+        QTest::newRow("sync unknown") << true << 99 << 1 << QStringLiteral("unknown command");
+    }
+    void sdkRequests()
+    {
+        QFETCH(bool, sync);
+        QFETCH(int, cmd);
+        QFETCH(int, ack);
+        QFETCH(QString, msgContains);
+        SdkClient client(m_service->port(), adminToken());
+        QVERIFY(client.waitConnected());
+        client.send({{QStringLiteral("type"), QStringLiteral("request")},
+                     {QStringLiteral("id"), 17},
+                     {QStringLiteral("sync"), sync},
+                     {QStringLiteral("cmd"), cmd},
+                     {QStringLiteral("sn"), QStringLiteral("sn-5")},
+                     {QStringLiteral("devId"), QStringLiteral("dev")},
+                     {QStringLiteral("msg"), QStringLiteral("hello")}});
+        const QJsonObject frame =
+            client.waitFrame(sync ? QStringLiteral("reply") : QStringLiteral("response"));
+        QVERIFY(!frame.isEmpty());
+        if (sync) {
+            QCOMPARE(frame[QStringLiteral("id")].toInt(), 17);
+        } else {
+            QCOMPARE(frame[QStringLiteral("sn")].toString(), QStringLiteral("sn-5"));
+            QCOMPARE(frame[QStringLiteral("cmd")].toInt(), cmd);
+            QCOMPARE(frame[QStringLiteral("devId")].toString(), QStringLiteral("dev"));
+        }
+        QCOMPARE(frame[QStringLiteral("ack")].toInt(), ack);
+        QVERIFY2(frame[QStringLiteral("msg")].toString().contains(msgContains),
+                 qPrintable(frame[QStringLiteral("msg")].toString()));
+    }
+
+    void sdkStatusAndSession()
+    {
+        const QString token = adminToken();
+        const QJsonObject tree = m_service->get(QStringLiteral("/api/devices"), token);
+        const QString device =
+            tree[QStringLiteral("groups")][0][QStringLiteral("devices")][1][QStringLiteral("guid")]
+                .toString();
+        SdkClient client(m_service->port(), token);
+        QVERIFY(client.waitConnected());
+        client.send({{QStringLiteral("type"), QStringLiteral("getDeviceStatus")},
+                     {QStringLiteral("id"), 1},
+                     {QStringLiteral("devices"), QJsonArray{device}}});
+        const QJsonObject status = client.waitFrame(QStringLiteral("reply"));
+        QCOMPARE(status[QStringLiteral("data")].toObject().keys(), QStringList{device});
+        QCOMPARE(status[QStringLiteral("data")][device].toObject().size(), 8);
+        client.frames.clear();
+        client.send({{QStringLiteral("type"), QStringLiteral("getDevSessionId")},
+                     {QStringLiteral("id"), 2},
+                     {QStringLiteral("devId"), device}});
+        const QJsonObject session = client.waitFrame(QStringLiteral("reply"));
+        QCOMPARE(session[QStringLiteral("id")].toInt(), 2);
+        QVERIFY(!session[QStringLiteral("msg")].toString().isEmpty());
+    }
+
+    void exportWritesFileWithProgress()
+    {
+        const QString token = adminToken();
+        const QString channel = firstChannelId();
+        SdkClient client(m_service->port(), token);
+        QVERIFY(client.waitConnected());
+        QTemporaryDir out;
+        const QJsonObject started = m_service->post(QStringLiteral("/api/export"),
+                                                    {{QStringLiteral("channelId"), channel},
+                                                     {QStringLiteral("start"), 1700000000},
+                                                     {QStringLiteral("end"), 1700000600},
+                                                     {QStringLiteral("savePath"), out.path()}},
+                                                    token);
+        QCOMPARE(codeOf(started), 0);
+        const QString taskId = started[QStringLiteral("taskId")].toString();
+        QVERIFY(!taskId.isEmpty());
+
+        QJsonObject task;
+        QList<int> seen;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                task = m_service->get(QStringLiteral("/api/export/") + taskId, token);
+                seen.append(task[QStringLiteral("progress")].toInt());
+                return task[QStringLiteral("state")].toString() != QLatin1String("running");
+            },
+            10000));
+        QCOMPARE(task[QStringLiteral("state")].toString(), QStringLiteral("done"));
+        QCOMPARE(task[QStringLiteral("progress")].toInt(), 100);
+        QVERIFY2(std::any_of(seen.cbegin(), seen.cend(), [](int p) { return p > 0 && p < 100; }),
+                 "no intermediate progress seen");
+        QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+
+        QFile file(task[QStringLiteral("filePath")].toString());
+        QVERIFY(file.fileName().startsWith(out.path() + QLatin1Char('/')));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QVERIFY(content.startsWith("KVREC1\n"));
+        QVERIFY(content.contains("channel=" + channel.toLatin1()));
+        QVERIFY(content.contains("start=1700000000\nend=1700000600"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(client.frames.cbegin(), client.frames.cend(),
+                                             [](const QJsonObject& f) {
+                                                 return f[QStringLiteral("type")] ==
+                                                            QLatin1String("exportProgress") &&
+                                                        f[QStringLiteral("state")] == QLatin1String("done");
+                                             }),
+                                 5000);
+        QCOMPARE(codeOf(m_service->get(QStringLiteral("/api/export/unknown"), token)), 5);
+    }
+
+    void badSavePathRefused_data()
+    {
+        QTest::addColumn<QString>("savePath");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("relative") << QStringLiteral("exports");
+        QTest::newRow("dot dot") << QStringLiteral("DIR/../DIR");
+        QTest::newRow("dot dot at end") << QStringLiteral("DIR/sub/..");
+        QTest::newRow("missing folder") << QStringLiteral("DIR/missing/file.kvr");
+        QTest::newRow("windows form") << QStringLiteral("C:\\exports");
+    }
+    void badSavePathRefused()
+    {
+        QFETCH(QString, savePath);
+        QTemporaryDir out;
+        QDir(out.path()).mkdir(QStringLiteral("sub"));
+        savePath.replace(QStringLiteral("DIR"), out.path());
+        const QJsonObject answer = m_service->post(QStringLiteral("/api/export"),
+                                                   {{QStringLiteral("channelId"), firstChannelId()},
+                                                    {QStringLiteral("start"), 10},
+                                                    {QStringLiteral("end"), 20},
+                                                    {QStringLiteral("savePath"), savePath}},
+                                                   adminToken());
+        QCOMPARE(codeOf(answer), 1);
+        QVERIFY(answer[QStringLiteral("taskId")].toString().isEmpty());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void exportToNamedFile()
+    {
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("clip.kvr"));
+        const QString token = adminToken();
+        const QJsonObject started = m_service->post(QStringLiteral("/api/export"),
+                                                    {{QStringLiteral("channelId"), firstChannelId()},
+                                                     {QStringLiteral("start"), 10},
+                                                     {QStringLiteral("end"), 20},
+                                                     {QStringLiteral("savePath"), target}},
+                                                    token);
+        QCOMPARE(codeOf(started), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_service
+                ->get(QStringLiteral("/api/export/") + started[QStringLiteral("taskId")].toString(),
+                      token)[QStringLiteral("state")]
+                .toString(),
+            QStringLiteral("done"), 10000);
+        QVERIFY(QFile::exists(target));
+    }
+
+    void secondServiceOnSamePortFails()
+    {
+        QTemporaryDir data;
+        QProcess process;
+        process.start(QStringLiteral(KV_BIN_DIR "/kvservice"),
+                      {QStringLiteral("--port"), QString::number(m_service->port()),
+                       QStringLiteral("--data-dir"), data.path(), QStringLiteral("--activity"),
+                       QStringLiteral("off")});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+                 QStringLiteral("kvservice: port %1 on 127.0.0.1 is already in use").arg(m_service->port()));
+    }
+
+    void serviceOnFreePortPrintsIt()
+    {
+        QTemporaryDir data;
+        QProcess process;
+        process.start(QStringLiteral(KV_BIN_DIR "/kvservice"),
+                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
+                       data.path(), QStringLiteral("--activity"), QStringLiteral("off")});
+        QVERIFY(process.waitForStarted(5000));
+        QVERIFY(QTest::qWaitFor([&] { return process.canReadLine() || process.state() != QProcess::Running; },
+                                10000));
+        const QString line = QString::fromUtf8(process.readLine()).trimmed();
+        process.kill();
+        process.waitForFinished(5000);
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("^kvservice listening on http://127\\.0\\.0\\.1:(\\d+)$"))
+                .match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        QVERIFY(match.captured(1).toInt() > 0);
+        QVERIFY(QFile::exists(data.filePath(QStringLiteral("state.json"))));
+    }
+
+    void listensOnLoopbackOnly()
+    {
+        QHostAddress outside;
+        for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+            if (!address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol) {
+                outside = address;
+                break;
+            }
+        }
+        if (outside.isNull())
+            QSKIP("this machine has no address besides the loopback one");
+        QTcpSocket socket;
+        socket.connectToHost(outside, m_service->port());
+        QVERIFY(!socket.waitForConnected(3000));
+        QTcpSocket local;
+        local.connectToHost(QHostAddress::LocalHost, m_service->port());
+        QVERIFY(local.waitForConnected(3000));
+    }
+
+    void pages_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("contains");
+        QTest::newRow("shell") << QStringLiteral("/web/static/") << 200 << QStringLiteral("app.js");
+        QTest::newRow("index") << QStringLiteral("/web/static/index.html") << 200
+                               << QStringLiteral("qwebchannel.js");
+        QTest::newRow("script") << QStringLiteral("/web/static/app.js") << 200
+                                << QStringLiteral("emitServerRespone");
+        QTest::newRow("channel script")
+            << QStringLiteral("/web/static/qwebchannel.js") << 200 << QStringLiteral("QWebChannel");
+        QTest::newRow("missing") << QStringLiteral("/web/static/none.html") << 404 << QString();
+        QTest::newRow("escape") << QStringLiteral("/web/static/%2e%2e/%2e%2e/CMakeCache.txt") << 404
+                                << QString();
+    }
+    void pages()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QString, contains);
+        QNetworkAccessManager nam;
+        QNetworkReply* reply =
+            nam.get(QNetworkRequest(QUrl(m_service->url(QString()).toString() + path, QUrl::TolerantMode)));
+        QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QVERIFY(QString::fromUtf8(reply->readAll()).contains(contains));
+        delete reply;
+    }
+
+    void activityChangesStatus()
+    {
+        SdkClient client(m_service->port(), adminToken());
+        QVERIFY(client.waitConnected());
+        QTest::qWait(200);
+        QVERIFY(client.frames.isEmpty()); // off in tests
+        QCOMPARE(m_service
+                     ->control(QStringLiteral("/control/activity"),
+                               {{QStringLiteral("on"), true}})[QStringLiteral("on")]
+                     .toBool(),
+                 true);
+        QVERIFY(!client.waitFrame(QStringLiteral("devStatus"), 10000).isEmpty());
+        QCOMPARE(m_service
+                     ->control(QStringLiteral("/control/activity"),
+                               {{QStringLiteral("on"), false}})[QStringLiteral("on")]
+                     .toBool(),
+                 false);
+    }
+};
+
+KV_TEST_MAIN(tst_Service)
+#include "tst_service.moc"
