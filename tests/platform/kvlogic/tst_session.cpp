@@ -14,7 +14,10 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -49,6 +52,7 @@ private slots:
     void rights_data();
     void rights();
     void rightsFollowService();
+    void callsFromOtherThreads();
     void logoutEndsSession();
     void superUserCreation();
     void securityQuestions();
@@ -208,6 +212,33 @@ void TestSession::rightsFollowService()
     QVERIFY(mgr()->getUserFunctionRights(KV::RIGHT_SYSTEM_LOG));
     QVERIFY(!mgr()->getUserFunctionRights(KV::RIGHT_LIVE_VIEW));
     QCOMPARE(mgr()->getUserType(), 2);
+}
+
+void TestSession::callsFromOtherThreads()
+{
+    // The SDK's threads refresh the rights and reload the devices while the GUI thread
+    // goes on; each call runs its own wait on its own thread.
+    QVERIFY(m_service->createUser(QStringLiteral("operator"), QStringLiteral("Oper@1234"), 2, {10}));
+    QString message;
+    QCOMPARE(mgr()->userLogin(QStringLiteral("operator"), QStringLiteral("Oper@1234"), message), 1);
+    QCOMPARE(m_service
+                 ->control(QStringLiteral("/control/rights"),
+                           {{QStringLiteral("userName"), QStringLiteral("operator")},
+                            {QStringLiteral("rights"), QJsonArray{9, 10}}})
+                 .value("code")
+                 .toInt(-1),
+             0);
+    std::atomic<int> refreshed{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i)
+        threads.emplace_back([&refreshed] {
+            if (kvLibWebCommMgr()->getGetUserInfo())
+                ++refreshed;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    QCOMPARE(refreshed.load(), 3);
+    QVERIFY(mgr()->getUserFunctionRights(KV::RIGHT_SYSTEM_LOG));
 }
 
 void TestSession::logoutEndsSession()
