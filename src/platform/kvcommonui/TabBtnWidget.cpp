@@ -15,7 +15,14 @@ TabBtnWidget::TabBtnWidget(QWidget* parent) : QWidget(parent)
     m_pLayout->addStretch(1);
 }
 
-TabBtnWidget::~TabBtnWidget() = default;
+TabBtnWidget::~TabBtnWidget()
+{
+    // The tabs are children and die after this object's members; they must not reach
+    // back into the list then.
+    for (HomePageMenuBtn* tab : std::as_const(m_tabs))
+        disconnect(tab, &QObject::destroyed, this, nullptr);
+    m_tabs.clear();
+}
 
 void TabBtnWidget::addMainTabBtn(QPushButton* btn)
 {

@@ -1,0 +1,159 @@
+#include "KvTestMain.h"
+#include "MyWebWidgets.h"
+#include "ServiceFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+namespace {
+
+// Runs script in the page and returns its value; invalid on a time-out.
+QVariant evaluate(QWebEnginePage* page, const QString& script, int timeoutMs = 5000)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        done = true;
+    });
+    const bool ok = QTest::qWaitFor([&] { return done; }, timeoutMs);
+    Q_UNUSED(ok);
+    return result;
+}
+
+// What the page's own request to an authenticated route answers.
+QJsonObject fetchUserInfo(QWebEnginePage* page)
+{
+    evaluate(page, QStringLiteral("window.__answer = null;"
+                                  "fetch('/api/user/info', {credentials: 'same-origin'})"
+                                  ".then(r => r.text()).then(t => window.__answer = t)"
+                                  ".catch(e => window.__answer = 'error ' + e);"));
+    QString answer;
+    const bool answered = QTest::qWaitFor(
+        [&] {
+            answer = evaluate(page, QStringLiteral("window.__answer")).toString();
+            return !answer.isEmpty();
+        },
+        10000);
+    Q_UNUSED(answered);
+    return QJsonDocument::fromJson(answer.toUtf8()).object();
+}
+
+bool loadAndWait(QWebEngineView& view, const QUrl& url)
+{
+    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+    view.load(url);
+    return loaded.wait(15000) && loaded.first().first().toBool();
+}
+
+} // namespace
+
+class TestWebCookie : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sessionCookieReachesServiceAndStaysHttpOnly();
+    void cookieAttributes();
+    void refusesBadNamesAndValues_data();
+    void refusesBadNamesAndValues();
+    void openUrlOnlyForTheLocalService_data();
+    void openUrlOnlyForTheLocalService();
+};
+
+void TestWebCookie::sessionCookieReachesServiceAndStaysHttpOnly()
+{
+    ServiceFixture service;
+    QVERIFY(service.isRunning());
+    QVERIFY(service.createSuperUser());
+    const QString token = service.login(QStringLiteral("admin"), QStringLiteral("Admin@123"));
+    QVERIFY(!token.isEmpty());
+
+    QWebEngineView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(loadAndWait(view, service.url(QStringLiteral("/api/status"))));
+    // Without the cookie the route refuses the page.
+    QCOMPARE(fetchUserInfo(view.page()).value(QStringLiteral("code")).toInt(), 3);
+
+    QWidget host;
+    MyWebWidgets cookies(&host);
+    QSignalSpy stored(&cookies, &MyWebWidgets::cookieStored);
+    QVERIFY(cookies.SetCookie("userToken", token.toUtf8()));
+    QVERIFY(cookies.SetCookie("language", "en"));
+    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), 2, 5000);
+
+    // A view opened after the cookie was set, on the service's port.
+    QWebEngineView later;
+    later.resize(400, 300);
+    later.show();
+    QVERIFY(loadAndWait(later, service.url(QStringLiteral("/api/status"))));
+    const QJsonObject info = fetchUserInfo(later.page());
+    QCOMPARE(info.value(QStringLiteral("code")).toInt(), 0);
+    QCOMPARE(info.value(QStringLiteral("userName")).toString(), QStringLiteral("admin"));
+    // Page scripts cannot read the session.
+    const QString visible = evaluate(later.page(), QStringLiteral("document.cookie")).toString();
+    QVERIFY2(!visible.contains(QStringLiteral("userToken")), qPrintable(visible));
+    QVERIFY(!visible.contains(token));
+}
+
+void TestWebCookie::cookieAttributes()
+{
+    const QNetworkCookie cookie = MyWebWidgets::serviceCookie("userToken", "abc");
+    QVERIFY(cookie.domain().isEmpty()); // host-only
+    QCOMPARE(cookie.path(), QStringLiteral("/"));
+    QVERIFY(cookie.isHttpOnly());
+    QVERIFY(cookie.isSessionCookie());
+    QCOMPARE(cookie.sameSitePolicy(), QNetworkCookie::SameSite::Strict);
+    QCOMPARE(MyWebWidgets::cookieOrigin().host(), QStringLiteral("127.0.0.1"));
+}
+
+void TestWebCookie::refusesBadNamesAndValues_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("empty name") << QByteArray() << QByteArray("v");
+    QTest::newRow("name with =") << QByteArray("a=b") << QByteArray("v");
+    QTest::newRow("value with ;") << QByteArray("userToken") << QByteArray("v; Domain=example.invalid");
+    QTest::newRow("value with newline") << QByteArray("userToken") << QByteArray("v\r\nX: y");
+}
+
+void TestWebCookie::refusesBadNamesAndValues()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, value);
+    MyWebWidgets cookies;
+    QVERIFY(!cookies.SetCookie(name, value));
+}
+
+void TestWebCookie::openUrlOnlyForTheLocalService_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("bare loopback gets the service port") << "http://127.0.0.1"
+                                                         << "http://127.0.0.1:28090/";
+    QTest::newRow("explicit port kept") << "http://127.0.0.1:1234/web/static/"
+                                        << "http://127.0.0.1:1234/web/static/";
+    QTest::newRow("other host") << "http://192.0.2.7:28090/"
+                                << "";
+    QTest::newRow("look-alike host") << "http://127.0.0.1.example.invalid/"
+                                     << "";
+    QTest::newRow("https") << "https://127.0.0.1/"
+                           << "";
+    QTest::newRow("file") << "file:///etc/passwd"
+                          << "";
+}
+
+void TestWebCookie::openUrlOnlyForTheLocalService()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+    QCOMPARE(MyWebWidgets::serviceAddress(url, 28090).toString(), expected);
+}
+
+KV_TEST_MAIN(TestWebCookie)
+#include "tst_webcookie.moc"
