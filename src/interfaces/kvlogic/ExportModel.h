@@ -113,7 +113,8 @@ signals:
     void sig_downLoadState(bool downloading);
     // A task has finished; filePath is the written file.
     void sig_downLoadTip(QString filePath);
-    // A task was created and waits for the host to start or pause it.
+    // A task was created and waits for the host to start or pause it. channelGuid points
+    // into the task's own copy of the guid: valid while the task exists; copy it to keep it.
     void sig_p2pDownLoad(char* channelGuid, int row);
     void sig_taskFailed(int row, QString error);
 

@@ -415,7 +415,7 @@ void TestSession::fileEntry()
     entry.type = 1;
     entry.time = 1706475599;
     entry.channelId = "channel-1";
-    entry.filePath = "/tmp/snap \xc3\xa9.jpg";
+    entry.filePath = "/snapshots/snap \xc3\xa9.jpg";
     entry.thumbnail = "data:image/jpg;base64,AAAA";
     std::string out;
     QCOMPARE(Lib_WebComm_FileAddEntry(entry, out), 0);
@@ -423,7 +423,7 @@ void TestSession::fileEntry()
         m_service->get(QStringLiteral("/api/files"), mgr()->getUserToken()).value("files").toArray();
     QCOMPARE(files.size(), 1);
     const QJsonObject file = files.first().toObject();
-    QCOMPARE(file.value("filePath").toString(), QStringLiteral("/tmp/snap é.jpg"));
+    QCOMPARE(file.value("filePath").toString(), QStringLiteral("/snapshots/snap é.jpg"));
     QCOMPARE(file.value("time").toInteger(), 1706475599);
     QCOMPARE(file.value("thumbnail").toString(), QStringLiteral("data:image/jpg;base64,AAAA"));
 
