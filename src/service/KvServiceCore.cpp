@@ -398,14 +398,11 @@ void KvServiceCore::pushRename(const QString& guid, const QString& name)
             return;
         }
         for (const QJsonValue& d : group.value(QStringLiteral("devices")).toArray()) {
-            const QJsonObject device = d.toObject();
-            if (device.value(QStringLiteral("guid")).toString() == guid) {
-                m_sdk->notify(
-                    QStringLiteral("vms.notify.device.1"),
-                    compact({{QStringLiteral("guid"), guid},
-                             {QStringLiteral("displayName"), name},
-                             {QStringLiteral("httpPort"), device.value(QStringLiteral("httpPort"))},
-                             {QStringLiteral("userName"), device.value(QStringLiteral("userName"))}}));
+            if (d.toObject().value(QStringLiteral("guid")).toString() == guid) {
+                // The client reloads its device tree on "device.0"; "device.1" would carry
+                // the device's credentials, which stay in the service.
+                m_sdk->notify(QStringLiteral("vms.notify.device.0"),
+                              compact({{QStringLiteral("guid"), guid}}));
                 return;
             }
         }
