@@ -32,8 +32,9 @@ QString redactEscapedJson(const QString& text)
 // name=value in query strings, cookies and command lines.
 QString redactKeyValue(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral("\\b(%1)(\\s*=\\s*)([^\\s&;,\"']+)").arg(kSecretNames),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("\\b(%1)(\\s*=\\s*)(\"[^\"]*\"|'[^']*'|[^\\s&;,\"']+)").arg(kSecretNames),
+        QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     return out.replace(re, QStringLiteral("\\1\\2***"));
 }

@@ -51,6 +51,8 @@ private slots:
                                                    << j("{'msg':'{\\'password\\':\\'***\\',\\'id\\':3}'}");
         QTest::newRow("key=value") << "login user=admin password=Admin#2024 done"
                                    << "login user=admin password=*** done";
+        QTest::newRow("quoted key=value")
+            << j("run --user=admin password='two words' pwd=x") << j("run --user=admin password=*** pwd=***");
         QTest::newRow("query string") << "/sdk?token=abc123&x=1"
                                       << "/sdk?token=***&x=1";
         QTest::newRow("cookie") << "userToken=abc; language=en"
