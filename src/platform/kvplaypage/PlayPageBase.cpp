@@ -272,8 +272,10 @@ bool PlayPageBase::openChannel(const std::string& channelGuid, int index)
     return true;
 }
 
-void PlayPageBase::closeChannel(const std::string& channelGuid)
+void PlayPageBase::closeChannel(const std::string& guid)
 {
+    // A copy: callers pass a tile's own guid, which clearing the tile empties.
+    const std::string channelGuid = guid;
     if (channelGuid.empty())
         return;
     bool closed = false;

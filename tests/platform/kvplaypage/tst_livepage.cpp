@@ -1,0 +1,209 @@
+#include "ClientData.h"
+#include "KvNvrPlayPage.h"
+#include "KvTestMain.h"
+#include "LibWebCommMgr.h"
+#include "LivePage.h"
+#include "PlayBackVideoModel.h"
+#include "ServiceFixture.h"
+#include "TestFeedTile.h"
+#include "VideoModel.h"
+
+#include <QJsonArray>
+#include <QTreeWidget>
+
+namespace {
+
+struct ChannelRef
+{
+    std::string deviceGuid;
+    std::string guid;
+    int channelNo = 0;
+    QString name;
+};
+
+ChannelRef firstChannel(const QJsonObject& devices)
+{
+    for (const QJsonValue& g : devices.value(QStringLiteral("groups")).toArray())
+        for (const QJsonValue& d : g.toObject().value(QStringLiteral("devices")).toArray())
+            for (const QJsonValue& c : d.toObject().value(QStringLiteral("channels")).toArray()) {
+                const QJsonObject ch = c.toObject();
+                return {d.toObject().value(QStringLiteral("guid")).toString().toStdString(),
+                        ch.value(QStringLiteral("guid")).toString().toStdString(),
+                        ch.value(QStringLiteral("channelNo")).toInt(),
+                        ch.value(QStringLiteral("name")).toString()};
+            }
+    return {};
+}
+
+QTreeWidgetItem* findItem(QTreeWidget* tree, const QString& text)
+{
+    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+} // namespace
+
+class TestLivePage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void showsTheServiceDeviceTree();
+    void openedChannelShowsMovingFeedWhileVisible();
+    void stopRecordClosesTheChannel();
+    void nameAndStatusRecordsUpdateTreeAndTile();
+    void fullScreenModeHidesTheTree();
+    void playbackPageIgnoresLiveStopButTakesItsOwn();
+
+private:
+    ServiceFixture m_service;
+    QJsonObject m_devices;
+    ChannelRef m_channel;
+};
+
+void TestLivePage::initTestCase()
+{
+    QVERIFY(m_service.isRunning());
+    QVERIFY(m_service.createSuperUser());
+    QString message;
+    QCOMPARE(kvLibWebCommMgr()->userLogin(QStringLiteral("admin"), QStringLiteral("Admin@123"), message),
+             int(LibWebCommMgr::LOGIN_SUCCESS));
+    QVERIFY(kvClientData()->Init());
+    m_devices = m_service.get(QStringLiteral("/api/devices"), kvLibWebCommMgr()->getUserToken());
+    m_channel = firstChannel(m_devices);
+    QVERIFY2(!m_channel.guid.empty(), "the service has at least one channel");
+}
+
+void TestLivePage::showsTheServiceDeviceTree()
+{
+    LivePage page;
+    page.init(1, 0, nullptr);
+    page.setPageType(KV::PAGE_LIVE_VIEW);
+    QCOMPARE(page.pageData().pageType, KV::PAGE_LIVE_VIEW);
+    QCOMPARE(page.pageData().tabType, 1);
+    QTreeWidget* tree = page.deviceTree();
+    const QJsonArray groups = m_devices.value(QStringLiteral("groups")).toArray();
+    QCOMPARE(tree->topLevelItemCount(), groups.size());
+    for (int g = 0; g < groups.size(); ++g) {
+        const QJsonObject group = groups[g].toObject();
+        QTreeWidgetItem* groupItem = tree->topLevelItem(g);
+        QCOMPARE(groupItem->text(0), group.value(QStringLiteral("name")).toString());
+        const QJsonArray devices = group.value(QStringLiteral("devices")).toArray();
+        QCOMPARE(groupItem->childCount(), devices.size());
+        for (int d = 0; d < devices.size(); ++d) {
+            const QJsonObject device = devices[d].toObject();
+            QCOMPARE(groupItem->child(d)->text(0), device.value(QStringLiteral("name")).toString());
+            QCOMPARE(groupItem->child(d)->childCount(),
+                     device.value(QStringLiteral("channels")).toArray().size());
+        }
+    }
+}
+
+void TestLivePage::openedChannelShowsMovingFeedWhileVisible()
+{
+    LivePage page;
+    page.resize(1000, 700);
+    page.init(1, 0, nullptr);
+    QTreeWidgetItem* item = findItem(page.deviceTree(), m_channel.name);
+    QVERIFY(item);
+    // As the user does it: a double click on the channel in the tree.
+    emit page.deviceTree()->itemDoubleClicked(item, 0);
+    TestFeedTile* tile = page.tileOf(m_channel.guid);
+    QVERIFY(tile);
+    QCOMPARE(tile->channelName(), m_channel.name);
+    QVERIFY(kvVideoModel()->isPlaying(m_channel.guid));
+    QVERIFY(!tile->isAnimating()); // not shown yet
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(tile->isAnimating());
+    const int frames = tile->frameCount();
+    QTRY_VERIFY_WITH_TIMEOUT(tile->frameCount() > frames + 2, 3000);
+    QVERIFY(qAbs(tile->shownTime().secsTo(QDateTime::currentDateTime())) <= 1);
+    page.hide();
+    QVERIFY(!tile->isAnimating());
+    page.unInit(nullptr);
+    QVERIFY(!kvVideoModel()->isPlaying(m_channel.guid));
+}
+
+void TestLivePage::stopRecordClosesTheChannel()
+{
+    LivePage page;
+    page.init(1, 0, nullptr);
+    QVERIFY(page.openChannel(m_channel.guid));
+    QString guid = QString::fromStdString(m_channel.guid);
+    KV::_NOTIFY_PARAM record;
+    record.type = KV::NOTIFY_LIVE_STOP_CHANNEL;
+    record.data = &guid;
+    page.setNotify(&record);
+    QVERIFY(!page.tileOf(m_channel.guid));
+    QVERIFY(!kvVideoModel()->isPlaying(m_channel.guid));
+}
+
+void TestLivePage::nameAndStatusRecordsUpdateTreeAndTile()
+{
+    LivePage page;
+    page.init(1, 0, nullptr);
+    QVERIFY(page.openChannel(m_channel.guid));
+    TestFeedTile* tile = page.tileOf(m_channel.guid);
+    QVERIFY(tile->isOnline());
+
+    const QString renamed = QStringLiteral("Gate camera");
+    QVERIFY(kvClientData()->SetNodeName(QString::fromStdString(m_channel.guid), renamed));
+    KV::_NOTIFY_PARAM names;
+    names.type = KV::NOTIFY_CHANNEL_NAME_CHANGED;
+    page.setNotify(&names);
+    QCOMPARE(tile->channelName(), renamed);
+    QVERIFY(findItem(page.deviceTree(), renamed));
+
+    QVERIFY(kvClientData()->SetDeviceState(m_channel.deviceGuid, m_channel.channelNo, 0));
+    QString device = QString::fromStdString(m_channel.deviceGuid);
+    KV::_NOTIFY_PARAM status;
+    status.type = KV::NOTIFY_DEVICE_STATUS;
+    status.data = &device;
+    page.setNotify(&status);
+    QVERIFY(!tile->isOnline());
+    QCOMPARE(findItem(page.deviceTree(), renamed)->toolTip(0), QStringLiteral("Offline"));
+
+    // Put the client data back for the other tests.
+    QVERIFY(kvClientData()->SetDeviceState(m_channel.deviceGuid, m_channel.channelNo, 1));
+    QVERIFY(kvClientData()->SetNodeName(QString::fromStdString(m_channel.guid), m_channel.name));
+    page.unInit(nullptr);
+}
+
+void TestLivePage::fullScreenModeHidesTheTree()
+{
+    LivePage page;
+    page.init(1, 0, nullptr);
+    page.show();
+    QVERIFY(page.deviceTree()->isVisible());
+    qint32 mode = KV::MODE_FULL_SCREEN_PAGE;
+    KV::_NOTIFY_PARAM record;
+    record.type = KV::NOTIFY_MODE_CHANGE;
+    record.data = &mode;
+    page.setNotify(&record);
+    QVERIFY(!page.deviceTree()->isVisible());
+    mode = KV::MODE_NORMAL;
+    page.setNotify(&record);
+    QVERIFY(page.deviceTree()->isVisible());
+}
+
+void TestLivePage::playbackPageIgnoresLiveStopButTakesItsOwn()
+{
+    KvNvrPlayPage page;
+    page.init(3, 0, nullptr);
+    QVERIFY(page.openChannel(m_channel.guid));
+    QVERIFY(kvPlayBackVideoModel()->isPlaying(m_channel.guid));
+    QString guid = QString::fromStdString(m_channel.guid);
+    KV::_NOTIFY_PARAM record;
+    record.type = KV::NOTIFY_LIVE_STOP_CHANNEL;
+    record.data = &guid;
+    page.setNotify(&record);
+    QVERIFY(page.tileOf(m_channel.guid));
+    record.type = KV::NOTIFY_PLAYBACK_STOP_CHANNEL;
+    page.setNotify(&record);
+    QVERIFY(!page.tileOf(m_channel.guid));
+    QVERIFY(!kvPlayBackVideoModel()->isPlaying(m_channel.guid));
+}
+
+KV_TEST_MAIN(TestLivePage)
+#include "tst_livepage.moc"
