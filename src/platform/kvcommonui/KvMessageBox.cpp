@@ -12,14 +12,14 @@
 
 namespace {
 
-struct ButtonSpec
+struct ButtonEntry
 {
     int value;
     const char* objectName;
 };
 
 // Display order of the buttons, left to right.
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonEntry kButtons[] = {
     {QMessageBox::Ok, "okBtn"},           {QMessageBox::Save, "saveBtn"},
     {QMessageBox::Open, "openBtn"},       {QMessageBox::Yes, "yesBtn"},
     {QMessageBox::No, "noBtn"},           {QMessageBox::Abort, "abortBtn"},
@@ -32,8 +32,8 @@ constexpr ButtonSpec kButtons[] = {
 int supportedButtons()
 {
     int all = 0;
-    for (const ButtonSpec& spec : kButtons)
-        all |= spec.value;
+    for (const ButtonEntry& entry : kButtons)
+        all |= entry.value;
     return all;
 }
 
@@ -132,9 +132,9 @@ KvMessageBox::~KvMessageBox() = default;
 
 QString KvMessageBox::buttonObjectName(int standardButton)
 {
-    for (const ButtonSpec& spec : kButtons)
-        if (spec.value == standardButton)
-            return QString::fromLatin1(spec.objectName);
+    for (const ButtonEntry& entry : kButtons)
+        if (entry.value == standardButton)
+            return QString::fromLatin1(entry.objectName);
     return QString();
 }
 
@@ -177,13 +177,13 @@ void KvMessageBox::addButtons(int buttons, int defaultButton)
     buttons &= supportedButtons();
     if (buttons == 0)
         buttons = QMessageBox::Ok;
-    for (const ButtonSpec& spec : kButtons) {
-        if (!(buttons & spec.value))
+    for (const ButtonEntry& entry : kButtons) {
+        if (!(buttons & entry.value))
             continue;
-        auto* btn = new QPushButton(buttonText(spec.value), this);
-        btn->setObjectName(QString::fromLatin1(spec.objectName));
+        auto* btn = new QPushButton(buttonText(entry.value), this);
+        btn->setObjectName(QString::fromLatin1(entry.objectName));
         btn->setCursor(Qt::PointingHandCursor);
-        const int value = spec.value;
+        const int value = entry.value;
         // Only the default button reacts to Enter; no button is chosen by focus alone.
         btn->setAutoDefault(false);
         connect(btn, &QPushButton::clicked, this, [this, value] {

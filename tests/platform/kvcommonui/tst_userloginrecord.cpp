@@ -94,7 +94,8 @@ void TestUserLoginRecord::tamperedPasswordLoadsEmpty()
         QString stored = settings.value(QStringLiteral("cloud/password")).toString();
         QVERIFY(!stored.isEmpty());
         if (how == 0) {
-            const int at = stored.size() - 3;
+            // Inside the text, where every bit of a base64 character counts.
+            const int at = stored.size() / 2;
             stored[at] = stored[at] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
         } else if (how == 1) {
             stored.chop(8);
