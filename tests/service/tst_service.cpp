@@ -454,6 +454,32 @@ private slots:
                                 5000));
     }
 
+    void renamePushesToLinks()
+    {
+        const QString token = adminToken();
+        const QString channel = firstChannelId();
+        SdkClient client(m_service->port(), token);
+        QVERIFY(client.waitConnected());
+        const QJsonObject rename{{QStringLiteral("guid"), channel},
+                                 {QStringLiteral("name"), QStringLiteral("Lobby")}};
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/devices/rename"), rename, token)), 0);
+        const QJsonObject frame = client.waitFrame(QStringLiteral("channelName"));
+        QCOMPARE(frame[QStringLiteral("channelId")].toString(), channel);
+        QCOMPARE(frame[QStringLiteral("channelNo")].toInt(), 1);
+        QCOMPARE(frame[QStringLiteral("name")].toString(), QStringLiteral("Lobby"));
+        const QJsonObject notify = client.waitFrame(QStringLiteral("dataCache"));
+        QCOMPARE(notify[QStringLiteral("key")].toString(), QStringLiteral("vms.notify.channel.1"));
+        const QJsonObject value =
+            QJsonDocument::fromJson(notify[QStringLiteral("value")].toString().toUtf8()).object();
+        QCOMPARE(value[QStringLiteral("guid")].toString(), channel);
+        QCOMPARE(value[QStringLiteral("displayName")].toString(), QStringLiteral("Lobby"));
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/devices/rename"),
+                                        {{QStringLiteral("guid"), QStringLiteral("none")},
+                                         {QStringLiteral("name"), QStringLiteral("x")}},
+                                        token)),
+                 5);
+    }
+
     void logoutUserNotifiesWithToken()
     {
         const QString token = adminToken();
