@@ -53,6 +53,7 @@ void SdkHub::accept(std::unique_ptr<QWebSocket> owned)
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString& text) { onText(socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { forget(socket); });
+    socket->sendTextMessage(compact({{QStringLiteral("type"), QStringLiteral("welcome")}}));
     qCInfo(lcService) << "SDK link opened; links:" << m_links.size();
 }
 

@@ -47,9 +47,14 @@ public:
             url.setQuery(QStringLiteral("token=") + token);
         socket.open(url);
     }
+    // True once the service has accepted the link: it greets it with a welcome frame, which
+    // is then dropped so that only pushes are counted.
     bool waitConnected()
     {
-        return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+        const bool welcomed = !waitFrame(QStringLiteral("welcome")).isEmpty();
+        if (welcomed && frames.first().value(QStringLiteral("type")) == QLatin1String("welcome"))
+            frames.removeFirst();
+        return welcomed;
     }
     // The first frame of that type received so far or within timeoutMs.
     QJsonObject waitFrame(const QString& type, int timeoutMs = 5000)

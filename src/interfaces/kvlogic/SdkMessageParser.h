@@ -24,7 +24,8 @@ enum class FrameType
     Response,
     Reply,
     Event,
-    ExportProgress
+    ExportProgress,
+    Welcome // the service's greeting of an accepted link; carries nothing
 };
 
 struct ChannelName

@@ -248,6 +248,7 @@ void IPfClientSdk::Private::handleFrame(const QByteArray& text)
             cb(message.taskId, message.progress, message.state, message.filePath);
         return;
     }
+    case FrameType::Welcome: // the link's state already follows it
     case FrameType::Unknown:
         return;
     }

@@ -26,8 +26,7 @@ void SdkLink::open()
 
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     connect(m_socket, &QWebSocket::stateChanged, this, &SdkLink::onStateChanged);
-    connect(m_socket, &QWebSocket::textMessageReceived, this,
-            [this](const QString& text) { m_onFrame(text.toUtf8()); });
+    connect(m_socket, &QWebSocket::textMessageReceived, this, &SdkLink::onText);
     connect(m_socket, &QWebSocket::binaryMessageReceived, this,
             [](const QByteArray&) { qCDebug(lcKvSdk) << "ignored binary frame"; });
     connectSocket();
@@ -69,21 +68,32 @@ void SdkLink::connectSocket()
     m_socket->open(m_url);
 }
 
-void SdkLink::onStateChanged(QAbstractSocket::SocketState state)
+// The service accepts a link by greeting it; a link it refuses (an unknown token) is
+// closed before any frame arrives. So the link counts as up with its first frame, never
+// with the bare handshake.
+void SdkLink::onText(const QString& text)
 {
-    if (state == QAbstractSocket::ConnectedState) {
+    if (!m_connected) {
         m_backoffMs = kFirstBackoffMs;
         m_connected = true;
         qCDebug(lcKvSdk) << "link up";
         m_onState(true);
-    } else if (state == QAbstractSocket::UnconnectedState) {
-        if (m_connected) {
-            m_connected = false;
-            qCDebug(lcKvSdk) << "link down";
-            m_onState(false);
-        }
-        scheduleReconnect();
     }
+    m_onFrame(text.toUtf8());
+}
+
+void SdkLink::onStateChanged(QAbstractSocket::SocketState state)
+{
+    if (state != QAbstractSocket::UnconnectedState)
+        return;
+    if (m_connected) {
+        m_connected = false;
+        qCDebug(lcKvSdk) << "link down";
+        m_onState(false);
+    } else if (m_socket && m_socket->closeCode() == QWebSocketProtocol::CloseCodePolicyViolated) {
+        qCDebug(lcKvSdk) << "link refused by the service:" << m_socket->closeReason();
+    }
+    scheduleReconnect();
 }
 
 void SdkLink::scheduleReconnect()

@@ -12,7 +12,8 @@ class QWebSocket;
 
 // The WebSocket end of the client SDK. Lives on the SDK's worker thread: it is moved there
 // before the thread starts, opens the socket when the thread starts and reconnects with a
-// growing backoff whenever the link drops, until shutdown().
+// growing backoff whenever the link drops or is refused, until shutdown(). The link is up
+// from the service's first frame (its greeting) until the socket closes.
 class SdkLink : public QObject
 {
     Q_OBJECT
@@ -34,6 +35,7 @@ public:
 
 private:
     void connectSocket();
+    void onText(const QString& text);
     void onStateChanged(QAbstractSocket::SocketState state);
     void scheduleReconnect();
 

@@ -122,6 +122,7 @@ bool parseFrame(const QByteArray& text, QJsonObject& frame, FrameType& type)
         {"reply", FrameType::Reply},
         {"event", FrameType::Event},
         {"exportProgress", FrameType::ExportProgress},
+        {"welcome", FrameType::Welcome},
     };
     const QString name = typeValue.toString();
     for (const auto& entry : kTypes) {

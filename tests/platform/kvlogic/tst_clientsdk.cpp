@@ -51,41 +51,70 @@ private:
     std::vector<QThread*> m_threads;
 };
 
-// A WebSocket peer that accepts the link and never answers: shows the time-out of a
-// request to a service that does not reply.
-class SilentPeer
+// A WebSocket peer of our own on a fixed port that can stop and listen again. It greets
+// every link as the service does, then with a key/value frame that counts the links, and
+// never answers a request: it shows both reconnection and the time-out of an unanswered
+// request.
+class TestPeer
 {
 public:
-    SilentPeer()
+    TestPeer()
     {
-        m_server = new QWebSocketServer(QStringLiteral("silent"), QWebSocketServer::NonSecureMode);
-        m_server->moveToThread(&m_thread);
+        m_anchor.moveToThread(&m_thread);
         m_thread.start();
-        QMetaObject::invokeMethod(
-            m_server,
-            [this] {
-                QObject::connect(m_server, &QWebSocketServer::newConnection, m_server, [this] {
-                    while (QWebSocket* socket = m_server->nextPendingConnection())
-                        socket->setParent(m_server);
-                });
-                m_server->listen(QHostAddress::LocalHost, 0);
-                m_port = m_server->serverPort();
-            },
-            Qt::BlockingQueuedConnection);
+        listen();
     }
-    ~SilentPeer()
+    ~TestPeer()
     {
-        QMetaObject::invokeMethod(
-            m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        close();
         m_thread.quit();
         m_thread.wait(kWaitMs);
+    }
+    TestPeer(const TestPeer&) = delete;
+    TestPeer& operator=(const TestPeer&) = delete;
+
+    bool listen()
+    {
+        bool ok = false;
+        QMetaObject::invokeMethod(
+            &m_anchor, [this, &ok] { ok = listenHere(); }, Qt::BlockingQueuedConnection);
+        return ok;
+    }
+    // Stops listening and closes every link.
+    void close()
+    {
+        QMetaObject::invokeMethod(
+            &m_anchor,
+            [this] {
+                delete m_server;
+                m_server = nullptr;
+            },
+            Qt::BlockingQueuedConnection);
     }
     quint16 port() const { return m_port; }
 
 private:
+    bool listenHere()
+    {
+        m_server = new QWebSocketServer(QStringLiteral("peer"), QWebSocketServer::NonSecureMode, &m_anchor);
+        QObject::connect(m_server, &QWebSocketServer::newConnection, m_server, [this] {
+            while (QWebSocket* socket = m_server->nextPendingConnection()) {
+                socket->setParent(m_server);
+                socket->sendTextMessage(QStringLiteral(R"({"type":"welcome"})"));
+                socket->sendTextMessage(
+                    QStringLiteral(R"({"type":"dataCache","key":"links","value":"%1"})").arg(++m_links));
+            }
+        });
+        const bool ok = m_server->listen(QHostAddress::LocalHost, m_port);
+        m_port = m_server->serverPort();
+        return ok;
+    }
+
     QThread m_thread;
+    QObject m_anchor; // lives in m_thread; owns the server
     QWebSocketServer* m_server = nullptr;
     quint16 m_port = 0;
+    int m_links = 0;
 };
 
 } // namespace
@@ -116,6 +145,13 @@ private:
         return false;
     }
 
+    // Sessions live as long as the service: after a restart the test logs in again.
+    bool relogin()
+    {
+        m_token = m_service.login("admin", "Admin@123").toStdString();
+        return !m_token.empty();
+    }
+
     bool notify(const QString& key, const QString& value)
     {
         return m_service.control("/control/notify", {{"key", key}, {"value", value}})
@@ -128,8 +164,7 @@ private slots:
     {
         QVERIFY(m_service.isRunning());
         QVERIFY(m_service.createSuperUser());
-        m_token = m_service.login("admin", "Admin@123").toStdString();
-        QVERIFY(!m_token.empty());
+        QVERIFY(relogin());
         const QJsonObject tree = m_service.get("/api/devices", QString::fromStdString(m_token));
         const QJsonObject device =
             tree.value("groups").toArray().at(0).toObject().value("devices").toArray().at(0).toObject();
@@ -151,7 +186,8 @@ private slots:
     void cleanup()
     {
         m_sdk.reset(); // stops the link
-        QVERIFY(m_service.isRunning() || m_service.start());
+        if (!m_service.isRunning())
+            QVERIFY(m_service.start() && relogin());
         QCOMPARE(JwEventHelper::liveRecordCount(), 0);
     }
 
@@ -290,7 +326,7 @@ private slots:
 
     void requestSyncTimesOutAgainstSilentPeer()
     {
-        SilentPeer peer;
+        TestPeer peer;
         IPfClientSdk sdk;
         sdk.start(peer.port(), "any");
         QTRY_VERIFY_WITH_TIMEOUT(sdk.isConnected(), kWaitMs);
@@ -317,19 +353,42 @@ private slots:
         QVERIFY(m_sdk->requestInterface()->request(3, "x", "sn", "") != 0); // not reported as sent
     }
 
-    void reconnectsAfterRestart()
+    void reconnectsWhenThePeerListensAgain()
     {
-        Inbox<std::string> inbox;
-        m_sdk->notifyInterface()->setDataCacheCallback([&inbox](const std::string& k, const std::string&) {
-            if (k == "after.restart")
-                inbox.put(k);
+        TestPeer peer;
+        IPfClientSdk sdk;
+        Inbox<std::string> links;
+        sdk.notifyInterface()->setDataCacheCallback([&links](const std::string& k, const std::string& v) {
+            if (k == "links")
+                links.put(v);
         });
+        sdk.start(peer.port(), "any");
+        QTRY_COMPARE_WITH_TIMEOUT(links.size(), 1, kWaitMs);
+        QVERIFY(sdk.isConnected());
+        peer.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!sdk.isConnected(), kWaitMs);
+        QTest::qWait(300); // a retry or two finds nobody
+        QVERIFY(peer.listen());
+        QTRY_COMPARE_WITH_TIMEOUT(links.size(), 2, kWaitMs);
+        QCOMPARE(links.at(1), std::string("2"));
+        QVERIFY(sdk.isConnected());
+        sdk.stop();
+    }
+
+    // A restarted service has forgotten every session: the old token is refused and the
+    // link does not count as up, until the client logs in again and starts it anew.
+    void serviceRestartNeedsANewLogin()
+    {
         QVERIFY(m_service.restart());
+        QTest::qWait(800);
+        QVERIFY(!m_sdk->isConnected());
+        std::string out = "stale";
+        QVERIFY(m_sdk->requestInterface()->requestSync(3, "x", "", 300, out) != 0);
+        QVERIFY(out.empty());
+
+        QVERIFY(relogin());
+        m_sdk->start(m_service.port(), m_token);
         QTRY_VERIFY_WITH_TIMEOUT(m_sdk->isConnected(), kWaitMs);
-        QVERIFY(serviceSeesLink());
-        QVERIFY(notify("after.restart", "1"));
-        QTRY_COMPARE_WITH_TIMEOUT(inbox.size(), 1, kWaitMs);
-        std::string out;
         QCOMPARE(m_sdk->requestInterface()->requestSync(3, "again", "", 3000, out), 0);
         QCOMPARE(out, std::string("again"));
     }
@@ -466,7 +525,14 @@ private slots:
     {
         IPfClientSdk sdk;
         sdk.start(m_service.port(), "not-a-token");
-        QTest::qWait(600);
+        QElapsedTimer timer;
+        timer.start();
+        bool everUp = false;
+        while (timer.elapsed() < 600) { // several refusals
+            everUp = everUp || sdk.isConnected();
+            QTest::qWait(5);
+        }
+        QVERIFY(!everUp);
         std::string out;
         QVERIFY(sdk.requestInterface()->requestSync(3, "x", "", 300, out) != 0);
         QVERIFY(out.empty());
