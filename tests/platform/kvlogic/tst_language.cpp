@@ -39,8 +39,7 @@ private slots:
 
     void compiledLanguagesAreListedOnceInTheirOwnNames()
     {
-        if (!compiled(QStringLiteral("zh_CN")))
-            QSKIP("translations are not compiled into this build's bin/translations");
+        QVERIFY2(compiled(QStringLiteral("zh_CN")), "the build puts its translations into bin/translations");
         const QList<KvLanguage> languages = LanguageMgr::suportedLanguages();
         QCOMPARE(countOf(languages, QStringLiteral("zh_CN")), 1);
         for (const KvLanguage& language : languages) {
@@ -53,14 +52,15 @@ private slots:
 
     void theChosenLanguageIsPutInForce()
     {
-        if (!compiled(QStringLiteral("zh_CN")))
-            QSKIP("translations are not compiled into this build's bin/translations");
+        QVERIFY2(compiled(QStringLiteral("zh_CN")), "the build puts its translations into bin/translations");
         ParamsMgr::setCurrentLanCode(QStringLiteral("zh_CN"));
         QVERIFY(LanguageMgr::init(qApp));
         QCOMPARE(LanguageMgr::curCode(), QStringLiteral("zh_CN"));
+        QCOMPARE(QCoreApplication::translate("KvMessageBox", "Cancel"), QStringLiteral("取消"));
         ParamsMgr::setCurrentLanCode(QStringLiteral("en"));
         QVERIFY(LanguageMgr::init(qApp));
         QCOMPARE(LanguageMgr::curCode(), QStringLiteral("en"));
+        QCOMPARE(QCoreApplication::translate("KvMessageBox", "Cancel"), QStringLiteral("Cancel"));
     }
 
     void anUnknownCodeFallsBackToASupportedOne()
