@@ -213,6 +213,10 @@ bool KvServiceCore::start(quint16 port)
 {
     if (!m_state->load(&m_error))
         return false;
+    m_sessions->restore(m_state->sessions(), [this](const QJsonObject& digests) {
+        if (!m_state->setSessions(digests))
+            qCWarning(lcService) << "open sessions could not be saved";
+    });
     auto* tcp = new QTcpServer(this);
     if (!tcp->listen(QHostAddress::LocalHost, port)) {
         m_portInUse = tcp->serverError() == QAbstractSocket::AddressInUseError;

@@ -2,25 +2,65 @@
 
 #include "ServiceCrypto.h"
 
+#include <QCryptographicHash>
+
 namespace {
 constexpr int kTicketSeconds = 10 * 60;
+}
+
+QString ServiceSessions::digestOf(const QString& token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+void ServiceSessions::restore(const QJsonObject& digests, Persist persist)
+{
+    m_users.clear();
+    m_tokens.clear();
+    for (auto it = digests.constBegin(); it != digests.constEnd(); ++it) {
+        if (it.value().isString() && !it.value().toString().isEmpty())
+            m_users.insert(it.key(), it.value().toString());
+    }
+    m_persist = std::move(persist);
+}
+
+void ServiceSessions::persist()
+{
+    if (!m_persist)
+        return;
+    QJsonObject digests;
+    for (auto it = m_users.cbegin(); it != m_users.cend(); ++it)
+        digests.insert(it.key(), it.value());
+    m_persist(digests);
 }
 
 QString ServiceSessions::open(const QString& userName)
 {
     const QString token = ServiceCrypto::randomHex(32);
+    m_users.insert(digestOf(token), userName);
     m_tokens.insert(token, userName);
+    persist();
     return token;
 }
 
 void ServiceSessions::close(const QString& token)
 {
     m_tokens.remove(token);
+    if (m_users.remove(digestOf(token)))
+        persist();
 }
 
 QString ServiceSessions::userOf(const QString& token) const
 {
-    return token.isEmpty() ? QString() : m_tokens.value(token);
+    if (token.isEmpty())
+        return {};
+    const auto seen = m_tokens.constFind(token);
+    if (seen != m_tokens.cend())
+        return seen.value();
+    const QString user = m_users.value(digestOf(token));
+    if (!user.isEmpty())
+        m_tokens.insert(token, user); // a session of an earlier run, presented again
+    return user;
 }
 
 QStringList ServiceSessions::tokensOf(const QString& userName) const
@@ -37,6 +77,17 @@ void ServiceSessions::closeAllOf(const QString& userName)
 {
     for (const QString& token : tokensOf(userName))
         m_tokens.remove(token);
+    bool changed = false;
+    for (auto it = m_users.begin(); it != m_users.end();) {
+        if (it.value() == userName) {
+            it = m_users.erase(it);
+            changed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (changed)
+        persist();
 }
 
 QString ServiceSessions::issueTicket(const QString& userName)

@@ -135,15 +135,11 @@ bool ServiceState::save()
 
 QJsonObject ServiceState::toJson() const
 {
-    return {{QStringLiteral("version"), kStateVersion},
-            {QStringLiteral("users"), m_users},
-            {QStringLiteral("security"), m_security},
-            {QStringLiteral("groups"), m_groups},
-            {QStringLiteral("viewGroups"), m_viewGroups},
-            {QStringLiteral("logs"), m_logs},
-            {QStringLiteral("files"), m_files},
-            {QStringLiteral("settings"), m_settings},
-            {QStringLiteral("cloud"), m_cloud}};
+    return {{QStringLiteral("version"), kStateVersion},   {QStringLiteral("users"), m_users},
+            {QStringLiteral("security"), m_security},     {QStringLiteral("groups"), m_groups},
+            {QStringLiteral("viewGroups"), m_viewGroups}, {QStringLiteral("logs"), m_logs},
+            {QStringLiteral("files"), m_files},           {QStringLiteral("settings"), m_settings},
+            {QStringLiteral("cloud"), m_cloud},           {QStringLiteral("sessions"), m_sessions}};
 }
 
 void ServiceState::fromJson(const QJsonObject& root)
@@ -156,6 +152,13 @@ void ServiceState::fromJson(const QJsonObject& root)
     m_files = root.value(QStringLiteral("files")).toArray();
     m_settings = root.value(QStringLiteral("settings")).toObject();
     m_cloud = root.value(QStringLiteral("cloud")).toObject();
+    m_sessions = root.value(QStringLiteral("sessions")).toObject();
+}
+
+bool ServiceState::setSessions(const QJsonObject& sessions)
+{
+    m_sessions = sessions;
+    return save();
 }
 
 void ServiceState::seedDemo()

@@ -17,7 +17,7 @@ struct ChannelRef
 };
 
 // Everything the service keeps: users (secrets hashed), security questions, devices and
-// view groups, system log, file entries, settings, cloud accounts. Saved to
+// view groups, system log, file entries, settings, cloud accounts, open sessions. Saved to
 // <dataDir>/state.json with QSaveFile after every change, so the file is always whole.
 class ServiceState
 {
@@ -70,6 +70,10 @@ public:
     // Merges known keys; false (nothing changed) when a value is of the wrong kind.
     bool updateSettings(const QJsonObject& changes);
 
+    // Open sessions as the session store writes them (token digests only).
+    QJsonObject sessions() const { return m_sessions; }
+    bool setSessions(const QJsonObject& sessions);
+
     // Cloud account: the first login with a user name registers it.
     bool cloudLogin(const QString& user, const QString& password, QJsonObject* account);
 
@@ -89,4 +93,5 @@ private:
     QJsonArray m_files;
     QJsonObject m_settings;
     QJsonObject m_cloud;
+    QJsonObject m_sessions;
 };

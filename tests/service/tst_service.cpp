@@ -353,10 +353,13 @@ private slots:
 
         QVERIFY(m_service->restart());
         QCOMPARE(m_service->port(), port);
-        QCOMPARE(codeOf(m_service->get(QStringLiteral("/api/devices"), token)),
-                 3); // sessions end with the process
+        // An open session outlives the restart; one that logs out stays ended.
+        QCOMPARE(codeOf(m_service->get(QStringLiteral("/api/devices"), token)), 0);
         const QString again = m_service->login(kAdmin, kAdminPassword);
         QVERIFY(!again.isEmpty());
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/logout"), {}, token)), 0);
+        QVERIFY(m_service->restart());
+        QCOMPARE(codeOf(m_service->get(QStringLiteral("/api/devices"), token)), 3);
         const QJsonObject after = m_service->get(QStringLiteral("/api/devices"), again);
         QCOMPARE(after[QStringLiteral("groups")][0][QStringLiteral("devices")][0][QStringLiteral("channels")]
                       [0][QStringLiteral("name")]
@@ -388,6 +391,8 @@ private slots:
         QCOMPARE(state[QStringLiteral("logs")].toArray().size(), 20);
         QVERIFY(!content.contains(kAdminPassword.toUtf8()));
         QVERIFY(!content.toLower().contains("zanzibar"));
+        QCOMPARE(state[QStringLiteral("sessions")].toObject().size(), 1); // kept as a digest
+        QVERIFY(!content.contains(token.toUtf8()));
         // Nothing half-written is left beside it.
         QCOMPARE(QDir(m_service->dataDir()).entryList(QDir::Files),
                  QStringList{QStringLiteral("state.json")});

@@ -145,7 +145,6 @@ private:
         return false;
     }
 
-    // Sessions live as long as the service: after a restart the test logs in again.
     bool relogin()
     {
         m_token = m_service.login("admin", "Admin@123").toStdString();
@@ -186,8 +185,7 @@ private slots:
     void cleanup()
     {
         m_sdk.reset(); // stops the link
-        if (!m_service.isRunning())
-            QVERIFY(m_service.start() && relogin());
+        QVERIFY(m_service.isRunning() || m_service.start());
         QCOMPARE(JwEventHelper::liveRecordCount(), 0);
     }
 
@@ -375,20 +373,20 @@ private slots:
         sdk.stop();
     }
 
-    // A restarted service has forgotten every session: the old token is refused and the
-    // link does not count as up, until the client logs in again and starts it anew.
-    void serviceRestartNeedsANewLogin()
+    // Sessions outlive a restart of the service, so the same link comes back by itself.
+    void reconnectsAfterServiceRestart()
     {
+        Inbox<std::string> inbox;
+        m_sdk->notifyInterface()->setDataCacheCallback([&inbox](const std::string& k, const std::string&) {
+            if (k == "after.restart")
+                inbox.put(k);
+        });
         QVERIFY(m_service.restart());
-        QTest::qWait(800);
-        QVERIFY(!m_sdk->isConnected());
-        std::string out = "stale";
-        QVERIFY(m_sdk->requestInterface()->requestSync(3, "x", "", 300, out) != 0);
-        QVERIFY(out.empty());
-
-        QVERIFY(relogin());
-        m_sdk->start(m_service.port(), m_token);
         QTRY_VERIFY_WITH_TIMEOUT(m_sdk->isConnected(), kWaitMs);
+        QVERIFY(serviceSeesLink());
+        QVERIFY(notify("after.restart", "1"));
+        QTRY_COMPARE_WITH_TIMEOUT(inbox.size(), 1, kWaitMs);
+        std::string out;
         QCOMPARE(m_sdk->requestInterface()->requestSync(3, "again", "", 3000, out), 0);
         QCOMPARE(out, std::string("again"));
     }
