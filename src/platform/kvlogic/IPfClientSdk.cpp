@@ -6,10 +6,12 @@
 #include "SdkLog.h"
 #include "SdkMessageParser.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QThread>
 #include <QUrlQuery>
 
@@ -295,9 +297,31 @@ IPfNotify* IPfClientSdk::notifyInterface()
     return this;
 }
 
+namespace {
+
+void stopProcessWideSdk()
+{
+    KvLogic::clientSdk()->stop();
+}
+
+// The worker's event loop cannot be reached once the application object is gone, so the
+// process-wide link ends while the application is being destroyed, not at exit.
+void stopWithTheApplication(const IPfClientSdk* sdk)
+{
+    static QPointer<QCoreApplication> registeredFor;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (sdk != KvLogic::clientSdk() || !app || registeredFor == app)
+        return;
+    registeredFor = app;
+    qAddPostRoutine(stopProcessWideSdk);
+}
+
+} // namespace
+
 void IPfClientSdk::start(quint16 port, const std::string& token)
 {
     stop();
+    stopWithTheApplication(this);
     QUrl url;
     url.setScheme(QStringLiteral("ws"));
     url.setHost(QStringLiteral("127.0.0.1"));

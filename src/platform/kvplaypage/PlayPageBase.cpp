@@ -36,13 +36,15 @@ void PlayPageBase::buildUi()
 {
     setObjectName(QStringLiteral("playPage"));
     setStyleSheet(
-        QStringLiteral("#playPage{background:%1;}"
+        QStringLiteral("#playPage,#playGrid{background:%1;}"
+                       "#playToolBar{background:%6;}"
                        "#deviceTree{background:%2;color:%3;border:none;}"
                        "#playToolBar QPushButton{color:%3;background:transparent;border:1px solid %4;"
                        "border-radius:4px;min-width:36px;min-height:24px;}"
                        "#playToolBar QPushButton:checked{background:%5;border-color:%5;}")
             .arg(SkinMgr::mainBackgroundColor(), SkinMgr::themeColor(), SkinMgr::oneLevelTextColor(),
-                 SkinMgr::dlgBorderColor(), SkinMgr::hoverRedColor()));
+                 SkinMgr::dlgBorderColor(), SkinMgr::hoverRedColor())
+            .arg(SkinMgr::themeSecondColor()));
 
     m_pSideBar = new QWidget(this);
     m_pSideBar->setFixedWidth(260);
@@ -60,6 +62,7 @@ void PlayPageBase::buildUi()
 
     m_pToolBar = new QWidget(this);
     m_pToolBar->setObjectName(QStringLiteral("playToolBar"));
+    m_pToolBar->setAttribute(Qt::WA_StyledBackground);
     auto* toolLayout = new QHBoxLayout(m_pToolBar);
     toolLayout->setContentsMargins(8, 4, 8, 4);
     toolLayout->addStretch(1);
@@ -76,6 +79,8 @@ void PlayPageBase::buildUi()
     }
 
     m_pGridHost = new QWidget(this);
+    m_pGridHost->setObjectName(QStringLiteral("playGrid"));
+    m_pGridHost->setAttribute(Qt::WA_StyledBackground);
     m_pGrid = new QGridLayout(m_pGridHost);
     m_pGrid->setContentsMargins(2, 2, 2, 2);
     m_pGrid->setSpacing(2);

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QProcess>
 #include <QThread>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -517,6 +518,23 @@ private slots:
         // and it can be started again
         m_sdk->start(m_service.port(), m_token);
         QTRY_VERIFY_WITH_TIMEOUT(m_sdk->isConnected(), kWaitMs);
+    }
+
+    // A client that quits with its link open ends promptly: the process-wide link is
+    // stopped while the application object is destroyed, not left to time out at exit.
+    void processWideLinkEndsWithTheApplication()
+    {
+        QProcess probe;
+        QElapsedTimer timer;
+        timer.start();
+        probe.start(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/kvsdk_probe"),
+            {QString::number(m_service.port()), QStringLiteral("admin"), QStringLiteral("Admin@123")});
+        QVERIFY(probe.waitForFinished(15000));
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 0); // the link was up when main returned
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(!probe.readAllStandardError().contains("left behind"), "the worker was not joined");
     }
 
     void refusedTokenKeepsRetryingWithoutConnecting()
