@@ -1,5 +1,6 @@
 #include "KvTestMain.h"
 #include "SkinMgr.h"
+#include "SkinRender.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -61,19 +62,6 @@ QStringList styleSheetUrls(const QString& sheet)
 QString globalSheetPath()
 {
     return builtSkinDir() + QStringLiteral("client/default/qss/global.qss");
-}
-
-bool hasVisiblePixel(const QImage& image)
-{
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(line[x]) != 0)
-                return true;
-        }
-    }
-    return false;
 }
 
 QStringList filesBelow(const QString& dir, const QStringList& patterns)
@@ -274,7 +262,7 @@ void TestSkinFiles::renderedImagesShowSomething()
     QFETCH(QString, file);
     const QImage image(file);
     QVERIFY2(!image.isNull(), "does not load");
-    QVERIFY2(hasVisiblePixel(image), "fully transparent");
+    QVERIFY2(SkinRender::hasVisiblePixel(image), "fully transparent");
 }
 
 KV_TEST_MAIN(TestSkinFiles)
