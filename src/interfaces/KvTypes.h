@@ -8,7 +8,8 @@
 namespace KV {
 
 // Page types of the home page's stack.
-enum PageType : int32_t {
+enum PageType : int32_t
+{
     PAGE_HOME = 0,
     PAGE_LIVE_VIEW = 2,
     PAGE_REMOTE_PLAYBACK = 3,
@@ -24,7 +25,8 @@ enum PageType : int32_t {
 };
 
 // Function rights of a user, as the service grants them.
-enum RightOperation : int32_t {
+enum RightOperation : int32_t
+{
     RIGHT_QUIT = 1,
     RIGHT_EMAP = 2,
     RIGHT_RECORD_SCHEDULE = 3,
@@ -39,7 +41,8 @@ enum RightOperation : int32_t {
 };
 
 // Display modes of the main window.
-enum ModeType : int32_t {
+enum ModeType : int32_t
+{
     MODE_NORMAL = 0,
     MODE_WINDOW_FULL_SCREEN = 1,
     MODE_PAGE_MAXIMIZED = 2,
@@ -47,7 +50,8 @@ enum ModeType : int32_t {
 };
 
 // Kinds of notification records. The payload of each kind is given beside it.
-enum NotifyType : int32_t {
+enum NotifyType : int32_t
+{
     NOTIFY_PLAY_STATE = 13,            // channel GUID (QByteArray*)
     NOTIFY_RECORD_STATE = 25,          // channel GUID (QByteArray*)
     NOTIFY_LIVE_STOP_CHANNEL = 39,     // channel GUID (QString*): live view stops showing it
@@ -66,13 +70,15 @@ enum NotifyType : int32_t {
 
 // A notification record. The sender keeps it and its payload alive for the duration of
 // the call that delivers it; receivers only read it.
-struct _NOTIFY_PARAM {
+struct _NOTIFY_PARAM
+{
     int32_t type = 0;
     void* data = nullptr;
 };
 
 // What a page is: its type first, then what its element was initialised with.
-struct _PageData {
+struct _PageData
+{
     PageType pageType = PAGE_HOME;
     int32_t tabType = 0;
     int32_t stateType = 0;
@@ -81,7 +87,8 @@ struct _PageData {
 } // namespace KV
 
 // Start-up stages reported to the loading manager while the main window is built.
-enum Module_Type : int32_t {
+enum Module_Type : int32_t
+{
     MODULE_TITLE_BAR = 0,
     MODULE_CLIENT_DATA = 1,
     MODULE_MODELS = 2,
@@ -93,14 +100,16 @@ enum Module_Type : int32_t {
 };
 
 // Type of a system log entry.
-enum JW_SYSTEMLOG_TYPE : int32_t {
+enum JW_SYSTEMLOG_TYPE : int32_t
+{
     JW_SYSTEMLOG_OPERATION = 0,
     JW_SYSTEMLOG_ALARM = 1,
     JW_SYSTEMLOG_EXCEPTION = 2,
 };
 
 // Description code of a system log entry.
-enum JW_LOGDESCRIPTION : int32_t {
+enum JW_LOGDESCRIPTION : int32_t
+{
     JW_LOG_LOGIN = 1,
     JW_LOG_LOGOUT = 2,
     JW_LOG_LOCK = 3,
@@ -111,7 +120,8 @@ enum JW_LOGDESCRIPTION : int32_t {
 
 // A device event of the client SDK. Created by the logic library; every receiver hands
 // each record back exactly once with JwEventHelper::releaseEventInfo.
-typedef struct __tagJwEventInfo {
+typedef struct __tagJwEventInfo
+{
     int32_t eventType = 0;   // event code
     int32_t channelNo = 0;   // channel number on the device
     int64_t time = 0;        // seconds since the epoch, UTC
@@ -121,7 +131,8 @@ typedef struct __tagJwEventInfo {
 } JW_EVENT_INFO;
 
 // A response of the service to an asynchronous request of the client SDK.
-typedef struct __tagPfCommand {
+typedef struct __tagPfCommand
+{
     std::string sn;    // serial number given with the request
     std::string msg;   // the service's answer, UTF-8 (usually JSON)
     std::string devId; // device the request was about

@@ -12,7 +12,8 @@ namespace KvTest {
 
 void prepareEnvironment()
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     flags += " --disable-gpu --disable-gpu-compositing --disable-background-networking";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());

@@ -16,13 +16,13 @@ void prepareApplication(QApplication& app);
 } // namespace KvTest
 
 // Like QTEST_MAIN, with the environment of prepareEnvironment().
-#define KV_TEST_MAIN(TestObject)                                                                        \
-    int main(int argc, char** argv)                                                                     \
-    {                                                                                                   \
-        KvTest::prepareEnvironment();                                                                   \
-        QApplication app(argc, argv);                                                                   \
-        KvTest::prepareApplication(app);                                                                \
-        TestObject tc;                                                                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                      \
-        return QTest::qExec(&tc, argc, argv);                                                           \
+#define KV_TEST_MAIN(TestObject)                                                                             \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        KvTest::prepareEnvironment();                                                                        \
+        QApplication app(argc, argv);                                                                        \
+        KvTest::prepareApplication(app);                                                                     \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }
