@@ -3,6 +3,7 @@
 #include "KvCommonUIGlobal.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QNetworkCookie>
 #include <QUrl>
 #include <QWidget>
@@ -52,5 +53,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void onCookieRemoved(const QNetworkCookie& removed);
+
     QWebEngineView* m_pView = nullptr;
+    QHash<QByteArray, QByteArray> m_stored; // cookies the store confirmed: name -> value
 };

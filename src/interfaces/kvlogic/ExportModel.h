@@ -13,7 +13,6 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QNetworkRequest;
 class QTimer;
 
 // The record export (download) tasks, one row each, shown by the download list.
@@ -126,7 +125,6 @@ private:
     void updateDownloadState();
     int rowOfKey(quint64 key) const;
     void emitRowChanged(int row);
-    QNetworkRequest serviceRequest(const QString& path) const;
 
     QList<Task> m_tasks;
     quint64 m_nextKey = 1;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPair>
 #include <QSet>
@@ -145,6 +146,9 @@ public:
     Reply request(const QByteArray& verb, const QString& path, const QJsonObject& body = {},
                   bool authenticated = true) const;
     QString serviceBaseUrl() const;
+    // A JSON request to the service for pathAndQuery ("/api/..."), carrying the session's
+    // token when there is one (and authenticated is true).
+    QNetworkRequest serviceRequest(const QString& pathAndQuery, bool authenticated = true) const;
 
 signals:
     void sig_systemLanguageChanged(const QString& language);

@@ -22,8 +22,6 @@ public:
     explicit NyLoginImplement(QObject* parent = nullptr);
     ~NyLoginImplement() override;
 
-    static int requestTimeoutMs() { return 5000; }
-
     void NyLogin(QString user, QString password, int userData);
     void NyLogout();
     bool isLoggedIn() const { return m_loggedIn; }

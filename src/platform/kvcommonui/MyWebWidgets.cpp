@@ -27,6 +27,18 @@ MyWebWidgets::MyWebWidgets(QWidget* parent) : QWidget(parent)
 {
     m_pView = new QWebEngineView(QWebEngineProfile::defaultProfile(), this);
     m_pView->setGeometry(rect());
+    connect(QWebEngineProfile::defaultProfile()->cookieStore(), &QWebEngineCookieStore::cookieRemoved, this,
+            &MyWebWidgets::onCookieRemoved);
+}
+
+void MyWebWidgets::onCookieRemoved(const QNetworkCookie& removed)
+{
+    const auto it = m_stored.constFind(removed.name());
+    if (it == m_stored.cend() || it.value() != removed.value() ||
+        !sameCookie(removed, serviceCookie(it.key(), it.value())))
+        return;
+    qCWarning(lcCommonUi) << "cookie" << removed.name() << "was removed from the store";
+    m_stored.remove(removed.name());
 }
 
 MyWebWidgets::~MyWebWidgets() = default;
@@ -89,13 +101,9 @@ bool MyWebWidgets::SetCookie(const QByteArray& name, const QByteArray& value)
             [this, cookie, stored](const QNetworkCookie& added) {
                 if (!*stored && sameCookie(added, cookie) && added.value() == cookie.value()) {
                     *stored = true;
+                    m_stored.insert(cookie.name(), cookie.value());
                     emit cookieStored(cookie.name());
                 }
-            });
-    connect(store, &QWebEngineCookieStore::cookieRemoved, this,
-            [cookie, stored](const QNetworkCookie& removed) {
-                if (*stored && sameCookie(removed, cookie) && removed.value() == cookie.value())
-                    qCWarning(lcCommonUi) << "cookie" << cookie.name() << "was removed from the store";
             });
     QTimer::singleShot(kStoreConfirmMs, watch, [watch, stored, name = cookie.name()] {
         if (!*stored)

@@ -1,5 +1,7 @@
 #include "UserLoginRecord.h"
 
+#include "AppdataPath.h"
+
 #include "CommonUiLog.h"
 #include "PasswordProtection.h"
 
@@ -9,7 +11,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 const QString kUserKey = QStringLiteral("cloud/user");
@@ -26,8 +27,7 @@ UserLoginRecord::~UserLoginRecord() = default;
 
 QString UserLoginRecord::defaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/cloudlogin.ini");
+    return AppdataPath::GetPath() + QStringLiteral("/cloudlogin.ini");
 }
 
 void UserLoginRecord::LoadUser(QLineEdit* userEdit, QLineEdit* passwordEdit, QCheckBox* rememberBox,

@@ -99,14 +99,6 @@ int ExportModel::createExportTasks(const std::string& channel, uint32_t start, u
     return CREATE_OK;
 }
 
-QNetworkRequest ExportModel::serviceRequest(const QString& path) const
-{
-    QNetworkRequest request(QUrl(kvLibWebCommMgr()->serviceBaseUrl() + path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", "Bearer " + kvLibWebCommMgr()->getUserToken().toUtf8());
-    return request;
-}
-
 void ExportModel::startCurDownload(int row)
 {
     if (row < 0 || row >= m_tasks.size())
@@ -125,7 +117,7 @@ void ExportModel::startCurDownload(int row)
                            {QStringLiteral("start"), qint64(task.start)},
                            {QStringLiteral("end"), qint64(task.end)},
                            {QStringLiteral("savePath"), QDir::fromNativeSeparators(task.filePath)}};
-    QNetworkReply* reply = m_network->post(serviceRequest(QStringLiteral("/api/export")),
+    QNetworkReply* reply = m_network->post(kvLibWebCommMgr()->serviceRequest(QStringLiteral("/api/export")),
                                            QJsonDocument(body).toJson(QJsonDocument::Compact));
     const quint64 key = task.key;
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] { onStarted(key, reply); });
@@ -162,7 +154,8 @@ void ExportModel::poll()
         if (task.taskId.isEmpty() || m_pollsInFlight.contains(task.key))
             continue;
         m_pollsInFlight.insert(task.key);
-        QNetworkReply* reply = m_network->get(serviceRequest(QStringLiteral("/api/export/") + task.taskId));
+        QNetworkReply* reply =
+            m_network->get(kvLibWebCommMgr()->serviceRequest(QStringLiteral("/api/export/") + task.taskId));
         const quint64 key = task.key;
         const QString taskId = task.taskId;
         connect(reply, &QNetworkReply::finished, this,

@@ -22,15 +22,6 @@ Q_LOGGING_CATEGORY(lcSession, "kv.logic.session")
 
 namespace {
 
-QNetworkRequest jsonRequest(const QUrl& url, const QString& token)
-{
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    return request;
-}
-
 QJsonArray answerItems(const LibWebCommMgr::SecurityAnswerList& answers)
 {
     QJsonArray items;
@@ -59,14 +50,23 @@ QString LibWebCommMgr::serviceBaseUrl() const
     return QStringLiteral("http://127.0.0.1:%1").arg(ParamsMgr::g5rServerPort());
 }
 
+QNetworkRequest LibWebCommMgr::serviceRequest(const QString& pathAndQuery, bool authenticated) const
+{
+    QNetworkRequest request(QUrl(serviceBaseUrl() + pathAndQuery));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QString token = authenticated ? getUserToken() : QString();
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    return request;
+}
+
 LibWebCommMgr::Reply LibWebCommMgr::request(const QByteArray& verb, const QString& path,
                                             const QJsonObject& body, bool authenticated) const
 {
     Reply result;
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy); // the service is on the loopback address
-    const QString token = authenticated ? getUserToken() : QString();
-    const QNetworkRequest request = jsonRequest(QUrl(serviceBaseUrl() + path), token);
+    const QNetworkRequest request = serviceRequest(path, authenticated);
     QNetworkReply* reply =
         verb == "GET"
             ? network.get(request)
@@ -416,9 +416,8 @@ void LibWebCommMgr::setCpuAndMemory(int cpu, double memory)
         m_reportManager->setProxy(QNetworkProxy::NoProxy);
         m_reportManager->setTransferTimeout(requestTimeoutMs());
     }
-    QNetworkReply* reply = m_reportManager->post(
-        jsonRequest(QUrl(serviceBaseUrl() + QStringLiteral("/api/cpu")), getUserToken()),
-        QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply* reply = m_reportManager->post(serviceRequest(QStringLiteral("/api/cpu")),
+                                                 QJsonDocument(body).toJson(QJsonDocument::Compact));
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 

@@ -13,25 +13,11 @@
 
 Q_LOGGING_CATEGORY(lcCloud, "kv.logic.cloud")
 
-namespace {
-
-QNetworkRequest cloudRequest(const QString& pathAndQuery)
-{
-    QNetworkRequest request(QUrl(kvLibWebCommMgr()->serviceBaseUrl() + pathAndQuery));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QString token = kvLibWebCommMgr()->getUserToken();
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    return request;
-}
-
-} // namespace
-
 NyLoginImplement::NyLoginImplement(QObject* parent)
     : QObject(parent), m_network(new QNetworkAccessManager(this))
 {
     m_network->setProxy(QNetworkProxy::NoProxy);
-    m_network->setTransferTimeout(requestTimeoutMs());
+    m_network->setTransferTimeout(LibWebCommMgr::requestTimeoutMs());
 }
 
 NyLoginImplement::~NyLoginImplement()
@@ -51,8 +37,9 @@ void NyLoginImplement::NyLogin(QString user, QString password, int userData)
         m_loginReply->deleteLater();
     }
     const QJsonObject body{{QStringLiteral("user"), user}, {QStringLiteral("password"), password}};
-    QNetworkReply* reply = m_network->post(cloudRequest(QStringLiteral("/api/cloud/login")),
-                                           QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply* reply =
+        m_network->post(kvLibWebCommMgr()->serviceRequest(QStringLiteral("/api/cloud/login")),
+                        QJsonDocument(body).toJson(QJsonDocument::Compact));
     m_loginReply = reply;
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, userData] { onLoginFinished(reply, userData); });
@@ -91,8 +78,8 @@ void NyLoginImplement::downloadHead()
     }
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("userId"), m_userId);
-    QNetworkReply* reply =
-        m_network->get(cloudRequest(QStringLiteral("/api/cloud/head?") + query.toString(QUrl::FullyEncoded)));
+    QNetworkReply* reply = m_network->get(kvLibWebCommMgr()->serviceRequest(
+        QStringLiteral("/api/cloud/head?") + query.toString(QUrl::FullyEncoded)));
     m_headReply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
