@@ -92,8 +92,10 @@ void ServiceSessions::closeAllOf(const QString& userName)
 
 QString ServiceSessions::issueTicket(const QString& userName)
 {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    m_tickets.removeIf([&now](const auto& entry) { return entry.value().expires <= now; });
     const QString ticket = ServiceCrypto::randomHex(32);
-    m_tickets.insert(ticket, {userName, QDateTime::currentDateTimeUtc().addSecs(kTicketSeconds)});
+    m_tickets.insert(ticket, {userName, now.addSecs(kTicketSeconds)});
     return ticket;
 }
 

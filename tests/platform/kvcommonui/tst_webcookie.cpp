@@ -21,8 +21,8 @@ QVariant evaluate(QWebEnginePage* page, const QString& script, int timeoutMs = 5
         result = value;
         done = true;
     });
-    const bool ok = QTest::qWaitFor([&] { return done; }, timeoutMs);
-    Q_UNUSED(ok);
+    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
+        qWarning("the page did not run the script within %d ms", timeoutMs);
     return result;
 }
 
@@ -40,7 +40,8 @@ QJsonObject fetchUserInfo(QWebEnginePage* page)
             return !answer.isEmpty();
         },
         10000);
-    Q_UNUSED(answered);
+    if (!answered)
+        qWarning("the page's request got no answer within 10 s");
     return QJsonDocument::fromJson(answer.toUtf8()).object();
 }
 
