@@ -27,6 +27,8 @@ public:
     static bool releaseEventInfo(JW_EVENT_INFO* eventInfo);
     // Records allocated and not yet handed back.
     static int liveRecordCount();
+    // Records handed back since the process started.
+    static long long releasedRecordCount();
 
 signals:
     void eventInfoReceived(JW_EVENT_INFO* eventInfo, int eventNum, int channelIndex);

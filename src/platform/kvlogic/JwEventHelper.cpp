@@ -13,6 +13,7 @@ struct LiveRecords
 {
     std::mutex mutex;
     std::unordered_set<JW_EVENT_INFO*> records;
+    long long released = 0;
 };
 
 LiveRecords& liveRecords()
@@ -55,6 +56,7 @@ bool JwEventHelper::releaseEventInfo(JW_EVENT_INFO* eventInfo)
             qCWarning(lcKvSdk) << "event record handed back twice or not made by the SDK; ignored";
             return false;
         }
+        ++live.released;
     }
     delete eventInfo;
     return true;
@@ -65,4 +67,11 @@ int JwEventHelper::liveRecordCount()
     LiveRecords& live = liveRecords();
     std::lock_guard<std::mutex> lock(live.mutex);
     return static_cast<int>(live.records.size());
+}
+
+long long JwEventHelper::releasedRecordCount()
+{
+    LiveRecords& live = liveRecords();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    return live.released;
 }

@@ -1,0 +1,355 @@
+#include "TitleBarUI.h"
+
+#include "CustomMenu.h"
+#include "ExportModel.h"
+#include "KvDownLoadListWidget.h"
+#include "KvLogging.h"
+#include "KvLogic.h"
+#include "KvLowerRightCornerMessageBox.h"
+#include "LibWebCommMgr.h"
+#include "MainWindowBase.h"
+#include "ParamsMgr.h"
+#include "SkinMgr.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kIconBtnSize = 20;
+const QPoint kLogoPos(10, 7);
+const QPoint kDownListOffset(-250, 30);
+
+const char kButtonType[] = "buttonType";
+const char kIconButton[] = "typeIconBtn";
+
+QPushButton* makeIconButton(QWidget* parent, const QString& objectName, const QString& toolTip)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setToolTip(toolTip);
+    button->setProperty(kButtonType, QString::fromLatin1(kIconButton));
+    return button;
+}
+
+} // namespace
+
+TitleBarUI::TitleBarUI(MainWindowBase* mainWindow) : QFrame(mainWindow), m_pMainWindow(mainWindow)
+{
+    initStyle();
+    initLogo();
+    initMoreMenu();
+    initUserMenu();
+    initWindowButtons();
+    initDownload();
+    initNyLoginButton();
+    initLayout();
+    connect(kvExportModel(), &ExportModel::sig_downLoadState, this, &TitleBarUI::slots_downLoadState);
+}
+
+TitleBarUI::~TitleBarUI() = default;
+
+void TitleBarUI::initStyle()
+{
+    setAttribute(Qt::WA_StyledBackground);
+    const QString sheet =
+        QStringLiteral("TitleBarUI{background:%1;}"
+                       "QMenu{background:%2;border:none;}"
+                       "QMenu::item{padding-left:12px;height:32px;font-size:14px;font-weight:400;"
+                       "line-height:20px;background:%2;}"
+                       "QMenu::item:selected{background:%3;}"
+                       "QLabel{color:#666666;font-size:16px;}"
+                       "QCheckBox{color:#BFBFBF;}"
+                       "QCheckBox::indicator:unchecked{image:url(./skin/client/default/MainFrame/Login/"
+                       "login_checkbox.png);}"
+                       "QCheckBox::indicator:checked{image:url(./skin/client/default/MainFrame/Login/"
+                       "login_checkbox_checked.png);}")
+            .arg(SkinMgr::themeSecondColor(), SkinMgr::themeColor(), SkinMgr::listHover());
+    setStyleSheet(SkinMgr::patchSkinPaths(sheet));
+}
+
+void TitleBarUI::initLogo()
+{
+    auto* logo = new QLabel(this);
+    const QPixmap picture(SkinMgr::patchSkinPaths(QStringLiteral("./skin/client/custom/mainFrame_logo.png")));
+    if (!picture.isNull()) {
+        logo->setPixmap(picture);
+        logo->setFixedSize(picture.size());
+        logo->setScaledContents(true);
+    }
+    logo->move(kLogoPos);
+}
+
+void TitleBarUI::initMoreMenu()
+{
+    m_pMoreBtn = new QPushButton(this);
+    KvLogic::setMyFixedSize(m_pMoreBtn, kIconBtnSize, kIconBtnSize);
+    m_pMoreBtn->setToolTip(tr("More"));
+    m_pMoreBtn->setStyleSheet(SkinMgr::patchSkinPaths(
+        QStringLiteral("QPushButton {border-image: url(./skin/client/default/MainFrameUI/more.png);}")));
+
+    m_pMoreMenu = new CustomMenu(this, QString());
+    if (ParamsMgr::isAboutBtnVisible())
+        m_pVersionAction = m_pMoreMenu->addAction(tr("Version"));
+    m_pSwitchUserAction = m_pMoreMenu->addAction(tr("Switch User"));
+    m_pDownloadAction = m_pMoreMenu->addAction(tr("Download Content"));
+    m_pOpenVideoAction = m_pMoreMenu->addAction(tr("Open Video File"));
+    m_pOpenPictureAction = m_pMoreMenu->addAction(tr("Open Picture File"));
+    m_pMoreMenu->updateActionWith();
+
+    connect(m_pMoreBtn, &QPushButton::clicked, this, &TitleBarUI::OnMoreClicked);
+    connect(m_pMoreMenu, &QMenu::triggered, this, &TitleBarUI::onMoreTriggered);
+}
+
+void TitleBarUI::initUserMenu()
+{
+    m_pUserNameLabel = new QLabel(kvLibWebCommMgr()->currentUserName(), this);
+    KvLogic::setMyFixedHeight(m_pUserNameLabel, kIconBtnSize);
+    m_pUserNameLabel->setStyleSheet(SkinMgr::patchSkinPaths(
+        QStringLiteral("QLabel{font-size: 14px; font-weight: 400; line-height: 20px;background: transparent; "
+                       "color:%1;}QLabel::down-arrow{ border-image: "
+                       "url(./skin/client/default/MainFrame/Login/living_more.png);}")
+            .arg(SkinMgr::oneLevelTextColor())));
+
+    m_pUserSetBtn = new QPushButton(this);
+    m_pUserSetBtn->setObjectName(QStringLiteral("userSetBtn"));
+    KvLogic::setMyFixedSize(m_pUserSetBtn, kIconBtnSize, kIconBtnSize);
+
+    m_pUserMenu = new CustomMenu(this, QString());
+    m_pAutoLoginAction = m_pUserMenu->addAction(QString());
+    updateAutoLoginText();
+    m_pUserMenu->updateActionWith();
+
+    connect(m_pUserSetBtn, &QPushButton::clicked, this, &TitleBarUI::OnUserClicked);
+    connect(m_pUserMenu, &QMenu::triggered, this, &TitleBarUI::onUserTriggered);
+}
+
+void TitleBarUI::initWindowButtons()
+{
+    m_pLockBtn = makeIconButton(this, QStringLiteral("lockBtn"), tr("Lock"));
+    m_pMinBtn = makeIconButton(this, QStringLiteral("minBtn"), tr("Minimize"));
+    m_pMaxBtn = makeIconButton(this, QStringLiteral("maxBtn"), tr("Maximize"));
+    m_pMaxBtn->setCheckable(true);
+    m_pCloseBtn = makeIconButton(this, QStringLiteral("closeBtn"), tr("Close"));
+
+    connect(m_pLockBtn, &QPushButton::clicked, this, &TitleBarUI::lockUI);
+    connect(m_pMinBtn, &QPushButton::clicked, this, &TitleBarUI::onMinBtnClicked);
+    connect(m_pMaxBtn, &QPushButton::clicked, this, &TitleBarUI::onMaxNormalBtnClicked);
+    connect(m_pCloseBtn, &QPushButton::clicked, this, &TitleBarUI::onCloseBtnClicked);
+}
+
+void TitleBarUI::initDownload()
+{
+    m_pDownloadBtn = makeIconButton(this, QString(), tr("Download Content"));
+    KvLogic::setMyFixedSize(m_pDownloadBtn, kIconBtnSize, kIconBtnSize);
+    m_pDownloadBtn->setStyleSheet(SkinMgr::patchSkinPaths(QStringLiteral(
+        "background: transparent; border-image: url(./skin/client/default/MainFrameUI/download.png);")));
+    m_pDownloadBtn->hide();
+    connect(m_pDownloadBtn, &QPushButton::clicked, this, &TitleBarUI::onShowDownList);
+
+    // A panel of the play-page library, shown as a pop-up under the button that opens it.
+    m_pDownLoadList = new KvDownLoadListWidget(this);
+    m_pDownLoadList->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    m_pDownLoadList->hide();
+}
+
+void TitleBarUI::initNyLoginButton()
+{
+    m_pNyLoginBtn = new QPushButton(this);
+    m_pNyLoginBtn->setObjectName(QStringLiteral("nyLoginBtn"));
+    m_pNyLoginBtn->setCursor(Qt::PointingHandCursor);
+    OnNyLogout();
+    m_pNyLoginBtn->setVisible(ParamsMgr::isShowP2PBtn());
+    connect(m_pNyLoginBtn, &QPushButton::clicked, this, &TitleBarUI::onNyLoginClicked);
+}
+
+void TitleBarUI::initLayout()
+{
+    auto* separator = new QLabel(this);
+    KvLogic::setMyFixedSize(separator, 1, kIconBtnSize);
+    separator->setStyleSheet(QStringLiteral("background: #4A4A4A;"));
+
+    auto* layout = new QHBoxLayout(this);
+    KvLogic::setLayoutMarginsAndSpacing(layout, 0, 12, 16, 12, 10);
+    layout->addStretch();
+    layout->addWidget(m_pNyLoginBtn);
+    layout->addWidget(m_pDownloadBtn);
+    layout->addWidget(m_pMoreBtn);
+    layout->addWidget(m_pUserNameLabel, 0, Qt::AlignCenter);
+    layout->addWidget(m_pUserSetBtn, 0, Qt::AlignCenter);
+    layout->addWidget(separator);
+    layout->addWidget(m_pLockBtn);
+    layout->addWidget(m_pMinBtn);
+    layout->addWidget(m_pMaxBtn);
+    layout->addWidget(m_pCloseBtn);
+}
+
+void TitleBarUI::setMaxState(bool maxed)
+{
+    m_pMaxBtn->setChecked(maxed);
+    m_pMaxBtn->setToolTip(maxed ? tr("Restored window") : tr("Maximize"));
+}
+
+void TitleBarUI::updateAutoLoginText()
+{
+    const QString text = ParamsMgr::isAutoLogin() ? tr("Disable Auto Login") : tr("Enable Auto Login");
+    m_pAutoLoginAction->setText(text);
+    m_pAutoLoginAction->setToolTip(text);
+}
+
+void TitleBarUI::popUpMenu(CustomMenu* menu, QPushButton* button)
+{
+    menu->popup(button->mapToGlobal(QPoint(button->width() / 2, button->height())));
+}
+
+void TitleBarUI::showDownListAt(QPushButton* button)
+{
+    m_pDownLoadList->move(button->mapToGlobal(kDownListOffset));
+    m_pDownLoadList->show();
+}
+
+void TitleBarUI::onMinBtnClicked()
+{
+    m_pMainWindow->myShowMin();
+}
+
+void TitleBarUI::onMaxNormalBtnClicked()
+{
+    if (!m_pMainWindow->isMaxed()) {
+        m_pMaxBtn->setToolTip(tr("Restored window"));
+        m_pMainWindow->myShowMax();
+        m_pMaxBtn->setChecked(true);
+        emit setFullScreen(true);
+    } else {
+        m_pMainWindow->myShowNormal();
+        setMaxState(false);
+        emit setFullScreen(false);
+    }
+}
+
+void TitleBarUI::onCloseBtnClicked()
+{
+    // The main window asks for the quit confirmation in its close event.
+    m_pMainWindow->close();
+}
+
+void TitleBarUI::onShowFullScreen()
+{
+    m_pMainWindow->myFullScreen();
+}
+
+void TitleBarUI::onRestoredScreen()
+{
+    if (m_pMaxBtn->isChecked()) {
+        m_pMainWindow->myShowMax();
+        emit setFullScreen(true);
+    } else {
+        m_pMainWindow->myShowNormal();
+        emit setFullScreen(false);
+    }
+}
+
+void TitleBarUI::onShowDownList()
+{
+    showDownListAt(m_pDownloadBtn);
+}
+
+void TitleBarUI::onNyLoginClicked()
+{
+    qCDebug(lcMainFrame) << "cloud account panel not available";
+}
+
+void TitleBarUI::OnNyLoginSuccess()
+{
+    m_pNyLoginBtn->setText(ParamsMgr::p2pDisplay() + QLatin1Char(' ') + tr("has been logged in"));
+}
+
+void TitleBarUI::OnNyLogout()
+{
+    m_pNyLoginBtn->setText(ParamsMgr::p2pDisplay() + QLatin1Char(' ') + tr("not logged in"));
+}
+
+void TitleBarUI::OnMoreClicked()
+{
+    popUpMenu(m_pMoreMenu, m_pMoreBtn);
+}
+
+void TitleBarUI::onMoreTriggered(QAction* ac)
+{
+    if (!ac)
+        return;
+    if (ac == m_pSwitchUserAction) {
+        emit switchUser();
+    } else if (ac == m_pDownloadAction) {
+        showDownListAt(m_pMoreBtn);
+    } else if (ac == m_pVersionAction || ac == m_pOpenVideoAction || ac == m_pOpenPictureAction) {
+        qCDebug(lcMainFrame) << "menu entry not available yet:" << ac->text();
+    }
+}
+
+void TitleBarUI::OnUserClicked()
+{
+    popUpMenu(m_pUserMenu, m_pUserSetBtn);
+}
+
+void TitleBarUI::onUserTriggered(QAction* ac)
+{
+    if (ac == m_pAutoLoginAction)
+        onSetAutoLogin();
+}
+
+void TitleBarUI::onSetAutoLogin()
+{
+    const bool autoLogin = !ParamsMgr::isAutoLogin();
+    ParamsMgr::setAutoLogin(autoLogin);
+    const QString tip = autoLogin ? tr("Auto Login Enabled") : tr("Auto Login Disabled");
+    // Logging in by itself needs the password, so both switch together.
+    ParamsMgr::setRememberPsw(autoLogin);
+    updateAutoLoginText();
+    KvLowerRightCornerMessageBox::success(this, tip, tr("Tip"), false);
+    m_pUserMenu->updateActionWith();
+}
+
+void TitleBarUI::slots_downLoadState(bool bDown)
+{
+    m_pDownloadBtn->setVisible(bDown);
+}
+
+void TitleBarUI::mousePressEvent(QMouseEvent* event)
+{
+    // The default double-click handler lands here too; a double click does nothing.
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        m_dragOffset = event->globalPosition().toPoint() - m_pMainWindow->pos();
+        event->accept();
+    }
+}
+
+void TitleBarUI::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    if (m_pMainWindow->isMaxed()) {
+        m_pMainWindow->myShowNormal();
+        setMaxState(false);
+        emit setFullScreen(false);
+    }
+    if (!m_dragOffset.isNull())
+        m_pMainWindow->myDragMove(event->globalPosition().toPoint() - m_dragOffset);
+    event->accept();
+}
+
+void TitleBarUI::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragOffset = QPoint();
+        event->accept();
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QFrame>
+#include <QPoint>
+
+class CustomMenu;
+class KvDownLoadListWidget;
+class MainWindowBase;
+class QAction;
+class QLabel;
+class QPushButton;
+
+// The band at the top of the frameless main window: logo, user name, the window's own
+// controls and the entries to the cloud account, the downloads, the More menu, the user
+// menu and the screen lock. It moves the main window when dragged.
+class TitleBarUI : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TitleBarUI(MainWindowBase* mainWindow); // parent = the main window
+    ~TitleBarUI() override;
+
+    // For the main window and the tests.
+    QPushButton* nyLoginButton() const { return m_pNyLoginBtn; }
+    QPushButton* downloadButton() const { return m_pDownloadBtn; }
+    QPushButton* moreButton() const { return m_pMoreBtn; }
+    QPushButton* userSetButton() const { return m_pUserSetBtn; }
+    QPushButton* lockButton() const { return m_pLockBtn; }
+    QPushButton* maxButton() const { return m_pMaxBtn; }
+    QLabel* userNameLabel() const { return m_pUserNameLabel; }
+    CustomMenu* moreMenu() const { return m_pMoreMenu; }
+    CustomMenu* userMenu() const { return m_pUserMenu; }
+    QAction* autoLoginAction() const { return m_pAutoLoginAction; }
+    KvDownLoadListWidget* downLoadList() const { return m_pDownLoadList; }
+
+signals:
+    void lockUI();
+    void switchUser();
+    void setFullScreen(bool isFullScreen);
+
+public slots:
+    void onMinBtnClicked();
+    void onMaxNormalBtnClicked();
+    void onCloseBtnClicked();
+    void onShowFullScreen();
+    void onRestoredScreen();
+    void onShowDownList();
+    void onNyLoginClicked();
+    void OnNyLoginSuccess();
+    void OnNyLogout();
+    void OnMoreClicked();
+    void onMoreTriggered(QAction* ac);
+    void OnUserClicked();
+    void onUserTriggered(QAction* ac);
+    void onSetAutoLogin();
+    void slots_downLoadState(bool bDown);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void initStyle();
+    void initLogo();
+    void initMoreMenu();
+    void initUserMenu();
+    void initWindowButtons();
+    void initDownload();
+    void initNyLoginButton();
+    void initLayout();
+    void setMaxState(bool maxed);
+    void updateAutoLoginText();
+    void popUpMenu(CustomMenu* menu, QPushButton* button);
+    void showDownListAt(QPushButton* button);
+
+    CustomMenu* m_pMoreMenu = nullptr;
+    QAction* m_pVersionAction = nullptr;
+    QAction* m_pOpenVideoAction = nullptr;
+    QAction* m_pOpenPictureAction = nullptr;
+    CustomMenu* m_pUserMenu = nullptr;
+    QAction* m_pSwitchUserAction = nullptr;
+    QAction* m_pAutoLoginAction = nullptr;
+    QAction* m_pDownloadAction = nullptr;
+    QPushButton* m_pNyLoginBtn = nullptr;
+    QPushButton* m_pDownloadBtn = nullptr;
+    QPushButton* m_pMoreBtn = nullptr;
+    QLabel* m_pUserNameLabel = nullptr;
+    QPushButton* m_pUserSetBtn = nullptr;
+    QPushButton* m_pLockBtn = nullptr;
+    QPushButton* m_pMinBtn = nullptr;
+    QPushButton* m_pMaxBtn = nullptr;
+    QPushButton* m_pCloseBtn = nullptr;
+    QPoint m_dragOffset;
+    MainWindowBase* m_pMainWindow = nullptr;
+    KvDownLoadListWidget* m_pDownLoadList = nullptr;
+};

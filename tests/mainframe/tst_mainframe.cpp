@@ -1,0 +1,646 @@
+#include "BottomBarUI.h"
+#include "HomePageMenuBtn.h"
+#include "HomePageUI.h"
+#include "IPfClientSdk.h"
+#include "IndependentPageFrame.h"
+#include "JwEventHelper.h"
+#include "KvLogic.h"
+#include "KvLowerRightCornerMessageBox.h"
+#include "KvMainFrameUI.h"
+#include "KvMessageBox.h"
+#include "KvPage.h"
+#include "KvTestMain.h"
+#include "LanguageMgr.h"
+#include "LibWebCommMgr.h"
+#include "LoadingMgr.h"
+#include "ModalAnswerer.h"
+#include "ParamsMgr.h"
+#include "RealAlarmInfoDlg.h"
+#include "ServiceFixture.h"
+#include "TabBtnWidget.h"
+#include "TitleBarUI.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QThread>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QString kAdmin = QStringLiteral("admin");
+const QString kAdminPassword = QStringLiteral("Admin@123");
+const QString kOperator = QStringLiteral("operator");
+const QString kOperatorPassword = QStringLiteral("Oper@1234");
+
+// A page that records the notification records it is given.
+class RecordingPage : public KvPage
+{
+public:
+    explicit RecordingPage(KV::PageType type, QWidget* parent = nullptr) : KvPage(parent)
+    {
+        setPageType(type);
+    }
+    void setNotify(const KV::_NOTIFY_PARAM* record) override
+    {
+        types << record->type;
+        if (record->type == KV::NOTIFY_MODE_CHANGE && record->data)
+            modes << *static_cast<const int32_t*>(record->data);
+        KvPage::setNotify(record);
+    }
+    void unInit(void* data) override
+    {
+        ++unInitCalls;
+        KvPage::unInit(data);
+    }
+    QList<int> types;
+    QList<int> modes;
+    int unInitCalls = 0;
+};
+
+QStringList visibleToastTexts()
+{
+    QStringList texts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<KvLowerRightCornerMessageBox*>(widget) || !widget->isVisible())
+            continue;
+        for (const QLabel* label : widget->findChildren<QLabel*>())
+            texts << label->text();
+    }
+    return texts;
+}
+
+void closeToasts()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<KvLowerRightCornerMessageBox*>(widget))
+            delete widget;
+    }
+}
+
+int exitEntries(ServiceFixture& service, const QString& token)
+{
+    int count = 0;
+    const QJsonArray logs = service.get(QStringLiteral("/api/systemlog"), token).value("logs").toArray();
+    for (const auto& entry : logs) {
+        const QJsonObject log = entry.toObject();
+        if (log.value("type").toInt() == JW_SYSTEMLOG_OPERATION &&
+            log.value("description").toInt() == JW_LOG_EXIT_CLIENT)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+class TestMainFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowSize_data();
+    void windowSize();
+    void initBuildsTheWindowInStages();
+    void escapeInBothModes();
+    void modeRecordWithOtherValue();
+    void nullRecordIsIgnored();
+    void detachLimitAndRelease();
+    void quitDeletesDetachedWindows_data();
+    void quitDeletesDetachedWindows();
+    void quitNeedsRightOne();
+    void twoTipsShowOneBox();
+    void switchUser_data();
+    void switchUser();
+    void alarmPanelFollowsTheWindow();
+    void alarmPanelNeedsRightEight();
+    void alarmPanelStepsAsideForTheAlarmTab();
+    void sdkEventsAreHandedBackOnTheSdkThread();
+    void failureTextsAreTranslated_data();
+    void failureTextsAreTranslated();
+    void boxesShowTheTranslatedTexts();
+
+private:
+    bool loginAs(const QString& user, const QString& password);
+    std::unique_ptr<KvMainFrameUI> makeWindow(bool show = true);
+    RecordingPage* addPage(KvMainFrameUI& window, KV::PageType type, HomePageMenuBtn** tab);
+
+    std::unique_ptr<ServiceFixture> m_service;
+};
+
+void TestMainFrame::initTestCase()
+{
+    m_service = std::make_unique<ServiceFixture>();
+    QVERIFY(m_service->isRunning());
+    QVERIFY(m_service->createSuperUser(kAdmin, kAdminPassword));
+    // Everything but quit (1) and alarm information (8).
+    QVERIFY(m_service->createUser(kOperator, kOperatorPassword, 2, {2, 3, 4, 5, 6, 7, 9, 10, 11}));
+}
+
+void TestMainFrame::init()
+{
+    QVERIFY(loginAs(kAdmin, kAdminPassword));
+}
+
+void TestMainFrame::cleanup()
+{
+    for (IndependentPageFrame* window :
+         std::vector<IndependentPageFrame*>(IndependentPageFrame::s_vIndependentPage))
+        delete window;
+    closeToasts();
+    kvLibWebCommMgr()->logout();
+}
+
+bool TestMainFrame::loginAs(const QString& user, const QString& password)
+{
+    kvLibWebCommMgr()->logout();
+    QString message;
+    return kvLibWebCommMgr()->userLogin(user, password, message) == LibWebCommMgr::LOGIN_SUCCESS;
+}
+
+std::unique_ptr<KvMainFrameUI> TestMainFrame::makeWindow(bool show)
+{
+    auto window = std::make_unique<KvMainFrameUI>();
+    window->init();
+    if (show) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get(), 5000))
+            qWarning("main window was not exposed");
+    }
+    return window;
+}
+
+RecordingPage* TestMainFrame::addPage(KvMainFrameUI& window, KV::PageType type, HomePageMenuBtn** tab)
+{
+    HomePageUI* home = window.homePage();
+    auto* page = new RecordingPage(type);
+    home->pageStack()->addWidget(page);
+    auto* btn = new HomePageMenuBtn(QStringLiteral("Page %1").arg(type), QStringLiteral("liveMenuBtn"), home);
+    home->tabBar()->insertTabBtn(btn);
+    if (tab)
+        *tab = btn;
+    return page;
+}
+
+void TestMainFrame::windowSize_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << QSize(1600, 900);
+    QTest::newRow("2560x1440") << QSize(2560, 1440) << QSize(2133, 1200);
+    QTest::newRow("1366x768") << QSize(1366, 768) << QSize(1138, 640);
+    QTest::newRow("1280x1024") << QSize(1280, 1024) << QSize(1066, 853);
+    QTest::newRow("3840x2160") << QSize(3840, 2160) << QSize(3200, 1800);
+}
+
+void TestMainFrame::windowSize()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, expected);
+    const QSize size = KvMainFrameUI::windowSizeForScreen(screen);
+    QCOMPARE(size, expected);
+    QVERIFY(size.width() <= screen.width() && size.height() <= screen.height());
+}
+
+void TestMainFrame::initBuildsTheWindowInStages()
+{
+    QSignalSpy progress(LoadingMgr::instance(), &LoadingMgr::progressChanged);
+    auto window = makeWindow(false);
+
+    QList<int> seen;
+    for (const QList<QVariant>& args : progress)
+        seen << args.at(0).toInt();
+    QList<int> expected;
+    for (int stage : {0, 3, 4, 5, 6, 7})
+        expected << LoadingMgr::percentForStage(stage);
+    QCOMPARE(seen, expected);
+
+    QCOMPARE(window->objectName(), QStringLiteral("mainFrameUI"));
+    QCOMPARE(int(window->windowFlags()), 0xE801);
+    QCOMPARE(window->size(), KvMainFrameUI::windowSizeForScreen(QGuiApplication::primaryScreen()->size()));
+    QVERIFY(!window->styleSheet().isEmpty());
+
+    // Three bands, top to bottom.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), 5000));
+    QCOMPARE(window->titleBar()->height(), 40);
+    QCOMPARE(window->bottomBar()->height(), 40);
+    QCOMPARE(window->titleBar()->y(), 0);
+    QCOMPARE(window->homePage()->y(), 40);
+    QCOMPARE(window->bottomBar()->geometry().bottom(), window->height() - 1);
+
+    // initFinish shows the window later and creates the hidden alarm panel.
+    auto later = makeWindow(false);
+    later->initFinish();
+    QVERIFY(!later->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(later->isVisible(), 3000);
+    QVERIFY(later->realAlarmInfoDlg());
+    QVERIFY(later->realAlarmInfoDlg()->isHidden());
+}
+
+void TestMainFrame::escapeInBothModes()
+{
+    auto window = makeWindow();
+    RecordingPage* current = addPage(*window, KV::PAGE_DEVICE_MANAGE, nullptr);
+    window->homePage()->pageStack()->setCurrentWidget(current);
+    RecordingPage* detached = new RecordingPage(KV::PAGE_REMOTE_PLAYBACK);
+    new IndependentPageFrame(detached, nullptr, nullptr);
+
+    // Normal mode: Escape does nothing.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QVERIFY(current->types.isEmpty());
+    QVERIFY(detached->types.isEmpty());
+    QVERIFY(window->titleBar()->isVisible());
+
+    int32_t fullScreenPage = KV::MODE_FULL_SCREEN_PAGE;
+    KV::_NOTIFY_PARAM record{KV::NOTIFY_MODE_CHANGE, &fullScreenPage};
+    window->transmitNotify(&record);
+    QCOMPARE(window->mode(), KV::MODE_FULL_SCREEN_PAGE);
+    QVERIFY(window->isFullScreen());
+    QVERIFY(!window->titleBar()->isVisible());
+    QVERIFY(!window->bottomBar()->isVisible());
+    QVERIFY(!window->homePage()->tabBar()->isVisible());
+
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QCOMPARE(window->mode(), KV::MODE_NORMAL);
+    QVERIFY(!window->isFullScreen());
+    QVERIFY(window->titleBar()->isVisible());
+    QVERIFY(window->bottomBar()->isVisible());
+    QVERIFY(window->homePage()->tabBar()->isVisible());
+    // The pages got the switch to 3, then the switch back to 0.
+    QCOMPARE(current->modes, (QList<int>{3, 0}));
+    QCOMPARE(detached->modes, (QList<int>{3, 0}));
+}
+
+void TestMainFrame::modeRecordWithOtherValue()
+{
+    auto window = makeWindow();
+    RecordingPage* current = addPage(*window, KV::PAGE_SYSTEM_LOG, nullptr);
+    window->homePage()->pageStack()->setCurrentWidget(current);
+    RecordingPage* detached = new RecordingPage(KV::PAGE_LIVE_VIEW);
+    new IndependentPageFrame(detached, nullptr, nullptr);
+    const QSize before = window->size();
+
+    int32_t five = 5;
+    KV::_NOTIFY_PARAM record{KV::NOTIFY_MODE_CHANGE, &five};
+    window->transmitNotify(&record);
+    QCOMPARE(int(window->mode()), 5);
+    QVERIFY(!window->isFullScreen());
+    QCOMPARE(window->size(), before);
+    QVERIFY(window->titleBar()->isVisible());
+    QVERIFY(window->bottomBar()->isVisible());
+    QCOMPARE(current->modes, QList<int>{5});
+    QCOMPARE(detached->modes, QList<int>{5});
+
+    // Escape acts only in mode 3.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QCOMPARE(int(window->mode()), 5);
+}
+
+void TestMainFrame::nullRecordIsIgnored()
+{
+    auto window = makeWindow();
+    RecordingPage* current = addPage(*window, KV::PAGE_EMAP, nullptr);
+    window->homePage()->pageStack()->setCurrentWidget(current);
+    window->transmitNotify(nullptr);
+    QVERIFY(current->types.isEmpty());
+
+    // Through the logic library's hub, a record reaches the current page once.
+    KV::_NOTIFY_PARAM refresh{KV::NOTIFY_PAGE_REFRESH, nullptr};
+    QCOMPARE(IClientUiElement::notify(&refresh), 0);
+    QCOMPARE(current->types, QList<int>{KV::NOTIFY_PAGE_REFRESH});
+    // A mode record without payload changes no mode but is still passed on.
+    KV::_NOTIFY_PARAM emptyMode{KV::NOTIFY_MODE_CHANGE, nullptr};
+    window->transmitNotify(&emptyMode);
+    QCOMPARE(window->mode(), KV::MODE_NORMAL);
+    QCOMPARE(current->types.size(), 2);
+}
+
+void TestMainFrame::detachLimitAndRelease()
+{
+    auto window = makeWindow();
+    HomePageUI* home = window->homePage();
+    QList<QPointer<IndependentPageFrame>> windows;
+    for (int i = 0; i < KvMainFrameUI::kMaxDetachedLiveViews; ++i) {
+        HomePageMenuBtn* tab = nullptr;
+        RecordingPage* page = addPage(*window, KV::PAGE_LIVE_VIEW, &tab);
+        window->onPageTabIndependentRequested(page, tab);
+        QCOMPARE(home->pageStack()->indexOf(page), -1);
+        QCOMPARE(home->tabBar()->findTabBtn(tab), -1);
+        QVERIFY(page->window() != window.get());
+        windows << IndependentPageFrame::s_vIndependentPage.back();
+    }
+    QCOMPARE(IndependentPageFrame::countOfPageType(KV::PAGE_LIVE_VIEW), 4);
+
+    // A fifth live view stays in the home page, with its tab.
+    HomePageMenuBtn* fifthTab = nullptr;
+    RecordingPage* fifth = addPage(*window, KV::PAGE_LIVE_VIEW, &fifthTab);
+    ModalAnswerer answerer;
+    answerer.pressWhenShown(QStringLiteral("okBtn"));
+    window->onPageTabIndependentRequested(fifth, fifthTab);
+    QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+    QVERIFY(home->pageStack()->indexOf(fifth) >= 0);
+    QVERIFY(home->tabBar()->findTabBtn(fifthTab) >= 0);
+    QCOMPARE(IndependentPageFrame::s_vIndependentPage.size(), size_t(4));
+
+    // Other page types are not limited.
+    HomePageMenuBtn* playbackTab = nullptr;
+    RecordingPage* playback = addPage(*window, KV::PAGE_REMOTE_PLAYBACK, &playbackTab);
+    window->onPageTabIndependentRequested(playback, playbackTab);
+    QCOMPARE(home->pageStack()->indexOf(playback), -1);
+    QCOMPARE(IndependentPageFrame::s_vIndependentPage.size(), size_t(5));
+
+    // Closing one live view window makes room for another.
+    QVERIFY(windows.first()->close());
+    QTRY_VERIFY_WITH_TIMEOUT(windows.first().isNull(), 3000);
+    QCOMPARE(IndependentPageFrame::countOfPageType(KV::PAGE_LIVE_VIEW), 3);
+    window->onPageTabIndependentRequested(fifth, fifthTab);
+    QCOMPARE(home->pageStack()->indexOf(fifth), -1);
+    QCOMPARE(IndependentPageFrame::countOfPageType(KV::PAGE_LIVE_VIEW), 4);
+
+    window->onPageTabIndependentRequested(nullptr, nullptr);
+    QCOMPARE(IndependentPageFrame::s_vIndependentPage.size(), size_t(5));
+}
+
+void TestMainFrame::quitDeletesDetachedWindows_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("quits");
+    QTest::newRow("yes") << QStringLiteral("yesBtn") << true;
+    QTest::newRow("no") << QStringLiteral("noBtn") << false;
+}
+
+void TestMainFrame::quitDeletesDetachedWindows()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, quits);
+    const QString token = kvLibWebCommMgr()->getUserToken();
+    const int exitsBefore = exitEntries(*m_service, token);
+
+    auto window = makeWindow();
+    auto* live = new RecordingPage(KV::PAGE_LIVE_VIEW);
+    auto* playback = new RecordingPage(KV::PAGE_REMOTE_PLAYBACK);
+    QPointer<IndependentPageFrame> first = new IndependentPageFrame(live, nullptr, nullptr);
+    QPointer<IndependentPageFrame> second = new IndependentPageFrame(playback, nullptr, nullptr);
+
+    ModalAnswerer answerer;
+    answerer.pressWhenShown(answer);
+    const bool closed = window->close();
+    QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+    QCOMPARE(closed, quits);
+    QCOMPARE(window->isVisible(), !quits);
+    QCOMPARE(first.isNull(), quits);
+    QCOMPARE(second.isNull(), quits);
+    QCOMPARE(IndependentPageFrame::s_vIndependentPage.empty(), quits);
+    QCOMPARE(exitEntries(*m_service, token), exitsBefore + (quits ? 1 : 0));
+}
+
+void TestMainFrame::quitNeedsRightOne()
+{
+    QVERIFY(loginAs(kOperator, kOperatorPassword));
+    auto window = makeWindow();
+    auto* page = new RecordingPage(KV::PAGE_LIVE_VIEW);
+    QPointer<IndependentPageFrame> detached = new IndependentPageFrame(page, nullptr, nullptr);
+
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(visibleToastTexts().contains(QStringLiteral("No permission")), 2000);
+    closeToasts();
+
+    // The title bar's close button asks the same question of the window.
+    auto* closeBtn = window->titleBar()->findChild<QPushButton*>(QStringLiteral("closeBtn"));
+    QVERIFY(closeBtn);
+    closeBtn->click();
+    QVERIFY(window->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(visibleToastTexts().contains(QStringLiteral("No permission")), 2000);
+    QVERIFY(!detached.isNull());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void TestMainFrame::twoTipsShowOneBox()
+{
+    auto window = makeWindow();
+    int boxesSeen = 0;
+    QTimer watcher;
+    QObject* lastBox = nullptr;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != lastBox) {
+            lastBox = modal;
+            ++boxesSeen;
+        }
+    });
+    watcher.start(10);
+
+    // The host may emit from any thread; both tips arrive queued on the GUI thread.
+    std::thread sender([&window] {
+        emit window->onTipMessageBoxSignals(QStringLiteral("The service stopped"));
+        emit window->onTipMessageBoxSignals(QStringLiteral("The service stopped again"));
+    });
+    sender.join();
+
+    ModalAnswerer answerer;
+    answerer.pressWhenShown(QStringLiteral("okBtn"));
+    QTRY_VERIFY_WITH_TIMEOUT(answerer.pressed(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isTipShowing(), 2000);
+    QTest::qWait(300);
+    QCOMPARE(boxesSeen, 1);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+    // Once the box is closed, a new tip shows again.
+    ModalAnswerer again;
+    again.pressWhenShown(QStringLiteral("okBtn"));
+    emit window->onTipMessageBoxSignals(QStringLiteral("Third"));
+    QVERIFY(again.pressed());
+    QCOMPARE(boxesSeen, 2);
+}
+
+void TestMainFrame::switchUser_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("flagsAfter");
+    QTest::newRow("no") << QStringLiteral("noBtn") << -1 << true;
+    QTest::newRow("yes") << QStringLiteral("yesBtn") << 773 << false;
+}
+
+void TestMainFrame::switchUser()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, exitCode);
+    QFETCH(bool, flagsAfter);
+    kvParamsMgr()->setRememberPsw(true);
+    kvParamsMgr()->setAutoLogin(true);
+    auto window = makeWindow();
+
+    // The application's own loop, as the host runs it: exit() ends it with the code.
+    QTimer::singleShot(0, window.get(), &KvMainFrameUI::unLogin);
+    QTimer::singleShot(1500, window.get(), [] { QCoreApplication::exit(-1); });
+    ModalAnswerer answerer;
+    answerer.pressWhenShown(answer);
+    const int code = QCoreApplication::exec();
+    QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+    QCOMPARE(code, exitCode);
+    QCOMPARE(kvParamsMgr()->isRememberPsw(), flagsAfter);
+    QCOMPARE(kvParamsMgr()->isAutoLogin(), flagsAfter);
+}
+
+void TestMainFrame::alarmPanelFollowsTheWindow()
+{
+    auto window = makeWindow();
+    window->showRealAlarmInfo(true);
+    RealAlarmInfoDlg* panel = window->realAlarmInfoDlg();
+    QVERIFY(panel);
+    QVERIFY(panel->isVisible());
+
+    const auto checkPlacement = [&] {
+        const QRect bar = window->bottomBar()->geometry();
+        QCOMPARE(panel->size(), QSize(window->width(), KvMainFrameUI::kAlarmPanelHeight));
+        QCOMPARE(panel->pos(), QPoint(bar.x(), bar.y() - KvMainFrameUI::kAlarmPanelHeight));
+    };
+    checkPlacement();
+
+    window->myShowMax();
+    QTRY_COMPARE_WITH_TIMEOUT(panel->width(), window->width(), 2000);
+    checkPlacement();
+    window->myShowNormal();
+    QTRY_COMPARE_WITH_TIMEOUT(panel->width(), window->width(), 2000);
+    checkPlacement();
+
+    window->showRealAlarmInfo(false);
+    QVERIFY(panel->isHidden());
+}
+
+void TestMainFrame::alarmPanelNeedsRightEight()
+{
+    QVERIFY(loginAs(kOperator, kOperatorPassword));
+    auto window = makeWindow();
+    window->showRealAlarmInfo(true);
+    QVERIFY(!window->realAlarmInfoDlg());
+    QTRY_VERIFY_WITH_TIMEOUT(visibleToastTexts().contains(QStringLiteral("No permission")), 2000);
+}
+
+void TestMainFrame::alarmPanelStepsAsideForTheAlarmTab()
+{
+    auto window = makeWindow();
+    HomePageUI* home = window->homePage();
+    HomePageMenuBtn* alarmTab = home->tabButton(QStringLiteral("AlarmMenuBtn"), KV::PAGE_ALARM_INFORMATION);
+    QVERIFY(alarmTab);
+    window->showRealAlarmInfo(true);
+    RealAlarmInfoDlg* panel = window->realAlarmInfoDlg();
+    QVERIFY(panel && panel->isVisible());
+
+    // The Alarm Information tab becomes current: the panel and the alarm button go.
+    home->tabBar()->insertTabBtn(alarmTab);
+    home->tabBar()->checkedTabBtn(alarmTab);
+    QVERIFY(home->isAlarmInfoTabCurrent());
+    window->updateRealAlarmInfo();
+    QVERIFY(panel->isHidden());
+    QVERIFY(window->isRealAlarmHidden());
+    QVERIFY(window->bottomBar()->alarmButton()->isHidden());
+
+    // The alarm button does nothing meanwhile.
+    window->showRealAlarmInfo(true);
+    QVERIFY(panel->isHidden());
+
+    // Leaving the tab brings the panel and the button back.
+    home->jumpMainPage();
+    QVERIFY(!home->isAlarmInfoTabCurrent());
+    QVERIFY(panel->isVisible());
+    QVERIFY(!window->isRealAlarmHidden());
+    QVERIFY(!window->bottomBar()->alarmButton()->isHidden());
+}
+
+void TestMainFrame::sdkEventsAreHandedBackOnTheSdkThread()
+{
+    auto window = makeWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(KvLogic::clientSdk()->isConnected(), 5000);
+    const int liveBefore = JwEventHelper::liveRecordCount();
+    const long long releasedBefore = JwEventHelper::releasedRecordCount();
+
+    // The alarms are raised from a thread of the test while the GUI thread is blocked:
+    // the records can only come back if the SDK's own thread hands them back.
+    ServiceFixture* service = m_service.get();
+    std::unique_ptr<QThread> raiser(QThread::create([service] {
+        for (int i = 0; i < 3; ++i)
+            service->control(QStringLiteral("/control/event"),
+                             {{"description", QStringLiteral("test %1").arg(i)}});
+    }));
+    raiser->start();
+    QVERIFY(raiser->wait(10000));
+    bool handedBack = false;
+    for (int i = 0; i < 500 && !handedBack; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        handedBack = JwEventHelper::releasedRecordCount() >= releasedBefore + 3;
+    }
+    QVERIFY(handedBack);
+    QCOMPARE(JwEventHelper::liveRecordCount(), liveBefore);
+}
+
+void TestMainFrame::failureTextsAreTranslated_data()
+{
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    const char* own = "KvMainFrameUI";
+    const char* general = "QObject";
+    for (const auto& [context, text] : std::initializer_list<std::pair<const char*, const char*>>{
+             {own, "Note"},
+             {own, "No permission"},
+             {general, "Message"},
+             {general, "Are you sure you want to quit?"},
+             {own, "Do you want to switch users?"},
+             {own, "A maximum of 4 windows can be separated."},
+             {own, "The local playback video disk is full"}})
+        QTest::addRow("%s: %s", context, text) << QString::fromLatin1(context) << QString::fromLatin1(text);
+}
+
+void TestMainFrame::failureTextsAreTranslated()
+{
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    kvParamsMgr()->setCurrentLanCode(QStringLiteral("zh_CN"));
+    QVERIFY(LanguageMgr::init(qApp));
+    const QString translated =
+        QCoreApplication::translate(context.toLatin1().constData(), source.toLatin1().constData());
+    kvParamsMgr()->setCurrentLanCode(QStringLiteral("en"));
+    QVERIFY(LanguageMgr::init(qApp));
+    QVERIFY2(translated != source, qPrintable(source));
+    QVERIFY(!translated.isEmpty());
+}
+
+void TestMainFrame::boxesShowTheTranslatedTexts()
+{
+    kvParamsMgr()->setCurrentLanCode(QStringLiteral("zh_CN"));
+    QVERIFY(LanguageMgr::init(qApp));
+    const QString expected = QCoreApplication::translate("KvMainFrameUI", "Do you want to switch users?");
+    const QString expectedTitle = QCoreApplication::translate("KvMainFrameUI", "Note");
+    auto window = makeWindow();
+    QString shown;
+    QTimer::singleShot(200, this, [&shown] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                shown += label->text() + QLatin1Char('|');
+        }
+    });
+    ModalAnswerer answerer;
+    answerer.pressWhenShown(QStringLiteral("noBtn"));
+    window->unLogin();
+    kvParamsMgr()->setCurrentLanCode(QStringLiteral("en"));
+    QVERIFY(LanguageMgr::init(qApp));
+    QVERIFY(answerer.pressed());
+    QVERIFY(expected != QStringLiteral("Do you want to switch users?"));
+    QVERIFY2(shown.contains(expected) && shown.contains(expectedTitle), qPrintable(shown));
+}
+
+KV_TEST_MAIN(TestMainFrame)
+#include "tst_mainframe.moc"

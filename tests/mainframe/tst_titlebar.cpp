@@ -1,0 +1,343 @@
+#include "CustomMenu.h"
+#include "ExportModel.h"
+#include "KvDownLoadListWidget.h"
+#include "KvLowerRightCornerMessageBox.h"
+#include "KvTestMain.h"
+#include "MainWindowBase.h"
+#include "ParamsMgr.h"
+#include "TitleBarUI.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+const QRect kNormalGeometry(30, 40, 700, 300);
+
+// A shown main window with its title bar across the top.
+struct Shell
+{
+    Shell()
+    {
+        window.setFixedSize(kNormalGeometry.size());
+        window.move(kNormalGeometry.topLeft());
+        bar = new TitleBarUI(&window);
+        bar->setGeometry(0, 0, kNormalGeometry.width(), 40);
+        window.show();
+    }
+    MainWindowBase window;
+    TitleBarUI* bar = nullptr;
+};
+
+void sendMouse(QWidget* target, QEvent::Type type, const QPoint& localPos, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(localPos), QPointF(localPos), QPointF(target->mapToGlobal(localPos)),
+                      button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+QStringList actionTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text();
+    return texts;
+}
+
+QAction* actionByText(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+KvLowerRightCornerMessageBox* cornerNoticeWith(const QString& text)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* notice = qobject_cast<KvLowerRightCornerMessageBox*>(w);
+        if (!notice)
+            continue;
+        for (const QLabel* label : notice->findChildren<QLabel*>()) {
+            if (label->text() == text)
+                return notice;
+        }
+    }
+    return nullptr;
+}
+
+void setIniValue(const QString& key, const QVariant& value)
+{
+    QSettings settings(ParamsMgr::iniFilePath(), QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+} // namespace
+
+class TestTitleBar : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void maxButtonTogglesAndTellsFullScreen();
+    void restoredScreenReturnsToShownState_data();
+    void restoredScreenReturnsToShownState();
+    void dragOfMaximisedWindowRestoresAndMoves();
+    void autoLoginSwitchCouplesRememberPassword_data();
+    void autoLoginSwitchCouplesRememberPassword();
+    void moreMenuEntries_data();
+    void moreMenuEntries();
+    void downloadButtonFollowsDownloadState();
+    void commandsReachTheWindow();
+};
+
+void TestTitleBar::init()
+{
+    setIniValue(QStringLiteral("ui/isAboutBtnVisible"), true);
+    ParamsMgr::setAutoLogin(false);
+    ParamsMgr::setRememberPsw(false);
+}
+
+void TestTitleBar::cleanup()
+{
+    // Corner notices go by themselves; do not let them pile up between tests.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<KvLowerRightCornerMessageBox*>(w))
+            delete w;
+    }
+}
+
+void TestTitleBar::maxButtonTogglesAndTellsFullScreen()
+{
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
+    QPushButton* maxBtn = shell.bar->maxButton();
+    QCOMPARE(maxBtn->objectName(), QStringLiteral("maxBtn"));
+    QVERIFY(maxBtn->isCheckable());
+    QCOMPARE(maxBtn->toolTip(), QStringLiteral("Maximize"));
+    QSignalSpy spy(shell.bar, &TitleBarUI::setFullScreen);
+
+    QTest::mouseClick(maxBtn, Qt::LeftButton);
+    QVERIFY(shell.window.isMaxed());
+    QVERIFY(maxBtn->isChecked());
+    QCOMPARE(maxBtn->toolTip(), QStringLiteral("Restored window"));
+    QTRY_COMPARE_WITH_TIMEOUT(shell.window.geometry(), shell.window.screen()->availableGeometry(), 2000);
+
+    QTest::mouseClick(maxBtn, Qt::LeftButton);
+    QVERIFY(!shell.window.isMaxed());
+    QVERIFY(!maxBtn->isChecked());
+    QCOMPARE(maxBtn->toolTip(), QStringLiteral("Maximize"));
+    QTRY_COMPARE_WITH_TIMEOUT(shell.window.geometry(), kNormalGeometry, 2000);
+
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+}
+
+void TestTitleBar::restoredScreenReturnsToShownState_data()
+{
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximised") << true;
+}
+
+void TestTitleBar::restoredScreenReturnsToShownState()
+{
+    QFETCH(bool, maximised);
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
+    if (maximised)
+        shell.bar->onMaxNormalBtnClicked();
+    QSignalSpy spy(shell.bar, &TitleBarUI::setFullScreen);
+
+    shell.bar->onShowFullScreen();
+    QVERIFY(shell.window.isFullScreen());
+    QCOMPARE(shell.bar->maxButton()->isChecked(), maximised);
+
+    shell.bar->onRestoredScreen();
+    QVERIFY(!shell.window.isFullScreen());
+    QCOMPARE(shell.window.isMaxed(), maximised);
+    QCOMPARE(shell.bar->maxButton()->isChecked(), maximised);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), maximised);
+    const QRect expected = maximised ? shell.window.screen()->availableGeometry() : kNormalGeometry;
+    QTRY_COMPARE_WITH_TIMEOUT(shell.window.geometry(), expected, 2000);
+}
+
+void TestTitleBar::dragOfMaximisedWindowRestoresAndMoves()
+{
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
+    shell.bar->onMaxNormalBtnClicked();
+    const QRect maxed = shell.window.screen()->availableGeometry();
+    QTRY_COMPARE_WITH_TIMEOUT(shell.window.geometry(), maxed, 2000);
+    shell.bar->setGeometry(0, 0, maxed.width(), 40);
+    QSignalSpy spy(shell.bar, &TitleBarUI::setFullScreen);
+
+    // Pressed on the empty left part of the bar, dragged 50 right and 40 down.
+    const QPoint press(150, 20);
+    const QPoint offset = shell.bar->mapToGlobal(press) - shell.window.pos();
+    sendMouse(shell.bar, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    const QPoint moveTo = press + QPoint(50, 40);
+    const QPoint globalMoveTo = shell.bar->mapToGlobal(moveTo);
+    sendMouse(shell.bar, QEvent::MouseMove, moveTo, Qt::NoButton, Qt::LeftButton);
+
+    QVERIFY(!shell.window.isMaxed());
+    QVERIFY(!shell.bar->maxButton()->isChecked());
+    QCOMPARE(shell.bar->maxButton()->toolTip(), QStringLiteral("Maximize"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), false);
+    const QPoint dropped = globalMoveTo - offset;
+    QTRY_COMPARE_WITH_TIMEOUT(shell.window.geometry(), QRect(dropped, kNormalGeometry.size()), 2000);
+
+    // After the release a move without the button moves nothing.
+    sendMouse(shell.bar, QEvent::MouseButtonRelease, moveTo, Qt::LeftButton, Qt::NoButton);
+    sendMouse(shell.bar, QEvent::MouseMove, moveTo + QPoint(30, 30), Qt::NoButton, Qt::NoButton);
+    QTest::qWait(50);
+    QCOMPARE(shell.window.pos(), dropped);
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestTitleBar::autoLoginSwitchCouplesRememberPassword_data()
+{
+    QTest::addColumn<bool>("autoLoginBefore");
+    QTest::addColumn<bool>("rememberBefore");
+    QTest::addColumn<QString>("textBefore");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("on, remember was off")
+        << false << false << QStringLiteral("Enable Auto Login") << QStringLiteral("Disable Auto Login")
+        << QStringLiteral("Auto Login Enabled");
+    QTest::newRow("off, remember was on")
+        << true << true << QStringLiteral("Disable Auto Login") << QStringLiteral("Enable Auto Login")
+        << QStringLiteral("Auto Login Disabled");
+}
+
+void TestTitleBar::autoLoginSwitchCouplesRememberPassword()
+{
+    QFETCH(bool, autoLoginBefore);
+    QFETCH(bool, rememberBefore);
+    QFETCH(QString, textBefore);
+    QFETCH(QString, textAfter);
+    QFETCH(QString, tip);
+    ParamsMgr::setAutoLogin(autoLoginBefore);
+    ParamsMgr::setRememberPsw(rememberBefore);
+    Shell shell;
+    QAction* entry = shell.bar->autoLoginAction();
+    QCOMPARE(shell.bar->userMenu()->actions(), QList<QAction*>{entry});
+    QCOMPARE(entry->text(), textBefore);
+    QCOMPARE(entry->toolTip(), textBefore);
+
+    entry->trigger(); // as a click on the user menu's entry
+    QCOMPARE(ParamsMgr::isAutoLogin(), !autoLoginBefore);
+    QCOMPARE(ParamsMgr::isRememberPsw(), !autoLoginBefore);
+    QCOMPARE(entry->text(), textAfter);
+    QCOMPARE(entry->toolTip(), textAfter);
+    KvLowerRightCornerMessageBox* notice = cornerNoticeWith(tip);
+    QVERIFY2(notice, "a corner notice tells the new state");
+    QVERIFY(notice->isVisible());
+    bool titled = false;
+    for (const QLabel* label : notice->findChildren<QLabel*>())
+        titled = titled || label->text() == QStringLiteral("Tip");
+    QVERIFY(titled);
+    // The menu is at least as wide as the new text needs.
+    const int needed =
+        QFontMetrics(shell.bar->userMenu()->font()).horizontalAdvance(textAfter) + CustomMenu::kTextPadding;
+    QVERIFY(shell.bar->userMenu()->width() >= needed);
+}
+
+void TestTitleBar::moreMenuEntries_data()
+{
+    QTest::addColumn<bool>("aboutVisible");
+    QTest::addColumn<QStringList>("entries");
+    const QStringList rest{QStringLiteral("Switch User"), QStringLiteral("Download Content"),
+                           QStringLiteral("Open Video File"), QStringLiteral("Open Picture File")};
+    QTest::newRow("with version") << true << (QStringList{QStringLiteral("Version")} + rest);
+    QTest::newRow("without version") << false << rest;
+}
+
+void TestTitleBar::moreMenuEntries()
+{
+    QFETCH(bool, aboutVisible);
+    QFETCH(QStringList, entries);
+    setIniValue(QStringLiteral("ui/isAboutBtnVisible"), aboutVisible);
+    Shell shell;
+    QCOMPARE(actionTexts(shell.bar->moreMenu()), entries);
+    QCOMPARE(shell.bar->moreButton()->toolTip(), QStringLiteral("More"));
+
+    QTest::mouseClick(shell.bar->moreButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(shell.bar->moreMenu()->isVisible(), 2000);
+    const QPushButton* more = shell.bar->moreButton();
+    QCOMPARE(shell.bar->moreMenu()->pos(), more->mapToGlobal(QPoint(more->width() / 2, more->height())));
+    shell.bar->moreMenu()->hide();
+}
+
+void TestTitleBar::downloadButtonFollowsDownloadState()
+{
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
+    QPushButton* download = shell.bar->downloadButton();
+    QVERIFY(!download->isVisible());
+    QCOMPARE(download->toolTip(), QStringLiteral("Download Content"));
+
+    emit kvExportModel()->sig_downLoadState(true);
+    QVERIFY(download->isVisible());
+    shell.bar->layout()->activate();
+    const QRect cloud = shell.bar->nyLoginButton()->geometry();
+    const QRect more = shell.bar->moreButton()->geometry();
+    QVERIFY(shell.bar->nyLoginButton()->isVisible());
+    QVERIFY2(cloud.right() < download->geometry().left() && download->geometry().right() < more.left(),
+             "between the cloud and the More button");
+    QCOMPARE(download->size(), QSize(20, 20));
+
+    download->click();
+    QTRY_VERIFY_WITH_TIMEOUT(shell.bar->downLoadList()->isVisible(), 2000);
+    QCOMPARE(shell.bar->downLoadList()->pos(), download->mapToGlobal(QPoint(-250, 30)));
+    shell.bar->downLoadList()->hide();
+
+    emit kvExportModel()->sig_downLoadState(false);
+    QVERIFY(!download->isVisible());
+}
+
+void TestTitleBar::commandsReachTheWindow()
+{
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
+    QCOMPARE(shell.bar->nyLoginButton()->text(), ParamsMgr::p2pDisplay() + QStringLiteral(" not logged in"));
+    QSignalSpy switchSpy(shell.bar, &TitleBarUI::switchUser);
+    QSignalSpy lockSpy(shell.bar, &TitleBarUI::lockUI);
+
+    QAction* switchUser = actionByText(shell.bar->moreMenu(), QStringLiteral("Switch User"));
+    QVERIFY(switchUser);
+    switchUser->trigger();
+    QCOMPARE(switchSpy.count(), 1);
+    QCOMPARE(lockSpy.count(), 0);
+
+    QPushButton* lock = shell.bar->findChild<QPushButton*>(QStringLiteral("lockBtn"));
+    QVERIFY(lock);
+    QCOMPARE(lock->toolTip(), QStringLiteral("Lock"));
+    QTest::mouseClick(lock, Qt::LeftButton);
+    QCOMPARE(lockSpy.count(), 1);
+    QCOMPARE(switchSpy.count(), 1);
+
+    QPushButton* close = shell.bar->findChild<QPushButton*>(QStringLiteral("closeBtn"));
+    QVERIFY(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!shell.window.isVisible());
+}
+
+KV_TEST_MAIN(TestTitleBar)
+#include "tst_titlebar.moc"
