@@ -2,6 +2,24 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>BottomBarUI</name>
+    <message>
+        <source>Memory</source>
+        <translation>Speicher</translation>
+    </message>
+</context>
+<context>
+    <name>CMessageBox</name>
+    <message>
+        <source>Prompt later</source>
+        <translation>Später erinnern</translation>
+    </message>
+    <message>
+        <source>Close prompt</source>
+        <translation>Hinweis schließen</translation>
+    </message>
+</context>
+<context>
     <name>CWebPageHelper</name>
     <message>
         <source>Device Configuration</source>
@@ -10,6 +28,13 @@
     <message>
         <source>Device Configuration - %1</source>
         <translation>Gerätekonfiguration - %1</translation>
+    </message>
+</context>
+<context>
+    <name>ClientHost</name>
+    <message>
+        <source>The local service could not be started.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -48,6 +73,153 @@
     <message>
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>HomePageUI</name>
+    <message>
+        <source>LivePlay</source>
+        <translation>Live-Ansicht</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>Wiedergabe</translation>
+    </message>
+    <message>
+        <source>Device Manage</source>
+        <translation>Geräteverwaltung</translation>
+    </message>
+    <message>
+        <source>Alarm Configuration</source>
+        <translation>Alarmkonfiguration</translation>
+    </message>
+    <message>
+        <source>EMap</source>
+        <translation>E-Karte</translation>
+    </message>
+    <message>
+        <source>AI Face</source>
+        <translation>KI-Gesichtserkennung</translation>
+    </message>
+    <message>
+        <source>Event Retrieval</source>
+        <translation>Ereignissuche</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>TV Wall</source>
+        <translation>Videowand</translation>
+    </message>
+    <message>
+        <source>User Manage</source>
+        <translation>Benutzerverwaltung</translation>
+    </message>
+    <message>
+        <source>Record Schedule</source>
+        <translation>Aufzeichnungsplan</translation>
+    </message>
+    <message>
+        <source>Alarm Information</source>
+        <translation>Alarminformationen</translation>
+    </message>
+    <message>
+        <source>SystemLog</source>
+        <translation>Systemprotokoll</translation>
+    </message>
+    <message>
+        <source>Common Functions</source>
+        <translation>Häufige Funktionen</translation>
+    </message>
+    <message>
+        <source>BasicSettings</source>
+        <translation>Grundeinstellungen</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>Keine Berechtigung</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+</context>
+<context>
+    <name>HostApplication</name>
+    <message>
+        <source>Try &quot;kvclient --help&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HostDataDir</name>
+    <message>
+        <source>The data folder &quot;%1&quot; cannot be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HostLogin</name>
+    <message>
+        <source>The local service cannot be reached.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a user name and a password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The first user of a new system is the administrator &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The password needs 8 to 16 characters, with a letter and a digit or punctuation mark.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The administrator could not be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wrong user name or password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The login failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The login failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HostLoginForm</name>
+    <message>
+        <source>User name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create administrator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This system has no administrator yet. Choose the password of the administrator &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log in to the local service.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -90,6 +262,29 @@
     <message>
         <source>Open file</source>
         <translation>Datei öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>KvMainFrameUI</name>
+    <message>
+        <source>No permission</source>
+        <translation>Keine Berechtigung</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>The local playback video disk is full</source>
+        <translation>Der Datenträger für lokale Wiedergabevideos ist voll</translation>
+    </message>
+    <message>
+        <source>Do you want to switch users?</source>
+        <translation>Möchten Sie den Benutzer wechseln?</translation>
+    </message>
+    <message>
+        <source>A maximum of 4 windows can be separated.</source>
+        <translation>Es können höchstens 4 Fenster abgetrennt werden.</translation>
     </message>
 </context>
 <context>
@@ -148,6 +343,13 @@
     </message>
 </context>
 <context>
+    <name>KvTipMessageBox</name>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>LibWebCommMgr</name>
     <message>
         <source>The service cannot be reached</source>
@@ -159,6 +361,29 @@
     <message>
         <source>Loading...</source>
         <translation>Wird geladen...</translation>
+    </message>
+</context>
+<context>
+    <name>LockDlg</name>
+    <message>
+        <source>Software locked</source>
+        <translation>Software gesperrt</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Entsperren</translation>
+    </message>
+    <message>
+        <source>Password is Invalid</source>
+        <translation>Passwort ist ungültig</translation>
+    </message>
+    <message>
+        <source>Password error!</source>
+        <translation>Falsches Passwort!</translation>
     </message>
 </context>
 <context>
@@ -195,6 +420,17 @@
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>Are you sure you want to quit?</source>
+        <translation>Möchten Sie das Programm wirklich beenden?</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Meldung</translation>
+    </message>
+</context>
+<context>
     <name>TestFeedTile</name>
     <message>
         <source>Offline</source>
@@ -207,6 +443,81 @@
     <message>
         <source>Double-click a channel to open it here</source>
         <translation>Kanal doppelklicken, um ihn hier zu öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>TitleBarUI</name>
+    <message>
+        <source>More</source>
+        <translation>Mehr</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Switch User</source>
+        <translation>Benutzer wechseln</translation>
+    </message>
+    <message>
+        <source>Download Content</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>Open Video File</source>
+        <translation>Videodatei öffnen</translation>
+    </message>
+    <message>
+        <source>Open Picture File</source>
+        <translation>Bilddatei öffnen</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>Sperren</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>Minimieren</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>Maximieren</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Restored window</source>
+        <translation>Fenster wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Disable Auto Login</source>
+        <translation>Automatische Anmeldung deaktivieren</translation>
+    </message>
+    <message>
+        <source>Enable Auto Login</source>
+        <translation>Automatische Anmeldung aktivieren</translation>
+    </message>
+    <message>
+        <source>has been logged in</source>
+        <translation>angemeldet</translation>
+    </message>
+    <message>
+        <source>not logged in</source>
+        <translation>nicht angemeldet</translation>
+    </message>
+    <message>
+        <source>Auto Login Enabled</source>
+        <translation>Automatische Anmeldung aktiviert</translation>
+    </message>
+    <message>
+        <source>Auto Login Disabled</source>
+        <translation>Automatische Anmeldung deaktiviert</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>Hinweis</translation>
     </message>
 </context>
 </TS>

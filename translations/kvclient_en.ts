@@ -2,6 +2,24 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>BottomBarUI</name>
+    <message>
+        <source>Memory</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CMessageBox</name>
+    <message>
+        <source>Prompt later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close prompt</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CWebPageHelper</name>
     <message>
         <source>Device Configuration</source>
@@ -9,6 +27,13 @@
     </message>
     <message>
         <source>Device Configuration - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ClientHost</name>
+    <message>
+        <source>The local service could not be started.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -51,6 +76,153 @@
     </message>
 </context>
 <context>
+    <name>HomePageUI</name>
+    <message>
+        <source>LivePlay</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device Manage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm Configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EMap</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AI Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event Retrieval</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TV Wall</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Manage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record Schedule</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemLog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Common Functions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BasicSettings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HostApplication</name>
+    <message>
+        <source>Try &quot;kvclient --help&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HostDataDir</name>
+    <message>
+        <source>The data folder &quot;%1&quot; cannot be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HostLogin</name>
+    <message>
+        <source>The local service cannot be reached.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a user name and a password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The first user of a new system is the administrator &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The password needs 8 to 16 characters, with a letter and a digit or punctuation mark.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The administrator could not be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wrong user name or password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The login failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The login failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HostLoginForm</name>
+    <message>
+        <source>User name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create administrator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This system has no administrator yet. Choose the password of the administrator &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log in to the local service.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>KvDownLoadListWidget</name>
     <message>
         <source>Download List</source>
@@ -89,6 +261,29 @@
     </message>
     <message>
         <source>Open file</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>KvMainFrameUI</name>
+    <message>
+        <source>No permission</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The local playback video disk is full</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to switch users?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A maximum of 4 windows can be separated.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -148,6 +343,13 @@
     </message>
 </context>
 <context>
+    <name>KvTipMessageBox</name>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LibWebCommMgr</name>
     <message>
         <source>The service cannot be reached</source>
@@ -158,6 +360,29 @@
     <name>LoadingPage</name>
     <message>
         <source>Loading...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LockDlg</name>
+    <message>
+        <source>Software locked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password is Invalid</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password error!</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -195,6 +420,17 @@
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>Are you sure you want to quit?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TestFeedTile</name>
     <message>
         <source>Offline</source>
@@ -206,6 +442,81 @@
     </message>
     <message>
         <source>Double-click a channel to open it here</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TitleBarUI</name>
+    <message>
+        <source>More</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switch User</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download Content</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Video File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Picture File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restored window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disable Auto Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable Auto Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>has been logged in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not logged in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Login Enabled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Login Disabled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tip</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -2,6 +2,24 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BottomBarUI</name>
+    <message>
+        <source>Memory</source>
+        <translation>内存</translation>
+    </message>
+</context>
+<context>
+    <name>CMessageBox</name>
+    <message>
+        <source>Prompt later</source>
+        <translation>稍后提示</translation>
+    </message>
+    <message>
+        <source>Close prompt</source>
+        <translation>关闭提示</translation>
+    </message>
+</context>
+<context>
     <name>CWebPageHelper</name>
     <message>
         <source>Device Configuration</source>
@@ -10,6 +28,13 @@
     <message>
         <source>Device Configuration - %1</source>
         <translation>设备配置 - %1</translation>
+    </message>
+</context>
+<context>
+    <name>ClientHost</name>
+    <message>
+        <source>The local service could not be started.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -48,6 +73,153 @@
     <message>
         <source>Close</source>
         <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>HomePageUI</name>
+    <message>
+        <source>LivePlay</source>
+        <translation>实时预览</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>远程回放</translation>
+    </message>
+    <message>
+        <source>Device Manage</source>
+        <translation>设备管理</translation>
+    </message>
+    <message>
+        <source>Alarm Configuration</source>
+        <translation>报警配置</translation>
+    </message>
+    <message>
+        <source>EMap</source>
+        <translation>电子地图</translation>
+    </message>
+    <message>
+        <source>AI Face</source>
+        <translation>人脸识别</translation>
+    </message>
+    <message>
+        <source>Event Retrieval</source>
+        <translation>事件检索</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>TV Wall</source>
+        <translation>电视墙</translation>
+    </message>
+    <message>
+        <source>User Manage</source>
+        <translation>用户管理</translation>
+    </message>
+    <message>
+        <source>Record Schedule</source>
+        <translation>录像计划</translation>
+    </message>
+    <message>
+        <source>Alarm Information</source>
+        <translation>报警信息</translation>
+    </message>
+    <message>
+        <source>SystemLog</source>
+        <translation>系统日志</translation>
+    </message>
+    <message>
+        <source>Common Functions</source>
+        <translation>常用功能</translation>
+    </message>
+    <message>
+        <source>BasicSettings</source>
+        <translation>基础设置</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>无权限</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>HostApplication</name>
+    <message>
+        <source>Try &quot;kvclient --help&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HostDataDir</name>
+    <message>
+        <source>The data folder &quot;%1&quot; cannot be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HostLogin</name>
+    <message>
+        <source>The local service cannot be reached.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a user name and a password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The first user of a new system is the administrator &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The password needs 8 to 16 characters, with a letter and a digit or punctuation mark.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The administrator could not be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wrong user name or password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The login failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The login failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HostLoginForm</name>
+    <message>
+        <source>User name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create administrator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This system has no administrator yet. Choose the password of the administrator &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log in to the local service.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -90,6 +262,29 @@
     <message>
         <source>Open file</source>
         <translation>打开文件</translation>
+    </message>
+</context>
+<context>
+    <name>KvMainFrameUI</name>
+    <message>
+        <source>No permission</source>
+        <translation>无权限</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The local playback video disk is full</source>
+        <translation>本地回放录像磁盘已满</translation>
+    </message>
+    <message>
+        <source>Do you want to switch users?</source>
+        <translation>是否切换用户？</translation>
+    </message>
+    <message>
+        <source>A maximum of 4 windows can be separated.</source>
+        <translation>最多只能分离4个窗口。</translation>
     </message>
 </context>
 <context>
@@ -148,6 +343,13 @@
     </message>
 </context>
 <context>
+    <name>KvTipMessageBox</name>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
     <name>LibWebCommMgr</name>
     <message>
         <source>The service cannot be reached</source>
@@ -159,6 +361,29 @@
     <message>
         <source>Loading...</source>
         <translation>加载中...</translation>
+    </message>
+</context>
+<context>
+    <name>LockDlg</name>
+    <message>
+        <source>Software locked</source>
+        <translation>软件已锁定</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>解锁</translation>
+    </message>
+    <message>
+        <source>Password is Invalid</source>
+        <translation>密码无效</translation>
+    </message>
+    <message>
+        <source>Password error!</source>
+        <translation>密码错误！</translation>
     </message>
 </context>
 <context>
@@ -194,6 +419,17 @@
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>Are you sure you want to quit?</source>
+        <translation>确定要退出吗？</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>消息</translation>
+    </message>
+</context>
+<context>
     <name>TestFeedTile</name>
     <message>
         <source>Offline</source>
@@ -206,6 +442,81 @@
     <message>
         <source>Double-click a channel to open it here</source>
         <translation>双击通道在此打开</translation>
+    </message>
+</context>
+<context>
+    <name>TitleBarUI</name>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>版本</translation>
+    </message>
+    <message>
+        <source>Switch User</source>
+        <translation>切换用户</translation>
+    </message>
+    <message>
+        <source>Download Content</source>
+        <translation>下载内容</translation>
+    </message>
+    <message>
+        <source>Open Video File</source>
+        <translation>打开视频文件</translation>
+    </message>
+    <message>
+        <source>Open Picture File</source>
+        <translation>打开图片文件</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>锁定</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Restored window</source>
+        <translation>还原窗口</translation>
+    </message>
+    <message>
+        <source>Disable Auto Login</source>
+        <translation>关闭自动登录</translation>
+    </message>
+    <message>
+        <source>Enable Auto Login</source>
+        <translation>开启自动登录</translation>
+    </message>
+    <message>
+        <source>has been logged in</source>
+        <translation>已登录</translation>
+    </message>
+    <message>
+        <source>not logged in</source>
+        <translation>未登录</translation>
+    </message>
+    <message>
+        <source>Auto Login Enabled</source>
+        <translation>已开启自动登录</translation>
+    </message>
+    <message>
+        <source>Auto Login Disabled</source>
+        <translation>已关闭自动登录</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
     </message>
 </context>
 </TS>

@@ -39,10 +39,14 @@ std::optional<int> cpuFromTypeperfLine(const QString& line)
 {
     QString value = line.split(QLatin1Char(','), Qt::KeepEmptyParts).constLast();
     value.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QLatin1Char('"'));
-    if (value.isEmpty() || value.size() >= kMaxValueLength)
+    if (value.isEmpty())
         return std::nullopt;
     bool ok = false;
     double load = value.toDouble(&ok);
+    // Long parts are the header's counter path; a long part that is a number is a full
+    // load ("100.000000"), which must not be dropped.
+    if (value.size() >= kMaxValueLength && (!ok || std::isnan(load)))
+        return std::nullopt;
     if (!ok || std::isnan(load))
         load = 0.0;
     // Clamp before converting, so that "inf" or "1e9" cannot overflow the int.

@@ -10,9 +10,9 @@
 // small function per platform.
 
 // One line of typeperf output ("date","value"): the processor load 0..100 of a sample
-// line. nullopt for a line that carries no short value (the header with its counter path,
-// an empty line, a value of 10 characters or more); a short text that is not a number
-// reads as 0.
+// line. nullopt for a line that carries no value (the header with its counter path, an
+// empty line, any other text of 10 characters or more); a short text that is not a number
+// reads as 0, and a full load written as "100.000000" reads as 100.
 std::optional<int> cpuFromTypeperfLine(const QString& line);
 
 // The typeperf counter for this Windows version (productVersion "10" and later use the

@@ -625,19 +625,33 @@ void TestMainFrame::boxesShowTheTranslatedTexts()
     const QString expected = QCoreApplication::translate("KvMainFrameUI", "Do you want to switch users?");
     const QString expectedTitle = QCoreApplication::translate("KvMainFrameUI", "Note");
     auto window = makeWindow();
+    // Reads the box's texts, then answers it.
     QString shown;
-    QTimer::singleShot(200, this, [&shown] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            for (const QLabel* label : box->findChildren<QLabel*>())
-                shown += label->text() + QLatin1Char('|');
+    bool answered = false;
+    QTimer reader;
+    connect(&reader, &QTimer::timeout, this, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || answered)
+            return;
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            shown += label->text() + QLatin1Char('|');
+        if (auto* no = box->findChild<QPushButton*>(QStringLiteral("noBtn"))) {
+            answered = true;
+            no->click();
         }
     });
-    ModalAnswerer answerer;
-    answerer.pressWhenShown(QStringLiteral("noBtn"));
+    reader.start(20);
+    QTimer safety; // ends only this box, should the answer never come
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, this, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    safety.start(5000);
     window->unLogin();
     kvParamsMgr()->setCurrentLanCode(QStringLiteral("en"));
     QVERIFY(LanguageMgr::init(qApp));
-    QVERIFY(answerer.pressed());
+    QVERIFY(answered);
     QVERIFY(expected != QStringLiteral("Do you want to switch users?"));
     QVERIFY2(shown.contains(expected) && shown.contains(expectedTitle), qPrintable(shown));
 }
