@@ -34,7 +34,7 @@
     <name>ClientHost</name>
     <message>
         <source>The local service could not be started.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der lokale Dienst konnte nicht gestartet werden.</translation>
     </message>
 </context>
 <context>
@@ -150,76 +150,115 @@
     <name>HostApplication</name>
     <message>
         <source>Try &quot;kvclient --help&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Versuchen Sie „kvclient --help“.</translation>
     </message>
 </context>
 <context>
     <name>HostDataDir</name>
     <message>
         <source>The data folder &quot;%1&quot; cannot be created.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Datenordner „%1“ kann nicht angelegt werden.</translation>
     </message>
 </context>
 <context>
     <name>HostLogin</name>
     <message>
         <source>The local service cannot be reached.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der lokale Dienst ist nicht erreichbar.</translation>
     </message>
     <message>
         <source>Enter a user name and a password.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geben Sie einen Benutzernamen und ein Passwort ein.</translation>
     </message>
     <message>
         <source>The first user of a new system is the administrator &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der erste Benutzer eines neuen Systems ist der Administrator „%1“.</translation>
     </message>
     <message>
         <source>The password needs 8 to 16 characters, with a letter and a digit or punctuation mark.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Passwort braucht 8 bis 16 Zeichen, mit einem Buchstaben und einer Ziffer oder einem Satzzeichen.</translation>
     </message>
     <message>
         <source>The administrator could not be created.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Administrator konnte nicht angelegt werden.</translation>
     </message>
     <message>
         <source>Wrong user name or password.</source>
-        <translation type="unfinished"></translation>
+        <translation>Falscher Benutzername oder falsches Passwort.</translation>
     </message>
     <message>
         <source>The login failed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Anmeldung ist fehlgeschlagen.</translation>
     </message>
     <message>
         <source>The login failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Anmeldung ist fehlgeschlagen: %1</translation>
     </message>
 </context>
 <context>
     <name>HostLoginForm</name>
     <message>
         <source>User name</source>
-        <translation type="unfinished"></translation>
+        <translation>Benutzername</translation>
     </message>
     <message>
         <source>Password</source>
-        <translation type="unfinished"></translation>
+        <translation>Passwort</translation>
     </message>
     <message>
         <source>Create administrator</source>
-        <translation type="unfinished"></translation>
+        <translation>Administrator anlegen</translation>
     </message>
     <message>
         <source>Log in</source>
-        <translation type="unfinished"></translation>
+        <translation>Anmelden</translation>
     </message>
     <message>
         <source>This system has no administrator yet. Choose the password of the administrator &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieses System hat noch keinen Administrator. Wählen Sie das Passwort des Administrators „%1“.</translation>
     </message>
     <message>
         <source>Log in to the local service.</source>
-        <translation type="unfinished"></translation>
+        <translation>Beim lokalen Dienst anmelden.</translation>
+    </message>
+</context>
+<context>
+    <name>HostOptions</name>
+    <message>
+        <source>The video management client.</source>
+        <translation>Der Videomanagement-Client.</translation>
+    </message>
+    <message>
+        <source>HTTP port of the local service (1 to 65535).</source>
+        <translation>HTTP-Port des lokalen Dienstes (1 bis 65535).</translation>
+    </message>
+    <message>
+        <source>An isolated folder for settings, saved logins, logs and web data of this run.</source>
+        <translation>Ein eigener Ordner für Einstellungen, gespeicherte Anmeldungen, Protokolle und Webdaten dieses Laufs.</translation>
+    </message>
+    <message>
+        <source>Language of this run: %1.</source>
+        <translation>Sprache dieses Laufs: %1.</translation>
+    </message>
+    <message>
+        <source>kvclient takes no arguments besides its options.</source>
+        <translation>kvclient nimmt außer seinen Optionen keine Argumente an.</translation>
+    </message>
+    <message>
+        <source>The port must be a number from 1 to 65535, not &quot;%1&quot;.</source>
+        <translation>Der Port muss eine Zahl von 1 bis 65535 sein, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>The data folder must not be empty.</source>
+        <translation>Der Datenordner darf nicht leer sein.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder.</source>
+        <translation>„%1“ ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>Unknown language &quot;%1&quot;; the languages are: %2.</source>
+        <translation>Unbekannte Sprache „%1“; die Sprachen sind: %2.</translation>
     </message>
 </context>
 <context>

@@ -223,6 +223,45 @@
     </message>
 </context>
 <context>
+    <name>HostOptions</name>
+    <message>
+        <source>The video management client.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HTTP port of the local service (1 to 65535).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An isolated folder for settings, saved logins, logs and web data of this run.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Language of this run: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>kvclient takes no arguments besides its options.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The port must be a number from 1 to 65535, not &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The data folder must not be empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown language &quot;%1&quot;; the languages are: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>KvDownLoadListWidget</name>
     <message>
         <source>Download List</source>

@@ -34,7 +34,7 @@
     <name>ClientHost</name>
     <message>
         <source>The local service could not be started.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法启动本地服务。</translation>
     </message>
 </context>
 <context>
@@ -150,76 +150,115 @@
     <name>HostApplication</name>
     <message>
         <source>Try &quot;kvclient --help&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>请尝试“kvclient --help”。</translation>
     </message>
 </context>
 <context>
     <name>HostDataDir</name>
     <message>
         <source>The data folder &quot;%1&quot; cannot be created.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法创建数据文件夹“%1”。</translation>
     </message>
 </context>
 <context>
     <name>HostLogin</name>
     <message>
         <source>The local service cannot be reached.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法连接本地服务。</translation>
     </message>
     <message>
         <source>Enter a user name and a password.</source>
-        <translation type="unfinished"></translation>
+        <translation>请输入用户名和密码。</translation>
     </message>
     <message>
         <source>The first user of a new system is the administrator &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>新系统的第一个用户是管理员“%1”。</translation>
     </message>
     <message>
         <source>The password needs 8 to 16 characters, with a letter and a digit or punctuation mark.</source>
-        <translation type="unfinished"></translation>
+        <translation>密码须为8至16个字符，包含字母以及数字或标点符号。</translation>
     </message>
     <message>
         <source>The administrator could not be created.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法创建管理员。</translation>
     </message>
     <message>
         <source>Wrong user name or password.</source>
-        <translation type="unfinished"></translation>
+        <translation>用户名或密码错误。</translation>
     </message>
     <message>
         <source>The login failed.</source>
-        <translation type="unfinished"></translation>
+        <translation>登录失败。</translation>
     </message>
     <message>
         <source>The login failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>登录失败：%1</translation>
     </message>
 </context>
 <context>
     <name>HostLoginForm</name>
     <message>
         <source>User name</source>
-        <translation type="unfinished"></translation>
+        <translation>用户名</translation>
     </message>
     <message>
         <source>Password</source>
-        <translation type="unfinished"></translation>
+        <translation>密码</translation>
     </message>
     <message>
         <source>Create administrator</source>
-        <translation type="unfinished"></translation>
+        <translation>创建管理员</translation>
     </message>
     <message>
         <source>Log in</source>
-        <translation type="unfinished"></translation>
+        <translation>登录</translation>
     </message>
     <message>
         <source>This system has no administrator yet. Choose the password of the administrator &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>本系统尚无管理员。请为管理员“%1”设置密码。</translation>
     </message>
     <message>
         <source>Log in to the local service.</source>
-        <translation type="unfinished"></translation>
+        <translation>登录本地服务。</translation>
+    </message>
+</context>
+<context>
+    <name>HostOptions</name>
+    <message>
+        <source>The video management client.</source>
+        <translation>视频管理客户端。</translation>
+    </message>
+    <message>
+        <source>HTTP port of the local service (1 to 65535).</source>
+        <translation>本地服务的HTTP端口（1至65535）。</translation>
+    </message>
+    <message>
+        <source>An isolated folder for settings, saved logins, logs and web data of this run.</source>
+        <translation>本次运行的设置、已保存登录、日志和网页数据所用的独立文件夹。</translation>
+    </message>
+    <message>
+        <source>Language of this run: %1.</source>
+        <translation>本次运行的语言：%1。</translation>
+    </message>
+    <message>
+        <source>kvclient takes no arguments besides its options.</source>
+        <translation>除选项外，kvclient 不接受其他参数。</translation>
+    </message>
+    <message>
+        <source>The port must be a number from 1 to 65535, not &quot;%1&quot;.</source>
+        <translation>端口必须是1至65535之间的数字，而不是“%1”。</translation>
+    </message>
+    <message>
+        <source>The data folder must not be empty.</source>
+        <translation>数据文件夹不能为空。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder.</source>
+        <translation>“%1”不是文件夹。</translation>
+    </message>
+    <message>
+        <source>Unknown language &quot;%1&quot;; the languages are: %2.</source>
+        <translation>未知语言“%1”；可用语言：%2。</translation>
     </message>
 </context>
 <context>

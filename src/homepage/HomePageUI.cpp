@@ -66,7 +66,11 @@ HomePageUI::HomePageUI(QWidget* parent) : MainWindowBase(parent)
     setObjectName(QStringLiteral("HomePageUI"));
     setStyleSheet(QStringLiteral("#HomePageUI{ background-color: %1;border: 1px solid %2;}")
                       .arg(SkinMgr::mainBackgroundColor(), SkinMgr::themeThirdColor()));
+#ifdef Q_OS_WIN
     setAttribute(Qt::WA_NativeWindow);
+#endif
+    // Elsewhere the home page stays a plain child: under X11 a native child window inside
+    // the main window, whose web views compose it with OpenGL, is painted black.
 
     m_pTabBar = new TabBtnWidget(this);
     KvLogic::setMyFixedHeight(m_pTabBar, 40);

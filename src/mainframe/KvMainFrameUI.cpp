@@ -90,6 +90,8 @@ void KvMainFrameUI::initUI()
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = windowSizeForScreen(screen ? screen->size() : QSize(1920, 1080));
     KvLogic::setMyFixedSize(this, size.width(), size.height());
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     setObjectName(QStringLiteral("mainFrameUI"));

@@ -1,10 +1,12 @@
 #include "StartSevice.h"
 
+#include "AppdataPath.h"
 #include "KvLogicLogging.h"
 #include "ParamsMgr.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
@@ -59,8 +61,13 @@ bool StartSevice(const char* name, qint64* pid)
         qCWarning(lcKvLogic) << "service executable not found:" << program;
         return false;
     }
-    const bool started = QProcess::startDetached(program, {QStringLiteral("--port"), QString::number(port)},
-                                                 QCoreApplication::applicationDirPath(), pid);
+    QStringList arguments{QStringLiteral("--port"), QString::number(port)};
+    // A client with an isolated data folder gives the service it starts one beside it, so
+    // that nothing of such a run lands in the service's usual state.
+    if (const QString isolated = AppdataPath::overridePath(); !isolated.isEmpty())
+        arguments << QStringLiteral("--data-dir") << QDir(isolated).filePath(QStringLiteral("service"));
+    const bool started =
+        QProcess::startDetached(program, arguments, QCoreApplication::applicationDirPath(), pid);
     if (!started)
         qCWarning(lcKvLogic) << "could not start the service" << program;
     return started;

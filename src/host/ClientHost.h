@@ -1,0 +1,48 @@
+#pragma once
+
+#include "HostCredentials.h"
+
+#include <QObject>
+#include <QPointer>
+
+class KvMainFrameUI;
+
+// The start-up flow of the client, once the application is set up (HostApplication):
+//
+//   1. the local service: when it does not answer, it is started (StartSevice) and
+//      waited for, at most kServiceWaitMs; without it the client cannot work, so a
+//      message box says so and run() returns kServiceFailedExitCode;
+//   2. the login: with the credentials of KV_LOGIN_USER and KV_LOGIN_PASSWORD the first
+//      time (HostLogin), else, and after every switch of user, with the login form; on a
+//      system without a super administrator the first credentials create it;
+//   3. the main window: KvMainFrameUI, init(), initFinish(), and the event loop. The
+//      exit code KvMainFrameUI::kRestartExitCode ends the session, deletes the window and
+//      its detached windows and goes back to step 2; closing the window ends run() with 0,
+//      any other exit code ends it with that code.
+//
+// Closing the login form ends run() with 0.
+class ClientHost : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kServiceFailedExitCode = 1;
+    static constexpr int kServiceWaitMs = 20000;
+
+    explicit ClientHost(QObject* parent = nullptr);
+    ~ClientHost() override;
+
+    int run();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool ensureServiceRunning();
+    bool waitForService(int port);
+    bool logIn(HostCredentials first);
+    int runMainWindow();
+    void endSession();
+
+    QPointer<KvMainFrameUI> m_pMainWindow;
+    QString m_lastUser;
+};

@@ -1,0 +1,106 @@
+#include "HostApplication.h"
+
+#include "AppdataPath.h"
+#include "ClientHost.h"
+#include "HostDataDir.h"
+#include "HostOptions.h"
+#include "LanguageMgr.h"
+#include "LogMgr.h"
+#include "ParamsMgr.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+void print(FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+void HostApplication::prepare(const QStringList& arguments)
+{
+    // The web engine shares its OpenGL contexts with the widgets' ones; this must be set
+    // before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setOrganizationName(QLatin1String(kOrganizationName));
+    QCoreApplication::setApplicationName(QLatin1String(kApplicationName));
+    HostDataDir::prepareEnvironment(dataDirArgument(arguments));
+}
+
+void HostApplication::setUpApplication(QCoreApplication& app)
+{
+    app.setOrganizationName(QLatin1String(kOrganizationName));
+    app.setApplicationName(QLatin1String(kApplicationName));
+}
+
+QStringList HostApplication::languageCodes()
+{
+    QStringList codes;
+    for (const KvLanguage& language : LanguageMgr::suportedLanguages())
+        codes << language.code;
+    return codes;
+}
+
+bool HostApplication::installLanguage(QCoreApplication* app, const QString& code)
+{
+    const QString stored = ParamsMgr::currentLanCode();
+    if (code.isEmpty() || code == stored)
+        return LanguageMgr::init(app);
+    // The language manager installs the stored choice; it is given this run's language
+    // for the moment of the installation only.
+    ParamsMgr::setCurrentLanCode(code);
+    const bool ok = LanguageMgr::init(app);
+    ParamsMgr::setCurrentLanCode(stored);
+    return ok;
+}
+
+int HostApplication::exec(QApplication& app)
+{
+    const QStringList arguments = app.arguments();
+    const QStringList codes = languageCodes();
+    HostOptions options = parseHostOptions(arguments, codes);
+
+    if (!options.dataDir.isEmpty()) {
+        QString error;
+        if (!HostDataDir::apply(options.dataDir, &error)) {
+            print(stderr, QStringLiteral("kvclient: %1\n").arg(error));
+            return HostOptions::kBadCommandLineExitCode;
+        }
+    }
+    installLanguage(&app, options.language);
+    // Read once more, so that help and errors come in the language of the run.
+    options = parseHostOptions(arguments, codes);
+
+    switch (options.action) {
+    case HostOptions::Action::ShowHelp:
+    case HostOptions::Action::ShowVersion:
+        print(stdout, options.message);
+        return 0;
+    case HostOptions::Action::Error:
+        print(stderr,
+              QStringLiteral("kvclient: %1\n%2\n").arg(options.message, tr("Try \"kvclient --help\".")));
+        return HostOptions::kBadCommandLineExitCode;
+    case HostOptions::Action::Run:
+        break;
+    }
+
+    if (!options.dataDir.isEmpty())
+        HostDataDir::applyToWebEngine(options.dataDir);
+    if (options.port != 0)
+        ParamsMgr::setG5rServerPort(options.port);
+    app.setApplicationVersion(ParamsMgr::version());
+
+    LogMgr::logInfo(QStringLiteral("kvclient %1 started; service port %2; language %3; data folder %4")
+                        .arg(ParamsMgr::version())
+                        .arg(ParamsMgr::g5rServerPort())
+                        .arg(LanguageMgr::curCode(), AppdataPath::GetPath()));
+    ClientHost host;
+    const int code = host.run();
+    LogMgr::logInfo(QStringLiteral("kvclient ended with exit code %1").arg(code));
+    return code;
+}

@@ -1,0 +1,131 @@
+#include "KvTestMain.h"
+#include "ParamsMgr.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Run
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString clientPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/kvclient");
+}
+
+Run runClient(const QStringList& arguments, const QProcessEnvironment& environment = {})
+{
+    QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
+    process.start(clientPath(), arguments);
+    Run run;
+    if (!process.waitForStarted(10000))
+        return run;
+    run.finished = process.waitForFinished(20000);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class TestKvClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo(clientPath()).isExecutable(), "kvclient is built into the bin folder");
+    }
+
+    void theProgramAnswersItsCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<QString>("neverPrinted");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--port <N>" << QString() << "password";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "kvclient " + ParamsMgr::version()
+                                 << QString() << QString();
+        QTest::newRow("bad port") << QStringList{"--port", "70000"} << 2 << QString() << "1 to 65535"
+                                  << QString();
+        QTest::newRow("unknown language")
+            << QStringList{"--lang", "xx"} << 2 << QString() << "Unknown language" << QString();
+        QTest::newRow("password option")
+            << QStringList{"--password=Pa55word!"} << 2 << QString() << "Unknown option"
+            << "Pa55word!";
+        QTest::newRow("stray argument") << QStringList{"Pa55word!"} << 2 << QString() << "--help"
+                                        << "Pa55word!";
+    }
+
+    void theProgramAnswersItsCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QFETCH(QString, neverPrinted);
+        const Run run = runClient(arguments);
+        QVERIFY2(run.finished, "kvclient ended in time");
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.out.contains(out), qPrintable(run.out));
+        QVERIFY2(run.err.contains(err), qPrintable(run.err));
+        if (exitCode != 0)
+            QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+        if (!neverPrinted.isEmpty())
+            QVERIFY(!(run.out + run.err).contains(neverPrinted, Qt::CaseInsensitive));
+    }
+
+    void aRunsLanguageAndDataStayInItsDataFolder()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString dir = QDir(tmp.path()).filePath("data");
+        QVERIFY(QDir().mkpath(dir));
+        const QString ini = QDir(dir).filePath("kvclient.ini");
+        {
+            QSettings settings(ini, QSettings::IniFormat);
+            settings.setValue("language/code", "zh_CN");
+        }
+        // A home of its own, to see that nothing of the run lands outside the data folder.
+        const QString home = QDir(tmp.path()).filePath("home");
+        QVERIFY(QDir().mkpath(home));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            environment.remove(name);
+        const Run run = runClient({"--data-dir", dir, "--lang", "de", "--version"}, environment);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value("language/code").toString(),
+                 QStringLiteral("zh_CN"));
+        QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+        // A data folder that cannot be made is an error of the command line.
+        const Run bad = runClient({"--data-dir", QDir(ini).filePath("below")});
+        QVERIFY(bad.finished);
+        QCOMPARE(bad.exitCode, 2);
+        QVERIFY2(bad.err.contains("folder"), qPrintable(bad.err));
+    }
+};
+
+KV_TEST_MAIN(TestKvClient)
+#include "tst_kvclient.moc"
