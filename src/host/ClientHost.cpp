@@ -3,7 +3,6 @@
 #include "ClientData.h"
 #include "HostLogin.h"
 #include "HostLoginForm.h"
-#include "IndependentPageFrame.h"
 #include "KvMainFrameUI.h"
 #include "KvMessageBox.h"
 #include "LibWebCommMgr.h"
@@ -18,21 +17,11 @@
 #include <QTimer>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
 constexpr int kServicePollMs = 250;
 constexpr int kServiceProbeMs = 500;
-
-void deleteDetachedWindows()
-{
-    // Taken out first, so the windows' destructors find nothing left to remove.
-    std::vector<IndependentPageFrame*> windows;
-    windows.swap(IndependentPageFrame::s_vIndependentPage);
-    for (IndependentPageFrame* window : windows)
-        delete window;
-}
 
 } // namespace
 
@@ -155,7 +144,7 @@ int ClientHost::runMainWindow()
     window->initFinish();
     const int code = QApplication::exec();
     window->removeEventFilter(this);
-    deleteDetachedWindows();
+    // The window takes its detached windows with it.
     window.reset();
     // Whatever the window left for later deletion goes with it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

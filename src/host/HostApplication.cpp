@@ -48,18 +48,26 @@ QStringList HostApplication::languageCodes()
 
 bool HostApplication::installLanguage(QCoreApplication* app, const QString& code)
 {
-    const QString stored = ParamsMgr::currentLanCode();
-    if (code.isEmpty() || code == stored)
-        return LanguageMgr::init(app);
-    // The language manager installs the stored choice; it is given this run's language
-    // for the moment of the installation only.
-    ParamsMgr::setCurrentLanCode(code);
-    const bool ok = LanguageMgr::init(app);
-    ParamsMgr::setCurrentLanCode(stored);
-    return ok;
+    // The run's language is kept in memory only; the stored choice stays as it was.
+    ParamsMgr::setRunLanCode(code);
+    return LanguageMgr::init(app);
 }
 
-int HostApplication::exec(QApplication& app)
+bool HostApplication::isTextOnlyRun(const QStringList& arguments)
+{
+    static const QStringList textOptions = {QStringLiteral("-h"), QStringLiteral("--help"),
+                                            QStringLiteral("--help-all"), QStringLiteral("-v"),
+                                            QStringLiteral("--version")};
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--"))
+            break;
+        if (textOptions.contains(arguments.at(i)))
+            return true;
+    }
+    return false;
+}
+
+int HostApplication::exec(QCoreApplication& app)
 {
     const QStringList arguments = app.arguments();
     const QStringList codes = languageCodes();
@@ -87,6 +95,10 @@ int HostApplication::exec(QApplication& app)
         return HostOptions::kBadCommandLineExitCode;
     case HostOptions::Action::Run:
         break;
+    }
+    if (!qobject_cast<QApplication*>(&app)) {
+        print(stderr, QStringLiteral("kvclient: the client needs a graphical application object\n"));
+        return HostOptions::kBadCommandLineExitCode;
     }
 
     if (!options.dataDir.isEmpty())

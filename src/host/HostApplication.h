@@ -9,7 +9,7 @@ class QApplication;
 // Sets up the process and the application for the client and runs it (main.cpp):
 //
 //   HostApplication::prepare(arguments);   // before the QApplication
-//   QApplication app(argc, argv);
+//   QApplication app(argc, argv);           // QCoreApplication for isTextOnlyRun()
 //   HostApplication::setUpApplication(app);
 //   return HostApplication::exec(app);
 class HostApplication
@@ -31,7 +31,11 @@ public:
     // Reads the command line; prints help, version or an error, or sets up the run
     // (data folder, service port, language, log) and runs the client (ClientHost).
     // Returns the process's exit code.
-    static int exec(QApplication& app);
+    static int exec(QCoreApplication& app);
+
+    // True when the command line only asks for the help or the version, which need no
+    // display: main() then makes a plain QCoreApplication.
+    static bool isTextOnlyRun(const QStringList& arguments);
 
     // Installs the translators of code for this run, without changing the stored choice;
     // an empty code installs those of the stored choice (LanguageMgr).

@@ -272,7 +272,10 @@ private slots:
         ParamsMgr::setCurrentLanCode("zh_CN");
         QVERIFY(HostApplication::installLanguage(qApp, "de"));
         QCOMPARE(LanguageMgr::curCode(), QStringLiteral("de"));
-        QCOMPARE(ParamsMgr::currentLanCode(), QStringLiteral("zh_CN"));
+        QCOMPARE(ParamsMgr::currentLanCode(), QStringLiteral("de"));
+        // Stored stays the user's own choice.
+        QCOMPARE(QSettings(ParamsMgr::iniFilePath(), QSettings::IniFormat).value("language/code").toString(),
+                 QStringLiteral("zh_CN"));
         QVERIFY(HostApplication::installLanguage(qApp, QString()));
         QCOMPARE(LanguageMgr::curCode(), QStringLiteral("zh_CN"));
         ParamsMgr::setCurrentLanCode(QString());

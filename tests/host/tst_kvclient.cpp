@@ -94,6 +94,19 @@ private slots:
             QVERIFY(!(run.out + run.err).contains(neverPrinted, Qt::CaseInsensitive));
     }
 
+    void helpAndVersionNeedNoDisplay()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(name);
+        for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+            const Run run = runClient({option}, environment);
+            QVERIFY2(run.finished, "kvclient ended in time");
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY2(run.out.contains(QStringLiteral("kvclient")), qPrintable(run.out + run.err));
+        }
+    }
+
     void aRunsLanguageAndDataStayInItsDataFolder()
     {
         QTemporaryDir tmp;

@@ -202,8 +202,10 @@ void TestBottomBar::typeperfLine_data()
                             << std::optional<int>();
     QTest::newRow("not a number") << QStringLiteral("\"x\",\"abc\"") << std::optional<int>(0);
     QTest::newRow("not a number, nan") << QStringLiteral("\"x\",\"nan\"") << std::optional<int>(0);
-    QTest::newRow("full load, ten characters") << QStringLiteral("\"x\",\"100.000000\"") << std::optional<int>(100);
-    QTest::newRow("ten characters, not a number") << QStringLiteral("\"x\",\"abcdefghij\"") << std::optional<int>();
+    QTest::newRow("full load, ten characters")
+        << QStringLiteral("\"x\",\"100.000000\"") << std::optional<int>(100);
+    QTest::newRow("ten characters, not a number")
+        << QStringLiteral("\"x\",\"abcdefghij\"") << std::optional<int>();
     QTest::newRow("empty line") << QStringLiteral("\r\n") << std::optional<int>();
     QTest::newRow("empty last field") << QStringLiteral("\"x\",") << std::optional<int>();
 }

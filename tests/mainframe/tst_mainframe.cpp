@@ -119,6 +119,7 @@ private slots:
     void quitDeletesDetachedWindows_data();
     void quitDeletesDetachedWindows();
     void quitNeedsRightOne();
+    void detachedWindowsEndWithTheirMainWindow();
     void twoTipsShowOneBox();
     void switchUser_data();
     void switchUser();
@@ -425,6 +426,22 @@ void TestMainFrame::quitNeedsRightOne()
     QTRY_VERIFY_WITH_TIMEOUT(visibleToastTexts().contains(QStringLiteral("No permission")), 2000);
     QVERIFY(!detached.isNull());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void TestMainFrame::detachedWindowsEndWithTheirMainWindow()
+{
+    // After a switch of user the host deletes the window: the old session's detached
+    // pages must not stay open for the next user.
+    auto window = makeWindow();
+    auto* page = new RecordingPage(KV::PAGE_LIVE_VIEW);
+    QPointer<IndependentPageFrame> detached = new IndependentPageFrame(page, nullptr, nullptr);
+    window.reset();
+    QVERIFY(detached.isNull());
+    QVERIFY(IndependentPageFrame::s_vIndependentPage.empty());
+
+    // Records raised after the window went reach nobody.
+    KV::_NOTIFY_PARAM refresh{KV::NOTIFY_PAGE_REFRESH, nullptr};
+    QCOMPARE(IClientUiElement::notify(&refresh), -1);
 }
 
 void TestMainFrame::twoTipsShowOneBox()

@@ -39,7 +39,11 @@ public:
 
     // Language code chosen by the user ("en", "zh_CN", ...); empty when never chosen.
     static QString currentLanCode();
+    // Stores the user's choice; it also ends a language set with setRunLanCode.
     static void setCurrentLanCode(const QString& code);
+    // In-memory language of this run (the host's --lang), returned by currentLanCode()
+    // without being stored; empty removes it.
+    static void setRunLanCode(const QString& code);
 
     // The local service's HTTP port: the in-memory override set with setG5rServerPort
     // (the host's --port, tests), else the environment variable KV_SERVICE_PORT, else the

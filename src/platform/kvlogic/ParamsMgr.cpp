@@ -3,6 +3,7 @@
 #include "AppdataPath.h"
 
 #include <QAtomicInt>
+#include <QMutex>
 #include <QSettings>
 
 #ifndef KV_VERSION
@@ -19,6 +20,10 @@ const int kDefaultPort = 28080;
 
 // 0 = no override.
 QAtomicInt g_portOverride;
+
+// The language of this run only (the host's --lang); empty = none.
+QMutex g_lanMutex;
+QString g_lanOverride;
 
 bool isValidPort(int port)
 {
@@ -117,12 +122,25 @@ void ParamsMgr::setAutoLogin(bool autoLogin)
 
 QString ParamsMgr::currentLanCode()
 {
+    {
+        QMutexLocker lock(&g_lanMutex);
+        if (!g_lanOverride.isEmpty())
+            return g_lanOverride;
+    }
     return readValue(kLanguageKey, QString()).toString();
 }
 
 void ParamsMgr::setCurrentLanCode(const QString& code)
 {
+    // A choice the user makes is stored and ends the run's own language.
+    setRunLanCode(QString());
     writeValue(kLanguageKey, code);
+}
+
+void ParamsMgr::setRunLanCode(const QString& code)
+{
+    QMutexLocker lock(&g_lanMutex);
+    g_lanOverride = code;
 }
 
 int ParamsMgr::g5rServerPort()
