@@ -9,6 +9,7 @@
 #include "ParamsMgr.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 #include <cstdio>
 
@@ -30,6 +31,9 @@ void HostApplication::prepare(const QStringList& arguments)
     QCoreApplication::setOrganizationName(QLatin1String(kOrganizationName));
     QCoreApplication::setApplicationName(QLatin1String(kApplicationName));
     HostDataDir::prepareEnvironment(dataDirArgument(arguments));
+    // The web engine prints its whole graphics set-up at every start; keep the terminal
+    // for what matters (QT_LOGGING_RULES still turns it back on).
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
 void HostApplication::setUpApplication(QCoreApplication& app)
