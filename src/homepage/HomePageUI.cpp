@@ -135,17 +135,10 @@ void HomePageUI::buildHomePage()
 
 QLayout* HomePageUI::buildFunctionColumn()
 {
-    auto* label = new QLabel(tr("Common Functions"), this);
-    label->setObjectName(QStringLiteral("functionLab"));
-    KvLogic::setMyFixedHeight(label, 22);
-
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("functionWidget1"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(
-        QStringLiteral("HomePageUI #functionWidget1 { background: %1 ; border-radius: 20px;}")
-            .arg(SkinMgr::themeColor()));
-    KvLogic::setMyFixedSize(panel, 820, 650);
+    QWidget* panel =
+        makePanel(QStringLiteral("functionWidget1"),
+                  QStringLiteral("HomePageUI #functionWidget1 { background: %1 ; border-radius: 20px;}"),
+                  QSize(820, 650));
 
     for (std::size_t i = 0; i < kHomePageLargeEntryCount; ++i) {
         const HomePageEntry& entry = homePageEntries()[i];
@@ -177,28 +170,15 @@ QLayout* HomePageUI::buildFunctionColumn()
     entryOf(HomePageFunction::FaceRecognition)->hide();
     entryOf(HomePageFunction::TvWall)->hide();
 
-    auto* column = new QVBoxLayout;
-    KvLogic::setLayoutMarginsAndSpacing(column, 0, 0, 0, 22, 20);
-    column->addStretch();
-    column->addWidget(label);
-    column->addWidget(panel);
-    column->addStretch();
-    return column;
+    return makeColumn(tr("Common Functions"), QStringLiteral("functionLab"), panel);
 }
 
 QLayout* HomePageUI::buildBasicSettingsColumn()
 {
-    auto* label = new QLabel(tr("BasicSettings"), this);
-    label->setObjectName(QStringLiteral("basicSettingsLab"));
-    KvLogic::setMyFixedHeight(label, 22);
-
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("basicSettingsWidget"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(
-        QStringLiteral("HomePageUI #basicSettingsWidget{ background: %1; border-radius: 20px;}")
-            .arg(SkinMgr::themeColor()));
-    KvLogic::setMyFixedSize(panel, 290, 650);
+    QWidget* panel =
+        makePanel(QStringLiteral("basicSettingsWidget"),
+                  QStringLiteral("HomePageUI #basicSettingsWidget{ background: %1; border-radius: 20px;}"),
+                  QSize(290, 650));
 
     for (std::size_t i = 0; i < kHomePageSmallEntryCount; ++i) {
         const HomePageEntry& entry = homePageEntries()[kHomePageLargeEntryCount + i];
@@ -214,6 +194,24 @@ QLayout* HomePageUI::buildBasicSettingsColumn()
                                       HomePageFunction::UserManage, HomePageFunction::AlarmInformation})
         panelLayout->addWidget(entryOf(function));
     panelLayout->addStretch();
+    return makeColumn(tr("BasicSettings"), QStringLiteral("basicSettingsLab"), panel);
+}
+
+QWidget* HomePageUI::makePanel(const QString& objectName, const QString& sheet, const QSize& size)
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(objectName);
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(sheet.arg(SkinMgr::themeColor()));
+    KvLogic::setMyFixedSize(panel, size.width(), size.height());
+    return panel;
+}
+
+QLayout* HomePageUI::makeColumn(const QString& caption, const QString& captionObjectName, QWidget* panel)
+{
+    auto* label = new QLabel(caption, this);
+    label->setObjectName(captionObjectName);
+    KvLogic::setMyFixedHeight(label, 22);
 
     auto* column = new QVBoxLayout;
     KvLogic::setLayoutMarginsAndSpacing(column, 0, 0, 0, 22, 20);

@@ -64,6 +64,10 @@ private:
     void buildHomePage();
     QLayout* buildFunctionColumn();
     QLayout* buildBasicSettingsColumn();
+    // A panel of entries: a styled widget of fixed size (sheet filled with the theme colour).
+    QWidget* makePanel(const QString& objectName, const QString& sheet, const QSize& size);
+    // A column of the home page: its caption above the panel, centred vertically.
+    QLayout* makeColumn(const QString& caption, const QString& captionObjectName, QWidget* panel);
     void connectEntries();
 
     // The function whose tab or entry btn is; null for any other button.
