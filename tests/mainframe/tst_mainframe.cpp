@@ -20,6 +20,7 @@
 #include "TabBtnWidget.h"
 #include "TitleBarUI.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
@@ -85,6 +86,53 @@ void closeToasts()
     }
 }
 
+// Answers the next modal box like ModalAnswerer, and keeps the texts it showed.
+class BoxReader : public QObject
+{
+public:
+    explicit BoxReader(const QString& button, int timeoutMs = 5000) : m_button(button)
+    {
+        connect(&m_poll, &QTimer::timeout, this, &BoxReader::poll);
+        m_poll.start(10);
+        m_clock.start();
+        m_timeoutMs = timeoutMs;
+    }
+    bool answered() const { return m_answered; }
+    // The texts of the box's labels, in widget order.
+    QStringList texts() const { return m_texts; }
+
+private:
+    void poll()
+    {
+        QWidget* box = QApplication::activeModalWidget();
+        if (m_answered)
+            return;
+        if (!box) {
+            if (m_clock.hasExpired(m_timeoutMs))
+                m_poll.stop();
+            return;
+        }
+        auto* button = box->findChild<QPushButton*>(m_button);
+        if (!button) {
+            if (m_clock.hasExpired(m_timeoutMs))
+                box->close();
+            return;
+        }
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            m_texts << label->text();
+        m_answered = true;
+        m_poll.stop();
+        button->click();
+    }
+
+    QString m_button;
+    QTimer m_poll;
+    QElapsedTimer m_clock;
+    int m_timeoutMs = 5000;
+    QStringList m_texts;
+    bool m_answered = false;
+};
+
 int exitEntries(ServiceFixture& service, const QString& token)
 {
     int count = 0;
@@ -123,6 +171,8 @@ private slots:
     void twoTipsShowOneBox();
     void switchUser_data();
     void switchUser();
+    void diskCheckAfterInitFinish_data();
+    void diskCheckAfterInitFinish();
     void alarmPanelFollowsTheWindow();
     void alarmPanelNeedsRightEight();
     void alarmPanelStepsAsideForTheAlarmTab();
@@ -346,10 +396,11 @@ void TestMainFrame::detachLimitAndRelease()
     // A fifth live view stays in the home page, with its tab.
     HomePageMenuBtn* fifthTab = nullptr;
     RecordingPage* fifth = addPage(*window, KV::PAGE_LIVE_VIEW, &fifthTab);
-    ModalAnswerer answerer;
-    answerer.pressWhenShown(QStringLiteral("okBtn"));
+    BoxReader box(QStringLiteral("okBtn"));
     window->onPageTabIndependentRequested(fifth, fifthTab);
-    QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+    QVERIFY(box.answered());
+    QVERIFY2(box.texts().contains(QStringLiteral("A maximum of 4 windows can be separated.")),
+             qPrintable(box.texts().join('|')));
     QVERIFY(home->pageStack()->indexOf(fifth) >= 0);
     QVERIFY(home->tabBar()->findTabBtn(fifthTab) >= 0);
     QCOMPARE(IndependentPageFrame::s_vIndependentPage.size(), size_t(4));
@@ -394,10 +445,11 @@ void TestMainFrame::quitDeletesDetachedWindows()
     QPointer<IndependentPageFrame> first = new IndependentPageFrame(live, nullptr, nullptr);
     QPointer<IndependentPageFrame> second = new IndependentPageFrame(playback, nullptr, nullptr);
 
-    ModalAnswerer answerer;
-    answerer.pressWhenShown(answer);
+    BoxReader box(answer);
     const bool closed = window->close();
-    QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+    QVERIFY(box.answered());
+    QVERIFY(box.texts().contains(QStringLiteral("Message")));
+    QVERIFY(box.texts().contains(QStringLiteral("Are you sure you want to quit?")));
     QCOMPARE(closed, quits);
     QCOMPARE(window->isVisible(), !quits);
     QCOMPARE(first.isNull(), quits);
@@ -503,13 +555,47 @@ void TestMainFrame::switchUser()
     // The application's own loop, as the host runs it: exit() ends it with the code.
     QTimer::singleShot(0, window.get(), &KvMainFrameUI::unLogin);
     QTimer::singleShot(1500, window.get(), [] { QCoreApplication::exit(-1); });
-    ModalAnswerer answerer;
-    answerer.pressWhenShown(answer);
+    BoxReader box(answer);
     const int code = QCoreApplication::exec();
-    QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+    QVERIFY(box.answered());
+    QVERIFY(box.texts().contains(QStringLiteral("Note")));
+    QVERIFY(box.texts().contains(QStringLiteral("Do you want to switch users?")));
     QCOMPARE(code, exitCode);
     QCOMPARE(kvParamsMgr()->isRememberPsw(), flagsAfter);
     QCOMPARE(kvParamsMgr()->isAutoLogin(), flagsAfter);
+}
+
+void TestMainFrame::diskCheckAfterInitFinish_data()
+{
+    QTest::addColumn<int>("free");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("short of space") << 10 << true;
+    QTest::newRow("enough space") << 1000 << false;
+}
+
+void TestMainFrame::diskCheckAfterInitFinish()
+{
+    QFETCH(int, free);
+    QFETCH(bool, warns);
+    const QString token = kvLibWebCommMgr()->getUserToken();
+    QCOMPARE(m_service
+                 ->post(QStringLiteral("/api/settings"),
+                        {{"recordDiskFree", free}, {"recordDiskNeeded", 100}}, token)
+                 .value("code")
+                 .toInt(-1),
+             0);
+    auto window = makeWindow(false);
+    window->initFinish();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 3000);
+    const QString text = QStringLiteral("The local playback video disk is full");
+    if (warns) {
+        QTRY_VERIFY_WITH_TIMEOUT(visibleToastTexts().contains(text), 3000);
+        QVERIFY(visibleToastTexts().contains(QStringLiteral("Note")));
+    } else {
+        QTest::qWait(200);
+        QVERIFY(!visibleToastTexts().contains(text));
+    }
+    m_service->post(QStringLiteral("/api/settings"), {{"recordDiskFree", 0}, {"recordDiskNeeded", 0}}, token);
 }
 
 void TestMainFrame::alarmPanelFollowsTheWindow()
