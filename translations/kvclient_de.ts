@@ -36,6 +36,10 @@
         <source>The local service could not be started.</source>
         <translation>Der lokale Dienst konnte nicht gestartet werden.</translation>
     </message>
+    <message>
+        <source>The local service stopped. It is being started again.</source>
+        <translation>Der lokale Dienst wurde beendet. Er wird neu gestartet.</translation>
+    </message>
 </context>
 <context>
     <name>ExportModel</name>

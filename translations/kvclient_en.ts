@@ -36,6 +36,10 @@
         <source>The local service could not be started.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The local service stopped. It is being started again.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ExportModel</name>

@@ -36,6 +36,10 @@
         <source>The local service could not be started.</source>
         <translation>无法启动本地服务。</translation>
     </message>
+    <message>
+        <source>The local service stopped. It is being started again.</source>
+        <translation>本地服务已停止，正在重新启动。</translation>
+    </message>
 </context>
 <context>
     <name>ExportModel</name>

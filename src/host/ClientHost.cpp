@@ -3,6 +3,7 @@
 #include "ClientData.h"
 #include "HostLogin.h"
 #include "HostLoginForm.h"
+#include "HostServiceWatch.h"
 #include "KvMainFrameUI.h"
 #include "KvMessageBox.h"
 #include "LibWebCommMgr.h"
@@ -142,7 +143,15 @@ int ClientHost::runMainWindow()
     window->installEventFilter(this);
     window->init();
     window->initFinish();
+    // A service that stops while the client runs is reported through the window's tip
+    // box, which also starts the service again.
+    HostServiceWatch watch(kvParamsMgr()->g5rServerPort(), m_serviceWatchMs);
+    connect(&watch, &HostServiceWatch::serviceLost, window.get(), [window = window.get()] {
+        emit window->onTipMessageBoxSignals(tr("The local service stopped. It is being started again."));
+    });
+    watch.start();
     const int code = QApplication::exec();
+    watch.stop();
     window->removeEventFilter(this);
     // The window takes its detached windows with it.
     window.reset();

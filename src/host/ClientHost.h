@@ -18,7 +18,8 @@ class KvMainFrameUI;
 //   3. the main window: KvMainFrameUI, init(), initFinish(), and the event loop. The
 //      exit code KvMainFrameUI::kRestartExitCode ends the session, deletes the window and
 //      its detached windows and goes back to step 2; closing the window ends run() with 0,
-//      any other exit code ends it with that code.
+//      any other exit code ends it with that code. While the window runs, a service that
+//      stops answering is reported in the window's tip box (HostServiceWatch).
 //
 // Closing the login form ends run() with 0.
 class ClientHost : public QObject
@@ -33,6 +34,9 @@ public:
 
     int run();
 
+    // How often the running client asks whether the service still answers.
+    void setServiceWatchInterval(int ms) { m_serviceWatchMs = ms; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -45,4 +49,5 @@ private:
 
     QPointer<KvMainFrameUI> m_pMainWindow;
     QString m_lastUser;
+    int m_serviceWatchMs = 3000;
 };

@@ -277,6 +277,70 @@ private slots:
         QVERIFY(!kvLibWebCommMgr()->isLoggedIn());
     }
 
+    void aServiceThatStopsIsReportedInTheTipBox()
+    {
+        // Parameters of its own, naming a service the tip box cannot start: the test stops
+        // and starts the service itself.
+        QTemporaryDir tmp;
+        AppdataPath::setOverridePath(tmp.path());
+        QSettings(ParamsMgr::iniFilePath(), QSettings::IniFormat)
+            .setValue("names/serviceName", "no-such-service");
+        ServiceFixture service;
+        QVERIFY(service.isRunning());
+        QVERIFY(service.createSuperUser(kAdmin, kAdminPassword));
+        qputenv(HostLogin::kUserVariable, kAdmin.toUtf8());
+        qputenv(HostLogin::kPasswordVariable, kAdminPassword.toUtf8());
+
+        ClientHost host;
+        host.setServiceWatchInterval(200);
+        QPointer<KvMainFrameUI> window;
+        QString tipText;
+        int tipBoxes = 0;
+        bool restarted = false;
+        ModalAnswerer answerer;
+        Script script({
+                          [&] {
+                              window = shownMainWindow();
+                              if (!window)
+                                  return false;
+                              service.stop();
+                              return true;
+                          },
+                          [&] {
+                              QWidget* modal = QApplication::activeModalWidget();
+                              auto* ok = modal ? modal->findChild<QPushButton*>("okBtn") : nullptr;
+                              if (!ok || !modal->isVisible())
+                                  return false;
+                              ++tipBoxes;
+                              for (const QLabel* label : modal->findChildren<QLabel*>())
+                                  tipText += label->text() + '\n';
+                              ok->click();
+                              return true;
+                          },
+                          [&] {
+                              // Once answered, the lost service is not reported again.
+                              QTest::qWait(600);
+                              if (QApplication::activeModalWidget())
+                                  ++tipBoxes;
+                              restarted = service.start();
+                              answerer.pressWhenShown("yesBtn");
+                              QTimer::singleShot(0, window, &QWidget::close);
+                              return true;
+                          },
+                      },
+                      60000);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("service executable not found"));
+        const int code = host.run();
+        QVERIFY(!script.timedOut());
+        QCOMPARE(script.done(), 3);
+        QCOMPARE(code, 0);
+        QCOMPARE(tipBoxes, 1);
+        QVERIFY(restarted);
+        QVERIFY2(tipText.contains("The local service stopped. It is being started again."),
+                 qPrintable(tipText));
+        QVERIFY2(tipText.contains(ParamsMgr::appName()), qPrintable(tipText));
+    }
+
     void aFirstStartStartsTheServiceAndCreatesTheAdministrator()
     {
         if (!QFileInfo(QCoreApplication::applicationDirPath() + "/kvservice").isExecutable())
