@@ -3,6 +3,7 @@
 #include "KvCommonUIGlobal.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QNetworkCookie>
 #include <QUrl>
@@ -57,4 +58,13 @@ private:
 
     QWebEngineView* m_pView = nullptr;
     QHash<QByteArray, QByteArray> m_stored; // cookies the store confirmed: name -> value
+    // A cookie set again while the store held (or was about to hold) it: the store reports
+    // the replaced one as removed, which is no loss.
+    struct Replacement
+    {
+        int removals = 0;
+        QDeadlineTimer deadline;
+    };
+    QHash<QByteArray, Replacement> m_replacing;
+    QHash<QByteArray, int> m_pending; // sets the store has not confirmed yet
 };

@@ -3,6 +3,7 @@
 #include "CommonUiLog.h"
 #include "ParamsMgr.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTimer>
@@ -34,8 +35,16 @@ MyWebWidgets::MyWebWidgets(QWidget* parent) : QWidget(parent)
 void MyWebWidgets::onCookieRemoved(const QNetworkCookie& removed)
 {
     const auto it = m_stored.constFind(removed.name());
-    if (it == m_stored.cend() || it.value() != removed.value() ||
-        !sameCookie(removed, serviceCookie(it.key(), it.value())))
+    if (it == m_stored.cend() || !sameCookie(removed, serviceCookie(it.key(), it.value())))
+        return;
+    if (const auto replacing = m_replacing.find(removed.name()); replacing != m_replacing.end()) {
+        const bool expected = !replacing->deadline.hasExpired();
+        if (--replacing->removals <= 0 || !expected)
+            m_replacing.erase(replacing);
+        if (expected)
+            return;
+    }
+    if (it.value() != removed.value())
         return;
     qCWarning(lcCommonUi) << "cookie" << removed.name() << "was removed from the store";
     m_stored.remove(removed.name());
@@ -101,15 +110,26 @@ bool MyWebWidgets::SetCookie(const QByteArray& name, const QByteArray& value)
             [this, cookie, stored](const QNetworkCookie& added) {
                 if (!*stored && sameCookie(added, cookie) && added.value() == cookie.value()) {
                     *stored = true;
+                    --m_pending[cookie.name()];
                     m_stored.insert(cookie.name(), cookie.value());
                     emit cookieStored(cookie.name());
                 }
             });
-    QTimer::singleShot(kStoreConfirmMs, watch, [watch, stored, name = cookie.name()] {
-        if (!*stored)
+    QTimer::singleShot(kStoreConfirmMs, watch, [this, watch, stored, name = cookie.name()] {
+        if (!*stored) {
+            --m_pending[name];
             qCWarning(lcCommonUi) << "cookie" << name << "was not taken by the cookie store";
+        }
         watch->deleteLater();
     });
+    // Setting a cookie again replaces the stored one, and the store reports the old one as
+    // removed (before or after the new one arrives): that one removal is ours, not a loss.
+    if (m_stored.contains(cookie.name()) || m_pending.value(cookie.name()) > 0) {
+        Replacement& replacement = m_replacing[cookie.name()];
+        ++replacement.removals;
+        replacement.deadline = QDeadlineTimer(kStoreConfirmMs);
+    }
+    ++m_pending[cookie.name()];
     store->setCookie(cookie, cookieOrigin());
     return true;
 }

@@ -60,6 +60,7 @@ class TestWebCookie : public QObject
 private slots:
     void sessionCookieReachesServiceAndStaysHttpOnly();
     void cookieAttributes();
+    void settingAgainIsNoLossButADeletionIs();
     void refusesBadNamesAndValues_data();
     void refusesBadNamesAndValues();
     void openUrlOnlyForTheLocalService_data();
@@ -100,6 +101,29 @@ void TestWebCookie::sessionCookieReachesServiceAndStaysHttpOnly()
     const QString visible = evaluate(later.page(), QStringLiteral("document.cookie")).toString();
     QVERIFY2(!visible.contains(QStringLiteral("userToken")), qPrintable(visible));
     QVERIFY(!visible.contains(token));
+}
+
+void TestWebCookie::settingAgainIsNoLossButADeletionIs()
+{
+    QWidget host;
+    MyWebWidgets cookies(&host);
+    QSignalSpy stored(&cookies, &MyWebWidgets::cookieStored);
+    // Set twice in a row, before the store confirmed the first: the store replaces the
+    // cookie, which is not reported as a loss.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("was removed from the store")));
+    QVERIFY(cookies.SetCookie("replaced", "one"));
+    QVERIFY(cookies.SetCookie("replaced", "one"));
+    QVERIFY(cookies.SetCookie("replaced", "two"));
+    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), 3, 5000);
+    QTest::qWait(200);
+
+    // Deleting it is a loss, and is reported.
+    QWebEngineCookieStore* store = QWebEngineProfile::defaultProfile()->cookieStore();
+    QSignalSpy removed(store, &QWebEngineCookieStore::cookieRemoved);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("\"replaced\" was removed from the store")));
+    store->deleteCookie(MyWebWidgets::serviceCookie("replaced", "two"), MyWebWidgets::cookieOrigin());
+    QVERIFY(removed.wait(5000));
 }
 
 void TestWebCookie::cookieAttributes()
