@@ -7,17 +7,14 @@
 #include "LanguageMgr.h"
 #include "LogMgr.h"
 #include "ParamsMgr.h"
-#include "StartSevice.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 
-#include <csignal>
 #include <sys/types.h>
 
 using Action = HostOptions::Action;
@@ -30,12 +27,6 @@ const QStringList kLanguages{QStringLiteral("en"), QStringLiteral("de"), QString
 QStringList commandLine(const QStringList& options)
 {
     return QStringList{QStringLiteral("kvclient")} + options;
-}
-
-int freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
 struct OptionRow
@@ -244,23 +235,6 @@ private slots:
         QVERIFY(!HostDataDir::apply(QDir(tmp.path()).filePath("file/below"), &error));
         QVERIFY(error.contains("cannot be created"));
         QVERIFY(AppdataPath::overridePath().isEmpty());
-    }
-
-    void aServiceStartedWithADataFolderKeepsItsStateBesideIt()
-    {
-        if (!QFileInfo(QCoreApplication::applicationDirPath() + "/kvservice").isExecutable())
-            QSKIP("the service executable is not built into this build's bin folder");
-        QTemporaryDir tmp;
-        AppdataPath::setOverridePath(tmp.path());
-        const int port = freePort();
-        QVERIFY(port > 0);
-        ParamsMgr::setG5rServerPort(port);
-        qint64 pid = 0;
-        QVERIFY(StartSevice("kvservice", &pid));
-        QVERIFY(pid > 0);
-        const auto stop = qScopeGuard([pid] { ::kill(static_cast<pid_t>(pid), SIGTERM); });
-        QTRY_VERIFY_WITH_TIMEOUT(isLocalServiceRunning(port, 200), 10000);
-        QVERIFY(QFileInfo::exists(QDir(tmp.path()).filePath("service/state.json")));
     }
 
     void theLanguageOfARunIsNotStored()

@@ -1,12 +1,16 @@
+#include "AppdataPath.h"
 #include "KvTestMain.h"
 #include "ParamsMgr.h"
 #include "ServiceFixture.h"
 #include "StartSevice.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/types.h>
@@ -88,10 +92,24 @@ private slots:
         QVERIFY(!StartSevice(nullptr));
     }
 
+    void theBundledServiceIsStartedOnTheClientsPort_data()
+    {
+        QTest::addColumn<bool>("isolated");
+        QTest::newRow("client's own data folder") << false;
+        QTest::newRow("isolated data folder") << true;
+    }
+
     void theBundledServiceIsStartedOnTheClientsPort()
     {
+        QFETCH(bool, isolated);
         if (!QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/kvservice")).isExecutable())
             QSKIP("the service executable is not built into this build's bin folder");
+        // With an isolated data folder the service keeps its state in a folder of its own
+        // inside it.
+        QTemporaryDir tmp;
+        if (isolated)
+            AppdataPath::setOverridePath(tmp.path());
+        const auto clearOverride = qScopeGuard([] { AppdataPath::setOverridePath(QString()); });
         const int port = freePort();
         QVERIFY(port > 0);
         ParamsMgr::setG5rServerPort(port);
@@ -100,6 +118,8 @@ private slots:
         QVERIFY(pid > 0);
         const auto stopIt = qScopeGuard([pid] { ::kill(static_cast<pid_t>(pid), SIGTERM); });
         QTRY_VERIFY_WITH_TIMEOUT(isLocalServiceRunning(port, 200), 10000);
+        QCOMPARE(QFileInfo::exists(QDir(tmp.path()).filePath(QStringLiteral("service/state.json"))),
+                 isolated);
         // Once it runs, a second call starts nothing.
         qint64 second = -1;
         QVERIFY(StartSevice("kvservice", &second));
