@@ -15,16 +15,17 @@ HostServiceWatch::~HostServiceWatch()
 
 void HostServiceWatch::stop()
 {
-    QMutexLocker lock(&m_mutex);
-    m_stopping = true;
-    m_wake.wakeAll();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
 }
 
 bool HostServiceWatch::waitInterval()
 {
-    QMutexLocker lock(&m_mutex);
-    if (!m_stopping)
-        m_wake.wait(&m_mutex, QDeadlineTimer(m_intervalMs));
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(m_intervalMs), [this] { return m_stopping; });
     return !m_stopping;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 // Watches the local service while the main window runs: a thread of its own asks the
 // service every intervalMs whether it answers (a blocking probe must not hold the GUI),
@@ -32,7 +33,7 @@ private:
 
     const int m_port;
     const int m_intervalMs;
-    QMutex m_mutex;
-    QWaitCondition m_wake;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
     bool m_stopping = false;
 };
