@@ -175,28 +175,17 @@ private slots:
         QVERIFY(port > 0);
         ParamsMgr::setG5rServerPort(port);
 
-        QString shownText;
         ModalAnswerer answerer;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
-            watch.stop();
-            for (const QLabel* label : modal->findChildren<QLabel*>())
-                shownText += label->text() + '\n';
-            answerer.pressWhenShown("okBtn");
-        });
-        watch.start(20);
-        const auto stopWatch = qScopeGuard([&watch] { watch.stop(); });
+        answerer.pressWhenShown("okBtn", 30000);
 
         ClientHost host;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("service executable not found"));
         const int code = host.run();
         QCOMPARE(code, ClientHost::kServiceFailedExitCode);
         QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
-        QVERIFY2(shownText.contains("The local service could not be started."), qPrintable(shownText));
-        QVERIFY2(shownText.contains(ParamsMgr::appName()), qPrintable(shownText));
+        const QStringList shown = answerer.shownTexts();
+        QVERIFY2(shown.contains("The local service could not be started."), qPrintable(shown.join('|')));
+        QVERIFY2(shown.contains(ParamsMgr::appName()), qPrintable(shown.join('|')));
         QCOMPARE(mainWindowCount(), 0);
     }
 

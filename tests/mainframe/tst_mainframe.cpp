@@ -1,11 +1,11 @@
 #include "BottomBarUI.h"
+#include "CornerNotices.h"
 #include "HomePageMenuBtn.h"
 #include "HomePageUI.h"
 #include "IPfClientSdk.h"
 #include "IndependentPageFrame.h"
 #include "JwEventHelper.h"
 #include "KvLogic.h"
-#include "KvLowerRightCornerMessageBox.h"
 #include "KvMainFrameUI.h"
 #include "KvMessageBox.h"
 #include "KvPage.h"
@@ -64,73 +64,6 @@ public:
     QList<int> types;
     QList<int> modes;
     int unInitCalls = 0;
-};
-
-QStringList visibleToastTexts()
-{
-    QStringList texts;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!qobject_cast<KvLowerRightCornerMessageBox*>(widget) || !widget->isVisible())
-            continue;
-        for (const QLabel* label : widget->findChildren<QLabel*>())
-            texts << label->text();
-    }
-    return texts;
-}
-
-void closeToasts()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<KvLowerRightCornerMessageBox*>(widget))
-            delete widget;
-    }
-}
-
-// Answers the next modal box like ModalAnswerer, and keeps the texts it showed.
-class BoxReader : public QObject
-{
-public:
-    explicit BoxReader(const QString& button, int timeoutMs = 5000) : m_button(button)
-    {
-        connect(&m_poll, &QTimer::timeout, this, &BoxReader::poll);
-        m_poll.start(10);
-        m_clock.start();
-        m_timeoutMs = timeoutMs;
-    }
-    bool answered() const { return m_answered; }
-    // The texts of the box's labels, in widget order.
-    QStringList texts() const { return m_texts; }
-
-private:
-    void poll()
-    {
-        QWidget* box = QApplication::activeModalWidget();
-        if (m_answered)
-            return;
-        if (!box) {
-            if (m_clock.hasExpired(m_timeoutMs))
-                m_poll.stop();
-            return;
-        }
-        auto* button = box->findChild<QPushButton*>(m_button);
-        if (!button) {
-            if (m_clock.hasExpired(m_timeoutMs))
-                box->close();
-            return;
-        }
-        for (const QLabel* label : box->findChildren<QLabel*>())
-            m_texts << label->text();
-        m_answered = true;
-        m_poll.stop();
-        button->click();
-    }
-
-    QString m_button;
-    QTimer m_poll;
-    QElapsedTimer m_clock;
-    int m_timeoutMs = 5000;
-    QStringList m_texts;
-    bool m_answered = false;
 };
 
 int exitEntries(ServiceFixture& service, const QString& token)
@@ -208,7 +141,7 @@ void TestMainFrame::cleanup()
     for (IndependentPageFrame* window :
          std::vector<IndependentPageFrame*>(IndependentPageFrame::s_vIndependentPage))
         delete window;
-    closeToasts();
+    CornerNotices::closeAll();
     kvLibWebCommMgr()->logout();
 }
 
@@ -396,11 +329,12 @@ void TestMainFrame::detachLimitAndRelease()
     // A fifth live view stays in the home page, with its tab.
     HomePageMenuBtn* fifthTab = nullptr;
     RecordingPage* fifth = addPage(*window, KV::PAGE_LIVE_VIEW, &fifthTab);
-    BoxReader box(QStringLiteral("okBtn"));
+    ModalAnswerer box;
+    box.pressWhenShown(QStringLiteral("okBtn"));
     window->onPageTabIndependentRequested(fifth, fifthTab);
-    QVERIFY(box.answered());
-    QVERIFY2(box.texts().contains(QStringLiteral("A maximum of 4 windows can be separated.")),
-             qPrintable(box.texts().join('|')));
+    QVERIFY2(box.pressed(), qPrintable(box.failure()));
+    QVERIFY2(box.shownTexts().contains(QStringLiteral("A maximum of 4 windows can be separated.")),
+             qPrintable(box.shownTexts().join('|')));
     QVERIFY(home->pageStack()->indexOf(fifth) >= 0);
     QVERIFY(home->tabBar()->findTabBtn(fifthTab) >= 0);
     QCOMPARE(IndependentPageFrame::s_vIndependentPage.size(), size_t(4));
@@ -445,11 +379,12 @@ void TestMainFrame::quitDeletesDetachedWindows()
     QPointer<IndependentPageFrame> first = new IndependentPageFrame(live, nullptr, nullptr);
     QPointer<IndependentPageFrame> second = new IndependentPageFrame(playback, nullptr, nullptr);
 
-    BoxReader box(answer);
+    ModalAnswerer box;
+    box.pressWhenShown(answer);
     const bool closed = window->close();
-    QVERIFY(box.answered());
-    QVERIFY(box.texts().contains(QStringLiteral("Message")));
-    QVERIFY(box.texts().contains(QStringLiteral("Are you sure you want to quit?")));
+    QVERIFY2(box.pressed(), qPrintable(box.failure()));
+    QVERIFY(box.shownTexts().contains(QStringLiteral("Message")));
+    QVERIFY(box.shownTexts().contains(QStringLiteral("Are you sure you want to quit?")));
     QCOMPARE(closed, quits);
     QCOMPARE(window->isVisible(), !quits);
     QCOMPARE(first.isNull(), quits);
@@ -467,15 +402,15 @@ void TestMainFrame::quitNeedsRightOne()
 
     QVERIFY(!window->close());
     QVERIFY(window->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(visibleToastTexts().contains(QStringLiteral("No permission")), 2000);
-    closeToasts();
+    QTRY_VERIFY_WITH_TIMEOUT(CornerNotices::shownTexts().contains(QStringLiteral("No permission")), 2000);
+    CornerNotices::closeAll();
 
     // The title bar's close button asks the same question of the window.
     auto* closeBtn = window->titleBar()->findChild<QPushButton*>(QStringLiteral("closeBtn"));
     QVERIFY(closeBtn);
     closeBtn->click();
     QVERIFY(window->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(visibleToastTexts().contains(QStringLiteral("No permission")), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(CornerNotices::shownTexts().contains(QStringLiteral("No permission")), 2000);
     QVERIFY(!detached.isNull());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
@@ -555,11 +490,12 @@ void TestMainFrame::switchUser()
     // The application's own loop, as the host runs it: exit() ends it with the code.
     QTimer::singleShot(0, window.get(), &KvMainFrameUI::unLogin);
     QTimer::singleShot(1500, window.get(), [] { QCoreApplication::exit(-1); });
-    BoxReader box(answer);
+    ModalAnswerer box;
+    box.pressWhenShown(answer);
     const int code = QCoreApplication::exec();
-    QVERIFY(box.answered());
-    QVERIFY(box.texts().contains(QStringLiteral("Note")));
-    QVERIFY(box.texts().contains(QStringLiteral("Do you want to switch users?")));
+    QVERIFY2(box.pressed(), qPrintable(box.failure()));
+    QVERIFY(box.shownTexts().contains(QStringLiteral("Note")));
+    QVERIFY(box.shownTexts().contains(QStringLiteral("Do you want to switch users?")));
     QCOMPARE(code, exitCode);
     QCOMPARE(kvParamsMgr()->isRememberPsw(), flagsAfter);
     QCOMPARE(kvParamsMgr()->isAutoLogin(), flagsAfter);
@@ -589,11 +525,11 @@ void TestMainFrame::diskCheckAfterInitFinish()
     QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 3000);
     const QString text = QStringLiteral("The local playback video disk is full");
     if (warns) {
-        QTRY_VERIFY_WITH_TIMEOUT(visibleToastTexts().contains(text), 3000);
-        QVERIFY(visibleToastTexts().contains(QStringLiteral("Note")));
+        QTRY_VERIFY_WITH_TIMEOUT(CornerNotices::shownTexts().contains(text), 3000);
+        QVERIFY(CornerNotices::shownTexts().contains(QStringLiteral("Note")));
     } else {
         QTest::qWait(200);
-        QVERIFY(!visibleToastTexts().contains(text));
+        QVERIFY(!CornerNotices::shownTexts().contains(text));
     }
     m_service->post(QStringLiteral("/api/settings"), {{"recordDiskFree", 0}, {"recordDiskNeeded", 0}}, token);
 }
@@ -630,7 +566,7 @@ void TestMainFrame::alarmPanelNeedsRightEight()
     auto window = makeWindow();
     window->showRealAlarmInfo(true);
     QVERIFY(!window->realAlarmInfoDlg());
-    QTRY_VERIFY_WITH_TIMEOUT(visibleToastTexts().contains(QStringLiteral("No permission")), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(CornerNotices::shownTexts().contains(QStringLiteral("No permission")), 2000);
 }
 
 void TestMainFrame::alarmPanelStepsAsideForTheAlarmTab()
@@ -728,35 +664,15 @@ void TestMainFrame::boxesShowTheTranslatedTexts()
     const QString expected = QCoreApplication::translate("KvMainFrameUI", "Do you want to switch users?");
     const QString expectedTitle = QCoreApplication::translate("KvMainFrameUI", "Note");
     auto window = makeWindow();
-    // Reads the box's texts, then answers it.
-    QString shown;
-    bool answered = false;
-    QTimer reader;
-    connect(&reader, &QTimer::timeout, this, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box || answered)
-            return;
-        for (const QLabel* label : box->findChildren<QLabel*>())
-            shown += label->text() + QLatin1Char('|');
-        if (auto* no = box->findChild<QPushButton*>(QStringLiteral("noBtn"))) {
-            answered = true;
-            no->click();
-        }
-    });
-    reader.start(20);
-    QTimer safety; // ends only this box, should the answer never come
-    safety.setSingleShot(true);
-    connect(&safety, &QTimer::timeout, this, [] {
-        if (QWidget* box = QApplication::activeModalWidget())
-            box->close();
-    });
-    safety.start(5000);
+    ModalAnswerer box;
+    box.pressWhenShown(QStringLiteral("noBtn"));
     window->unLogin();
     kvParamsMgr()->setCurrentLanCode(QStringLiteral("en"));
     QVERIFY(LanguageMgr::init(qApp));
-    QVERIFY(answered);
+    QVERIFY2(box.pressed(), qPrintable(box.failure()));
     QVERIFY(expected != QStringLiteral("Do you want to switch users?"));
-    QVERIFY2(shown.contains(expected) && shown.contains(expectedTitle), qPrintable(shown));
+    QVERIFY2(box.shownTexts().contains(expected) && box.shownTexts().contains(expectedTitle),
+             qPrintable(box.shownTexts().join('|')));
 }
 
 KV_TEST_MAIN(TestMainFrame)

@@ -1,7 +1,7 @@
+#include "CornerNotices.h"
 #include "CustomMenu.h"
 #include "ExportModel.h"
 #include "KvDownLoadListWidget.h"
-#include "KvLowerRightCornerMessageBox.h"
 #include "KvTestMain.h"
 #include "MainWindowBase.h"
 #include "ParamsMgr.h"
@@ -63,20 +63,6 @@ QAction* actionByText(const QMenu* menu, const QString& text)
     return nullptr;
 }
 
-KvLowerRightCornerMessageBox* cornerNoticeWith(const QString& text)
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* notice = qobject_cast<KvLowerRightCornerMessageBox*>(w);
-        if (!notice)
-            continue;
-        for (const QLabel* label : notice->findChildren<QLabel*>()) {
-            if (label->text() == text)
-                return notice;
-        }
-    }
-    return nullptr;
-}
-
 void setIniValue(const QString& key, const QVariant& value)
 {
     QSettings settings(ParamsMgr::iniFilePath(), QSettings::IniFormat);
@@ -114,10 +100,7 @@ void TestTitleBar::init()
 void TestTitleBar::cleanup()
 {
     // Corner notices go by themselves; do not let them pile up between tests.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<KvLowerRightCornerMessageBox*>(w))
-            delete w;
-    }
+    CornerNotices::closeAll();
 }
 
 void TestTitleBar::maxButtonTogglesAndTellsFullScreen()
@@ -246,13 +229,9 @@ void TestTitleBar::autoLoginSwitchCouplesRememberPassword()
     QCOMPARE(ParamsMgr::isRememberPsw(), !autoLoginBefore);
     QCOMPARE(entry->text(), textAfter);
     QCOMPARE(entry->toolTip(), textAfter);
-    KvLowerRightCornerMessageBox* notice = cornerNoticeWith(tip);
-    QVERIFY2(notice, "a corner notice tells the new state");
-    QVERIFY(notice->isVisible());
-    bool titled = false;
-    for (const QLabel* label : notice->findChildren<QLabel*>())
-        titled = titled || label->text() == QStringLiteral("Tip");
-    QVERIFY(titled);
+    // A corner notice tells the new state.
+    const QStringList notice = CornerNotices::shownTexts();
+    QVERIFY2(notice.contains(tip) && notice.contains(QStringLiteral("Tip")), qPrintable(notice.join('|')));
     // The menu is at least as wide as the new text needs.
     const int needed =
         QFontMetrics(shell.bar->userMenu()->font()).horizontalAdvance(textAfter) + CustomMenu::kTextPadding;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QWidget>
 
 ModalAnswerer::ModalAnswerer(QObject* parent) : QObject(parent)
@@ -18,6 +19,7 @@ void ModalAnswerer::pressWhenShown(const QString& buttonObjectName, int timeoutM
     m_pressed = false;
     m_window.clear();
     m_failure.clear();
+    m_shownTexts.clear();
     m_clock.start();
     m_timer.start();
 }
@@ -30,6 +32,8 @@ void ModalAnswerer::poll()
         if (button && button->isVisible() && button->isEnabled()) {
             m_timer.stop();
             m_window = modal->objectName();
+            for (const QLabel* label : modal->findChildren<QLabel*>())
+                m_shownTexts << label->text();
             m_pressed = true;
             // Clicked from the event loop the box runs, as a user's click would be.
             button->click();

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 // Answers the next modal box of a test: waits, bounded, for
@@ -30,6 +31,8 @@ public:
     QString answeredWindow() const { return m_window; }
     // Why the answer failed, empty when it succeeded or is still pending.
     QString failure() const { return m_failure; }
+    // The texts of the answered box's labels (its title and text among them).
+    QStringList shownTexts() const { return m_shownTexts; }
 
 private:
     void poll();
@@ -40,6 +43,7 @@ private:
     QString m_button;
     QString m_window;
     QString m_failure;
+    QStringList m_shownTexts;
     int m_timeoutMs = 5000;
     bool m_pressed = false;
 };
