@@ -20,6 +20,13 @@
     </message>
 </context>
 <context>
+    <name>CWebComm</name>
+    <message>
+        <source>Audio Files (*.mp3 *.wav);;All Files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CWebPageHelper</name>
     <message>
         <source>Device Configuration</source>
@@ -149,6 +156,14 @@
         <source>Note</source>
         <translation>Hinweis</translation>
     </message>
+    <message>
+        <source>Download completed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The local playback video disk is full</source>
+        <translation type="unfinished">Der Datenträger für lokale Wiedergabevideos ist voll</translation>
+    </message>
 </context>
 <context>
     <name>HostApplication</name>
@@ -162,68 +177,6 @@
     <message>
         <source>The data folder &quot;%1&quot; cannot be created.</source>
         <translation>Der Datenordner „%1“ kann nicht angelegt werden.</translation>
-    </message>
-</context>
-<context>
-    <name>HostLogin</name>
-    <message>
-        <source>The local service cannot be reached.</source>
-        <translation>Der lokale Dienst ist nicht erreichbar.</translation>
-    </message>
-    <message>
-        <source>Enter a user name and a password.</source>
-        <translation>Geben Sie einen Benutzernamen und ein Passwort ein.</translation>
-    </message>
-    <message>
-        <source>The first user of a new system is the administrator &quot;%1&quot;.</source>
-        <translation>Der erste Benutzer eines neuen Systems ist der Administrator „%1“.</translation>
-    </message>
-    <message>
-        <source>The password needs 8 to 16 characters, with a letter and a digit or punctuation mark.</source>
-        <translation>Das Passwort braucht 8 bis 16 Zeichen, mit einem Buchstaben und einer Ziffer oder einem Satzzeichen.</translation>
-    </message>
-    <message>
-        <source>The administrator could not be created.</source>
-        <translation>Der Administrator konnte nicht angelegt werden.</translation>
-    </message>
-    <message>
-        <source>Wrong user name or password.</source>
-        <translation>Falscher Benutzername oder falsches Passwort.</translation>
-    </message>
-    <message>
-        <source>The login failed.</source>
-        <translation>Die Anmeldung ist fehlgeschlagen.</translation>
-    </message>
-    <message>
-        <source>The login failed: %1</source>
-        <translation>Die Anmeldung ist fehlgeschlagen: %1</translation>
-    </message>
-</context>
-<context>
-    <name>HostLoginForm</name>
-    <message>
-        <source>User name</source>
-        <translation>Benutzername</translation>
-    </message>
-    <message>
-        <source>Password</source>
-        <translation>Passwort</translation>
-    </message>
-    <message>
-        <source>Create administrator</source>
-        <translation>Administrator anlegen</translation>
-    </message>
-    <message>
-        <source>Log in</source>
-        <translation>Anmelden</translation>
-    </message>
-    <message>
-        <source>This system has no administrator yet. Choose the password of the administrator &quot;%1&quot;.</source>
-        <translation>Dieses System hat noch keinen Administrator. Wählen Sie das Passwort des Administrators „%1“.</translation>
-    </message>
-    <message>
-        <source>Log in to the local service.</source>
-        <translation>Beim lokalen Dienst anmelden.</translation>
     </message>
 </context>
 <context>
@@ -263,6 +216,10 @@
     <message>
         <source>Unknown language &quot;%1&quot;; the languages are: %2.</source>
         <translation>Unbekannte Sprache „%1“; die Sprachen sind: %2.</translation>
+    </message>
+    <message>
+        <source>Log in again with the last stored login, as after a restart of the client.</source>
+        <translation>Erneut mit der zuletzt gespeicherten Anmeldung anmelden, wie nach einem Neustart des Clients.</translation>
     </message>
 </context>
 <context>
@@ -427,6 +384,165 @@
     <message>
         <source>Password error!</source>
         <translation>Falsches Passwort!</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDlg</name>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Remember Password</source>
+        <translation>Passwort speichern</translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation>Automatisch anmelden</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>Please enter the user name.</source>
+        <translation>Bitte geben Sie den Benutzernamen ein.</translation>
+    </message>
+    <message>
+        <source>Connection failed</source>
+        <translation>Verbindung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Authenticate Failed,Please Check the User or Password</source>
+        <translation>Authentifizierung fehlgeschlagen, bitte Benutzername oder Passwort prüfen</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>To protect your account security, please set security questions to retrieve your account if you forget your password</source>
+        <translation>Zum Schutz Ihres Kontos legen Sie bitte Sicherheitsfragen fest, damit Sie Ihr Konto wiederherstellen können, falls Sie Ihr Passwort vergessen</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>Keine Berechtigung</translation>
+    </message>
+    <message>
+        <source>Create Super Administrator</source>
+        <translation>Superadministrator anlegen</translation>
+    </message>
+    <message>
+        <source>Please comfirm the password</source>
+        <translation>Bitte bestätigen Sie das Passwort</translation>
+    </message>
+    <message>
+        <source>8 to 16 characters</source>
+        <translation>8 bis 16 Zeichen</translation>
+    </message>
+    <message>
+        <source>At least two of uppercase letters, lowercase letters, numbers, and punctuation marks are required.</source>
+        <translation>Mindestens zwei der folgenden sind erforderlich: Großbuchstaben, Kleinbuchstaben, Ziffern und Satzzeichen.</translation>
+    </message>
+    <message>
+        <source>The length of the password is 8-16 digits, and only two or more combinations of numbers, lowercase letters, uppercase letters, and special characters (~!@#$%^&amp;*-_+=|;:,./?) can be used.</source>
+        <translation>Das Passwort muss 8 bis 16 Zeichen lang sein und mindestens zwei der folgenden Arten kombinieren: Ziffern, Kleinbuchstaben, Großbuchstaben und Sonderzeichen (~!@#$%^&amp;*-_+=|;:,./?).</translation>
+    </message>
+    <message>
+        <source>Password is not matched!</source>
+        <translation>Die Passwörter stimmen nicht überein!</translation>
+    </message>
+    <message>
+        <source>Add user failed!</source>
+        <translation>Benutzer konnte nicht angelegt werden!</translation>
+    </message>
+    <message>
+        <source>Password protection</source>
+        <translation>Passwortschutz</translation>
+    </message>
+    <message>
+        <source>Please enter the answer</source>
+        <translation>Bitte geben Sie die Antwort ein</translation>
+    </message>
+    <message>
+        <source>The answer cannot be empty</source>
+        <translation>Die Antwort darf nicht leer sein</translation>
+    </message>
+    <message>
+        <source>Forget password</source>
+        <translation>Passwort vergessen</translation>
+    </message>
+    <message>
+        <source>Reset Password</source>
+        <translation>Passwort zurücksetzen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Verify Identification</source>
+        <translation>Identität bestätigen</translation>
+    </message>
+    <message>
+        <source>Set New Password</source>
+        <translation>Neues Passwort festlegen</translation>
+    </message>
+    <message>
+        <source>Reset Successful</source>
+        <translation>Zurücksetzen erfolgreich</translation>
+    </message>
+    <message>
+        <source>wrong answer!</source>
+        <translation>Falsche Antwort!</translation>
+    </message>
+    <message>
+        <source>Password cannot be empty</source>
+        <translation>Das Passwort darf nicht leer sein</translation>
+    </message>
+    <message>
+        <source>What is your favorite book?</source>
+        <translation>Was ist Ihr Lieblingsbuch?</translation>
+    </message>
+    <message>
+        <source>Who is your favorite star?</source>
+        <translation>Wer ist Ihr Lieblingsstar?</translation>
+    </message>
+    <message>
+        <source>What is your favorite sport?</source>
+        <translation>Was ist Ihr Lieblingssport?</translation>
+    </message>
+    <message>
+        <source>What is your favorite flower?</source>
+        <translation>Was ist Ihre Lieblingsblume?</translation>
+    </message>
+    <message>
+        <source>Where is your favorite place to travel?</source>
+        <translation>Wohin reisen Sie am liebsten?</translation>
+    </message>
+    <message>
+        <source>What is your favorite game?</source>
+        <translation>Was ist Ihr Lieblingsspiel?</translation>
+    </message>
+    <message>
+        <source>What is your lucky number?</source>
+        <translation>Was ist Ihre Glückszahl?</translation>
     </message>
 </context>
 <context>

@@ -20,6 +20,13 @@
     </message>
 </context>
 <context>
+    <name>CWebComm</name>
+    <message>
+        <source>Audio Files (*.mp3 *.wav);;All Files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CWebPageHelper</name>
     <message>
         <source>Device Configuration</source>
@@ -149,6 +156,14 @@
         <source>Note</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Download completed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The local playback video disk is full</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>HostApplication</name>
@@ -161,68 +176,6 @@
     <name>HostDataDir</name>
     <message>
         <source>The data folder &quot;%1&quot; cannot be created.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>HostLogin</name>
-    <message>
-        <source>The local service cannot be reached.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Enter a user name and a password.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The first user of a new system is the administrator &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The password needs 8 to 16 characters, with a letter and a digit or punctuation mark.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The administrator could not be created.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Wrong user name or password.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The login failed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The login failed: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>HostLoginForm</name>
-    <message>
-        <source>User name</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Password</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Create administrator</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Log in</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This system has no administrator yet. Choose the password of the administrator &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Log in to the local service.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -262,6 +215,10 @@
     </message>
     <message>
         <source>Unknown language &quot;%1&quot;; the languages are: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log in again with the last stored login, as after a restart of the client.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -426,6 +383,165 @@
     </message>
     <message>
         <source>Password error!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LoginDlg</name>
+    <message>
+        <source>Next</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remember Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter the user name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Authenticate Failed,Please Check the User or Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To protect your account security, please set security questions to retrieve your account if you forget your password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Super Administrator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please comfirm the password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>8 to 16 characters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>At least two of uppercase letters, lowercase letters, numbers, and punctuation marks are required.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The length of the password is 8-16 digits, and only two or more combinations of numbers, lowercase letters, uppercase letters, and special characters (~!@#$%^&amp;*-_+=|;:,./?) can be used.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password is not matched!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add user failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password protection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter the answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The answer cannot be empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forget password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Verify Identification</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set New Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Successful</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>wrong answer!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password cannot be empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What is your favorite book?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Who is your favorite star?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What is your favorite sport?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What is your favorite flower?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Where is your favorite place to travel?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What is your favorite game?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What is your lucky number?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -20,6 +20,13 @@
     </message>
 </context>
 <context>
+    <name>CWebComm</name>
+    <message>
+        <source>Audio Files (*.mp3 *.wav);;All Files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CWebPageHelper</name>
     <message>
         <source>Device Configuration</source>
@@ -149,6 +156,14 @@
         <source>Note</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <source>Download completed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The local playback video disk is full</source>
+        <translation type="unfinished">本地回放录像磁盘已满</translation>
+    </message>
 </context>
 <context>
     <name>HostApplication</name>
@@ -162,68 +177,6 @@
     <message>
         <source>The data folder &quot;%1&quot; cannot be created.</source>
         <translation>无法创建数据文件夹“%1”。</translation>
-    </message>
-</context>
-<context>
-    <name>HostLogin</name>
-    <message>
-        <source>The local service cannot be reached.</source>
-        <translation>无法连接本地服务。</translation>
-    </message>
-    <message>
-        <source>Enter a user name and a password.</source>
-        <translation>请输入用户名和密码。</translation>
-    </message>
-    <message>
-        <source>The first user of a new system is the administrator &quot;%1&quot;.</source>
-        <translation>新系统的第一个用户是管理员“%1”。</translation>
-    </message>
-    <message>
-        <source>The password needs 8 to 16 characters, with a letter and a digit or punctuation mark.</source>
-        <translation>密码须为8至16个字符，包含字母以及数字或标点符号。</translation>
-    </message>
-    <message>
-        <source>The administrator could not be created.</source>
-        <translation>无法创建管理员。</translation>
-    </message>
-    <message>
-        <source>Wrong user name or password.</source>
-        <translation>用户名或密码错误。</translation>
-    </message>
-    <message>
-        <source>The login failed.</source>
-        <translation>登录失败。</translation>
-    </message>
-    <message>
-        <source>The login failed: %1</source>
-        <translation>登录失败：%1</translation>
-    </message>
-</context>
-<context>
-    <name>HostLoginForm</name>
-    <message>
-        <source>User name</source>
-        <translation>用户名</translation>
-    </message>
-    <message>
-        <source>Password</source>
-        <translation>密码</translation>
-    </message>
-    <message>
-        <source>Create administrator</source>
-        <translation>创建管理员</translation>
-    </message>
-    <message>
-        <source>Log in</source>
-        <translation>登录</translation>
-    </message>
-    <message>
-        <source>This system has no administrator yet. Choose the password of the administrator &quot;%1&quot;.</source>
-        <translation>本系统尚无管理员。请为管理员“%1”设置密码。</translation>
-    </message>
-    <message>
-        <source>Log in to the local service.</source>
-        <translation>登录本地服务。</translation>
     </message>
 </context>
 <context>
@@ -263,6 +216,10 @@
     <message>
         <source>Unknown language &quot;%1&quot;; the languages are: %2.</source>
         <translation>未知语言“%1”；可用语言：%2。</translation>
+    </message>
+    <message>
+        <source>Log in again with the last stored login, as after a restart of the client.</source>
+        <translation>使用上次保存的登录信息重新登录，如同客户端重启之后。</translation>
     </message>
 </context>
 <context>
@@ -427,6 +384,165 @@
     <message>
         <source>Password error!</source>
         <translation>密码错误！</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDlg</name>
+    <message>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Remember Password</source>
+        <translation>记住密码</translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation>自动登录</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Please enter the user name.</source>
+        <translation>请输入用户名。</translation>
+    </message>
+    <message>
+        <source>Connection failed</source>
+        <translation>连接失败</translation>
+    </message>
+    <message>
+        <source>Authenticate Failed,Please Check the User or Password</source>
+        <translation>认证失败，请检查用户名或密码</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>To protect your account security, please set security questions to retrieve your account if you forget your password</source>
+        <translation>为保护您的账户安全，请设置密保问题，以便忘记密码时找回账户</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>注意</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>没有权限</translation>
+    </message>
+    <message>
+        <source>Create Super Administrator</source>
+        <translation>创建超级管理员</translation>
+    </message>
+    <message>
+        <source>Please comfirm the password</source>
+        <translation>请确认密码</translation>
+    </message>
+    <message>
+        <source>8 to 16 characters</source>
+        <translation>8 到 16 个字符</translation>
+    </message>
+    <message>
+        <source>At least two of uppercase letters, lowercase letters, numbers, and punctuation marks are required.</source>
+        <translation>至少包含大写字母、小写字母、数字和标点符号中的两种。</translation>
+    </message>
+    <message>
+        <source>The length of the password is 8-16 digits, and only two or more combinations of numbers, lowercase letters, uppercase letters, and special characters (~!@#$%^&amp;*-_+=|;:,./?) can be used.</source>
+        <translation>密码长度为 8-16 位，只能使用数字、小写字母、大写字母和特殊字符（~!@#$%^&amp;*-_+=|;:,./?）中两种或以上的组合。</translation>
+    </message>
+    <message>
+        <source>Password is not matched!</source>
+        <translation>两次输入的密码不一致！</translation>
+    </message>
+    <message>
+        <source>Add user failed!</source>
+        <translation>添加用户失败！</translation>
+    </message>
+    <message>
+        <source>Password protection</source>
+        <translation>密码保护</translation>
+    </message>
+    <message>
+        <source>Please enter the answer</source>
+        <translation>请输入答案</translation>
+    </message>
+    <message>
+        <source>The answer cannot be empty</source>
+        <translation>答案不能为空</translation>
+    </message>
+    <message>
+        <source>Forget password</source>
+        <translation>忘记密码</translation>
+    </message>
+    <message>
+        <source>Reset Password</source>
+        <translation>重置密码</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Verify Identification</source>
+        <translation>验证身份</translation>
+    </message>
+    <message>
+        <source>Set New Password</source>
+        <translation>设置新密码</translation>
+    </message>
+    <message>
+        <source>Reset Successful</source>
+        <translation>重置成功</translation>
+    </message>
+    <message>
+        <source>wrong answer!</source>
+        <translation>答案错误！</translation>
+    </message>
+    <message>
+        <source>Password cannot be empty</source>
+        <translation>密码不能为空</translation>
+    </message>
+    <message>
+        <source>What is your favorite book?</source>
+        <translation>您最喜欢的书是什么？</translation>
+    </message>
+    <message>
+        <source>Who is your favorite star?</source>
+        <translation>您最喜欢的明星是谁？</translation>
+    </message>
+    <message>
+        <source>What is your favorite sport?</source>
+        <translation>您最喜欢的运动是什么？</translation>
+    </message>
+    <message>
+        <source>What is your favorite flower?</source>
+        <translation>您最喜欢的花是什么？</translation>
+    </message>
+    <message>
+        <source>Where is your favorite place to travel?</source>
+        <translation>您最喜欢去哪里旅行？</translation>
+    </message>
+    <message>
+        <source>What is your favorite game?</source>
+        <translation>您最喜欢的游戏是什么？</translation>
+    </message>
+    <message>
+        <source>What is your lucky number?</source>
+        <translation>您的幸运数字是多少？</translation>
     </message>
 </context>
 <context>

@@ -1,13 +1,12 @@
 #include "ClientHost.h"
 
 #include "ClientData.h"
-#include "HostLogin.h"
-#include "HostLoginForm.h"
 #include "HostServiceWatch.h"
 #include "KvMainFrameUI.h"
 #include "KvMessageBox.h"
 #include "LibWebCommMgr.h"
 #include "LogMgr.h"
+#include "LoginDlg.h"
 #include "ParamsMgr.h"
 #include "StartSevice.h"
 
@@ -26,17 +25,13 @@ constexpr int kServiceProbeMs = 500;
 
 } // namespace
 
-ClientHost::ClientHost(QObject* parent) : QObject(parent) {}
+ClientHost::ClientHost(bool relogin, QObject* parent) : QObject(parent), m_bRelogin(relogin) {}
 
 ClientHost::~ClientHost() = default;
 
 int ClientHost::run()
 {
-    // Out of the environment before any child process (service, web engine) starts.
-    HostCredentials first = HostLogin::takeFromEnvironment();
-
     if (!ensureServiceRunning()) {
-        first.clear();
         LogMgr::logErr(QStringLiteral("the local service could not be started"));
         KvMessageBox::critical(nullptr, tr("The local service could not be started."),
                                kvParamsMgr()->appName());
@@ -49,9 +44,10 @@ int ClientHost::run()
     const bool quitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     int code = 0;
+    bool relogin = m_bRelogin;
     for (;;) {
-        const bool loggedIn = logIn(first);
-        first.clear();
+        const bool loggedIn = logIn(relogin);
+        relogin = false;
         if (!loggedIn) {
             code = 0;
             break;
@@ -96,44 +92,17 @@ bool ClientHost::waitForService(int port)
     return running;
 }
 
-bool ClientHost::logIn(HostCredentials first)
+bool ClientHost::logIn(bool relogin)
 {
-    QString error;
-    if (first.isComplete()) {
-        m_lastUser = first.user;
-        const bool ok = HostLogin::logIn(first, &error);
-        first.clear();
-        if (ok)
-            return true;
-    } else if (!first.user.isEmpty()) {
-        m_lastUser = first.user;
-    }
-
-    HostLoginForm form;
-    const auto updateMode = [&form] {
-        const int superUser = HostLogin::superUserState();
-        form.setCreateAdministrator(superUser == 0, kvLibWebCommMgr()->superUserName());
-        return superUser;
-    };
-    if (updateMode() < 0 && error.isEmpty())
-        error = HostLogin::tr("The local service cannot be reached.");
-    form.setUserName(m_lastUser);
-    form.showError(error);
-    connect(&form, &HostLoginForm::submitted, &form, [this, &form, &updateMode] {
-        HostCredentials credentials = form.takeCredentials();
-        QString failure;
-        const bool ok = HostLogin::logIn(credentials, &failure);
-        if (!credentials.user.isEmpty())
-            m_lastUser = credentials.user;
-        credentials.clear();
-        if (ok) {
-            form.accept();
-            return;
-        }
-        updateMode();
-        form.showError(failure);
-    });
-    return form.exec() == QDialog::Accepted;
+    LoginDlg dialog(relogin ? AutoRelogin : StartupLogin, qobject_cast<QApplication*>(qApp), true, nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // The dialog has loaded the user's client data; the service's settings (language,
+    // picture format, disk figures) are the host's to load. Without them the client still
+    // runs with the defaults, so a failure is logged rather than refused.
+    if (!kvLibWebCommMgr()->initSystemSetting())
+        LogMgr::logErr(QStringLiteral("the service settings could not be loaded"));
+    return true;
 }
 
 int ClientHost::runMainWindow()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "HostCredentials.h"
-
 #include <QObject>
 #include <QPointer>
 
@@ -12,16 +10,17 @@ class KvMainFrameUI;
 //   1. the local service: when it does not answer, it is started (StartSevice) and
 //      waited for, at most kServiceWaitMs; without it the client cannot work, so a
 //      message box says so and run() returns kServiceFailedExitCode;
-//   2. the login: with the credentials of KV_LOGIN_USER and KV_LOGIN_PASSWORD the first
-//      time (HostLogin), else, and after every switch of user, with the login form; on a
-//      system without a super administrator the first credentials create it;
+//   2. the login dialog (LoginDlg): the first one submits the last stored login by itself
+//      when the host was started with relogin (a restart of the client), otherwise it logs
+//      in by itself only when the user chose "Auto Login"; on a system without a super
+//      administrator it is the first-run page that creates one;
 //   3. the main window: KvMainFrameUI, init(), initFinish(), and the event loop. The
 //      exit code KvMainFrameUI::kRestartExitCode ends the session, deletes the window and
 //      its detached windows and goes back to step 2; closing the window ends run() with 0,
 //      any other exit code ends it with that code. While the window runs, a service that
 //      stops answering is reported in the window's tip box (HostServiceWatch).
 //
-// Closing the login form ends run() with 0.
+// Closing the login dialog ends run() with 0.
 class ClientHost : public QObject
 {
     Q_OBJECT
@@ -29,7 +28,8 @@ public:
     static constexpr int kServiceFailedExitCode = 1;
     static constexpr int kServiceWaitMs = 20000;
 
-    explicit ClientHost(QObject* parent = nullptr);
+    // relogin: the first login dialog submits the last stored login again.
+    explicit ClientHost(bool relogin = false, QObject* parent = nullptr);
     ~ClientHost() override;
 
     int run();
@@ -43,11 +43,11 @@ protected:
 private:
     bool ensureServiceRunning();
     bool waitForService(int port);
-    bool logIn(HostCredentials first);
+    bool logIn(bool relogin);
     int runMainWindow();
     void endSession();
 
     QPointer<KvMainFrameUI> m_pMainWindow;
-    QString m_lastUser;
+    bool m_bRelogin = false;
     int m_serviceWatchMs = 3000;
 };

@@ -7,6 +7,7 @@
 #include "LanguageMgr.h"
 #include "LogMgr.h"
 #include "ParamsMgr.h"
+#include "SkinMgr.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -115,7 +116,11 @@ int HostApplication::exec(QCoreApplication& app)
                         .arg(ParamsMgr::version())
                         .arg(ParamsMgr::g5rServerPort())
                         .arg(LanguageMgr::curCode(), AppdataPath::GetPath()));
-    ClientHost host;
+    // The login dialog, message boxes and every other window take their look (window
+    // buttons, check boxes, the login illustration) from the client's global sheet.
+    if (QString qss; kvSkinMgr()->getQss(qss))
+        qobject_cast<QApplication*>(&app)->setStyleSheet(qss);
+    ClientHost host(options.relogin);
     const int code = host.run();
     LogMgr::logInfo(QStringLiteral("kvclient ended with exit code %1").arg(code));
     return code;

@@ -48,7 +48,11 @@ HostOptions parseHostOptions(const QStringList& arguments, const QStringList& la
         QCoreApplication::translate("HostOptions", "Language of this run: %1.")
             .arg(languageCodes.join(QStringLiteral(", "))),
         QStringLiteral("CODE"));
-    parser.addOptions({portOption, dataOption, langOption});
+    const QCommandLineOption reloginOption(
+        QStringLiteral("relogin"),
+        QCoreApplication::translate(
+            "HostOptions", "Log in again with the last stored login, as after a restart of the client."));
+    parser.addOptions({portOption, dataOption, langOption, reloginOption});
 
     if (!parser.parse(arguments))
         return failed(parser.errorText());
@@ -94,6 +98,7 @@ HostOptions parseHostOptions(const QStringList& arguments, const QStringList& la
                     .arg(code, languageCodes.join(QStringLiteral(", "))));
         options.language = code;
     }
+    options.relogin = parser.isSet(reloginOption);
     return options;
 }
 

@@ -18,10 +18,11 @@ struct HostOptions
     static constexpr int kBadCommandLineExitCode = 2;
 
     Action action = Action::Run;
-    int port = 0;     // --port, 1..65535; 0 when not given
-    QString dataDir;  // --data-dir, absolute and cleaned; empty when not given
-    QString language; // --lang, a supported code; empty when not given
-    QString message;  // help text, version line or error text, by action
+    int port = 0;         // --port, 1..65535; 0 when not given
+    QString dataDir;      // --data-dir, absolute and cleaned; empty when not given
+    QString language;     // --lang, a supported code; empty when not given
+    bool relogin = false; // --relogin: the first login submits the last stored login again
+    QString message;      // help text, version line or error text, by action
 };
 
 // Reads the client's command line (arguments[0] is the program). languageCodes are the

@@ -1,6 +1,5 @@
 #include "AppdataPath.h"
 #include "ClientHost.h"
-#include "HostLogin.h"
 #include "KvMainFrameUI.h"
 #include "KvTestMain.h"
 #include "LibWebCommMgr.h"
@@ -10,10 +9,13 @@
 #include "ServiceFixture.h"
 #include "StartSevice.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -58,19 +60,61 @@ int mainWindowCount()
     return count;
 }
 
-QDialog* shownLoginForm()
+// The login dialog, once it waits for the user.
+QDialog* shownLoginDialog()
 {
     auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    return modal && modal->isVisible() && modal->objectName() == QLatin1String("hostLoginForm") ? modal
-                                                                                                : nullptr;
+    return modal && modal->isVisible() && modal->inherits("LoginDlg") ? modal : nullptr;
 }
 
-void submitForm(QDialog* form, const QString& user, const QString& password)
+// The dialog's widgets as a user finds them: by what they show.
+QLineEdit* editShowing(QWidget* dialog, const QString& placeholder, int index = 0)
 {
-    if (auto* edit = form->findChild<QLineEdit*>("userEdit"); edit && !edit->isReadOnly())
-        edit->setText(user);
-    form->findChild<QLineEdit*>("passwordEdit")->setText(password);
-    form->findChild<QPushButton*>("loginBtn")->click();
+    int seen = 0;
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+        if (edit->isVisibleTo(dialog) && edit->placeholderText() == placeholder && seen++ == index)
+            return edit;
+    }
+    return nullptr;
+}
+
+QAbstractButton* buttonShowing(QWidget* dialog, const QString& text)
+{
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(dialog) && button->isEnabled() && button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// Types the login into the dialog and presses "Login"; false when a widget is missing.
+bool submitLogin(QWidget* dialog, const QString& user, const QString& password, bool autoLogin = false)
+{
+    QLineEdit* userEdit = editShowing(dialog, "User Name");
+    QLineEdit* passwordEdit = editShowing(dialog, "Password");
+    auto* autoBox = qobject_cast<QCheckBox*>(buttonShowing(dialog, "Auto Login"));
+    QAbstractButton* login = buttonShowing(dialog, "Login");
+    if (!userEdit || !passwordEdit || !autoBox || !login)
+        return false;
+    userEdit->setText(user);
+    passwordEdit->setText(password);
+    autoBox->setChecked(autoLogin);
+    login->click();
+    return true;
+}
+
+// The super administrator with security questions set, so that a login does not ask for
+// them.
+bool createAdministrator(ServiceFixture& service)
+{
+    if (!service.createSuperUser(kAdmin, kAdminPassword))
+        return false;
+    const QString token = service.login(kAdmin, kAdminPassword);
+    QJsonArray items;
+    for (int id = 1; id <= 3; ++id)
+        items.append(QJsonObject{{"id", id}, {"answer", QStringLiteral("answer %1").arg(id)}});
+    return !token.isEmpty() &&
+           service.post("/api/security", {{"items", items}}, token).value("code").toInt(-1) == 0;
 }
 
 // Runs the steps of a test one after the other from the event loop that ClientHost runs:
@@ -160,8 +204,6 @@ private slots:
     {
         AppdataPath::setOverridePath(QString());
         ParamsMgr::setG5rServerPort(0);
-        qunsetenv(HostLogin::kUserVariable);
-        qunsetenv(HostLogin::kPasswordVariable);
     }
 
     void withoutTheServiceTheClientStops()
@@ -191,11 +233,11 @@ private slots:
 
     void switchingUsersReturnsToTheLogin()
     {
+        QTemporaryDir tmp;
+        AppdataPath::setOverridePath(tmp.path());
         ServiceFixture service;
         QVERIFY(service.isRunning());
-        QVERIFY(service.createSuperUser(kAdmin, kAdminPassword));
-        qputenv(HostLogin::kUserVariable, kAdmin.toUtf8());
-        qputenv(HostLogin::kPasswordVariable, kAdminPassword.toUtf8());
+        QVERIFY(createAdministrator(service));
 
         QList<int> percents;
         QObject context;
@@ -205,39 +247,39 @@ private slots:
         ClientHost host;
         QPointer<KvMainFrameUI> first;
         QList<int> firstPercents;
-        QString formUser;
-        QString wrongPasswordError;
-        bool environmentCleared = false;
-        bool loggedOutAtTheForm = false;
+        QString userAtTheSecondLogin = QStringLiteral("(not seen)");
+        bool loggedOutAtTheDialog = false;
         ModalAnswerer answerer;
+        ModalAnswerer refusal;
         Script script({
+                          [&] {
+                              QDialog* dialog = shownLoginDialog();
+                              return dialog && submitLogin(dialog, kAdmin, kAdminPassword);
+                          },
                           [&] {
                               first = shownMainWindow();
                               if (!first)
                                   return false;
                               firstPercents = percents;
                               percents.clear();
-                              environmentCleared = !qEnvironmentVariableIsSet(HostLogin::kPasswordVariable);
                               answerer.pressWhenShown("yesBtn");
                               QTimer::singleShot(0, first, &KvMainFrameUI::unLogin);
                               return true;
                           },
                           [&] {
-                              QDialog* form = shownLoginForm();
-                              if (!form)
+                              QDialog* dialog = shownLoginDialog();
+                              if (!dialog)
                                   return false;
-                              formUser = form->findChild<QLineEdit*>("userEdit")->text();
-                              loggedOutAtTheForm = first.isNull() && !kvLibWebCommMgr()->isLoggedIn();
-                              submitForm(form, kAdmin, QStringLiteral("Wrong@123"));
-                              return true;
+                              userAtTheSecondLogin = editShowing(dialog, "User Name")->text();
+                              loggedOutAtTheDialog = first.isNull() && !kvLibWebCommMgr()->isLoggedIn();
+                              refusal.pressWhenShown("okBtn");
+                              return submitLogin(dialog, kAdmin, QStringLiteral("Wrong@123"));
                           },
                           [&] {
-                              QDialog* form = shownLoginForm();
-                              if (!form)
-                                  return false;
-                              wrongPasswordError = form->findChild<QLabel*>("errorLabel")->text();
-                              submitForm(form, kAdmin, kAdminPassword);
-                              return true;
+                              // The wrong password was refused with a message; the dialog stays.
+                              QDialog* dialog = shownLoginDialog();
+                              return refusal.pressed() && dialog &&
+                                     submitLogin(dialog, kAdmin, kAdminPassword);
                           },
                           [&] {
                               KvMainFrameUI* second = shownMainWindow();
@@ -252,18 +294,65 @@ private slots:
 
         const int code = host.run();
         QVERIFY(!script.timedOut());
-        QCOMPARE(script.done(), 4);
+        QCOMPARE(script.done(), 5);
         QCOMPARE(code, 0);
         QVERIFY(answerer.pressed());
-        QVERIFY(environmentCleared);
         QCOMPARE(firstPercents, kStartUpPercents);
-        QVERIFY(loggedOutAtTheForm);
-        QCOMPARE(formUser, kAdmin);
-        QCOMPARE(wrongPasswordError, QStringLiteral("Wrong user name or password."));
+        QVERIFY(loggedOutAtTheDialog);
+        // Switching users clears "Remember Password", so the next login starts empty.
+        QCOMPARE(userAtTheSecondLogin, QString());
+        QVERIFY2(refusal.shownTexts().contains("Authenticate Failed,Please Check the User or Password"),
+                 qPrintable(refusal.shownTexts().join('|')));
         // The second window went through every stage again.
         QCOMPARE(percents, kStartUpPercents);
         QCOMPARE(mainWindowCount(), 0);
         QVERIFY(!kvLibWebCommMgr()->isLoggedIn());
+    }
+
+    void theClientLogsInByItselfWhenAskedTo()
+    {
+        // One data folder for three runs: the first stores the login with "Auto Login",
+        // the second logs in by itself with it, the third (relogin, as after a restart)
+        // submits the last login although "Auto Login" is off by then.
+        QTemporaryDir tmp;
+        AppdataPath::setOverridePath(tmp.path());
+        ServiceFixture service;
+        QVERIFY(service.isRunning());
+        QVERIFY(createAdministrator(service));
+
+        const auto runOnce = [](bool relogin, bool typeTheLogin) {
+            ClientHost host(relogin);
+            bool typed = false;
+            ModalAnswerer answerer;
+            Script script({
+                              [&] {
+                                  if (!typeTheLogin)
+                                      return true;
+                                  QDialog* dialog = shownLoginDialog();
+                                  typed = dialog && submitLogin(dialog, kAdmin, kAdminPassword, true);
+                                  return typed;
+                              },
+                              [&] {
+                                  KvMainFrameUI* window = shownMainWindow();
+                                  if (!window)
+                                      return false;
+                                  answerer.pressWhenShown("yesBtn");
+                                  QTimer::singleShot(0, window, &QWidget::close);
+                                  return true;
+                              },
+                          },
+                          60000);
+            const int code = host.run();
+            return !script.timedOut() && script.done() == 2 && code == 0 && typed == typeTheLogin;
+        };
+
+        QVERIFY(runOnce(false, true));
+        QVERIFY(ParamsMgr::isAutoLogin());
+        QVERIFY(QFileInfo::exists(QDir(tmp.path()).filePath("login.db")));
+        QVERIFY(runOnce(false, false));
+        ParamsMgr::setAutoLogin(false);
+        ParamsMgr::setRememberPsw(false);
+        QVERIFY(runOnce(true, false));
     }
 
     void aServiceThatStopsIsReportedInTheTipBox()
@@ -276,9 +365,7 @@ private slots:
             .setValue("names/serviceName", "no-such-service");
         ServiceFixture service;
         QVERIFY(service.isRunning());
-        QVERIFY(service.createSuperUser(kAdmin, kAdminPassword));
-        qputenv(HostLogin::kUserVariable, kAdmin.toUtf8());
-        qputenv(HostLogin::kPasswordVariable, kAdminPassword.toUtf8());
+        QVERIFY(createAdministrator(service));
 
         ClientHost host;
         host.setServiceWatchInterval(200);
@@ -288,6 +375,10 @@ private slots:
         bool restarted = false;
         ModalAnswerer answerer;
         Script script({
+                          [&] {
+                              QDialog* dialog = shownLoginDialog();
+                              return dialog && submitLogin(dialog, kAdmin, kAdminPassword);
+                          },
                           [&] {
                               window = shownMainWindow();
                               if (!window)
@@ -321,7 +412,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("service executable not found"));
         const int code = host.run();
         QVERIFY(!script.timedOut());
-        QCOMPARE(script.done(), 3);
+        QCOMPARE(script.done(), 4);
         QCOMPARE(code, 0);
         QCOMPARE(tipBoxes, 1);
         QVERIFY(restarted);
@@ -342,40 +433,70 @@ private slots:
         const auto stopService = qScopeGuard([&tmp] { stopServiceOf(tmp.path()); });
 
         ClientHost host;
-        QString buttonText;
-        bool userFixed = false;
+        QString title;
+        bool securityPageShown = false;
         ModalAnswerer answerer;
-        Script script({
-                          [&] {
-                              QDialog* form = shownLoginForm();
-                              if (!form)
-                                  return false;
-                              buttonText = form->findChild<QPushButton*>("loginBtn")->text();
-                              userFixed = form->findChild<QLineEdit*>("userEdit")->isReadOnly() &&
-                                          form->findChild<QLineEdit*>("userEdit")->text() == kAdmin;
-                              submitForm(form, kAdmin, kAdminPassword);
-                              return true;
-                          },
-                          [&] {
-                              KvMainFrameUI* window = shownMainWindow();
-                              if (!window)
-                                  return false;
-                              answerer.pressWhenShown("yesBtn");
-                              QTimer::singleShot(0, window, &QWidget::close);
-                              return true;
-                          },
-                      },
-                      90000);
+        Script script(
+            {
+                [&] {
+                    QDialog* dialog = shownLoginDialog();
+                    if (!dialog || !buttonShowing(dialog, "Next"))
+                        return false;
+                    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+                        if (label->isVisibleTo(dialog) && label->text() == "Create Super Administrator")
+                            title = label->text();
+                    }
+                    QLineEdit* password = editShowing(dialog, "Password");
+                    QLineEdit* confirm = editShowing(dialog, "Please comfirm the password");
+                    if (!password || !confirm)
+                        return false;
+                    password->setText(kAdminPassword);
+                    confirm->setText(kAdminPassword);
+                    buttonShowing(dialog, "Next")->click();
+                    return true;
+                },
+                [&] {
+                    // The question page: three answers, then "Login".
+                    QDialog* dialog = shownLoginDialog();
+                    QLineEdit* third = dialog ? editShowing(dialog, "Please enter the answer", 2) : nullptr;
+                    if (!third)
+                        return false;
+                    securityPageShown = true;
+                    for (int k = 0; k < 3; ++k)
+                        editShowing(dialog, "Please enter the answer", k)
+                            ->setText(QStringLiteral("answer %1").arg(k));
+                    QAbstractButton* login = nullptr;
+                    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+                        if (button->isVisibleTo(dialog) && button->text() == "Login" &&
+                            button->parentWidget() == third->parentWidget())
+                            login = button;
+                    }
+                    if (!login)
+                        return false;
+                    login->click();
+                    return true;
+                },
+                [&] {
+                    KvMainFrameUI* window = shownMainWindow();
+                    if (!window)
+                        return false;
+                    answerer.pressWhenShown("yesBtn");
+                    QTimer::singleShot(0, window, &QWidget::close);
+                    return true;
+                },
+            },
+            90000);
 
         const int code = host.run();
         QVERIFY(!script.timedOut());
-        QCOMPARE(script.done(), 2);
+        QCOMPARE(script.done(), 3);
         QCOMPARE(code, 0);
-        QCOMPARE(buttonText, QStringLiteral("Create administrator"));
-        QVERIFY(userFixed);
+        QCOMPARE(title, QStringLiteral("Create Super Administrator"));
+        QVERIFY(securityPageShown);
         // The service the client started keeps its state in the client's data folder.
         QVERIFY(QFileInfo::exists(QDir(tmp.path()).filePath("service/state.json")));
-        QCOMPARE(HostLogin::superUserState(), 1);
+        QCOMPARE(kvLibWebCommMgr()->isHaveSuperUser(), 1);
+        QVERIFY(kvLibWebCommMgr()->isSetSecurity());
     }
 };
 

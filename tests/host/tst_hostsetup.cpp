@@ -1,7 +1,6 @@
 #include "AppdataPath.h"
 #include "HostApplication.h"
 #include "HostDataDir.h"
-#include "HostLogin.h"
 #include "HostOptions.h"
 #include "KvTestMain.h"
 #include "LanguageMgr.h"
@@ -37,6 +36,7 @@ struct OptionRow
     QString language;
     QString messageContains; // for help, version and errors
     QString neverShown;      // a text that must not appear in the message
+    bool relogin = false;
 };
 
 } // namespace
@@ -73,6 +73,9 @@ private slots:
             << OptionRow{{"--lang", "xx"}, Action::Error, 0, {}, "Unknown language \"xx\"", {}};
         QTest::newRow("language by another name")
             << OptionRow{{"--lang", "german"}, Action::Error, 0, {}, "en, de, zh_CN", {}};
+        QTest::newRow("relogin") << OptionRow{{"--relogin"}, Action::Run, 0, {}, {}, {}, true};
+        QTest::newRow("relogin takes no value")
+            << OptionRow{{"--relogin=yes"}, Action::Error, 0, {}, "relogin", "yes"};
         QTest::newRow("help") << OptionRow{{"--help"}, Action::ShowHelp,   0,
                                            {},         "--data-dir <DIR>", "password"};
         QTest::newRow("short help") << OptionRow{{"-h"}, Action::ShowHelp, 0, {}, "--lang <CODE>", {}};
@@ -94,6 +97,7 @@ private slots:
         QCOMPARE(options.action, row.action);
         QCOMPARE(options.port, row.port);
         QCOMPARE(options.language, row.language);
+        QCOMPARE(options.relogin, row.relogin);
         if (!row.messageContains.isEmpty())
             QVERIFY2(options.message.contains(row.messageContains), qPrintable(options.message));
         if (!row.neverShown.isEmpty())
@@ -140,53 +144,6 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QString, dataDir);
         QCOMPARE(dataDirArgument(commandLine(options)), dataDir);
-    }
-
-    void theAdministratorsPasswordFollowsTheRules_data()
-    {
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("letters and a digit") << "abcdefg1" << true;
-        QTest::newRow("letters and a mark") << "Abcdefg!" << true;
-        QTest::newRow("sixteen") << "Abcdefghijklmn1!" << true;
-        QTest::newRow("seven") << "Abcde1!" << false;
-        QTest::newRow("seventeen") << "Abcdefghijklmno1!" << false;
-        QTest::newRow("letters only") << "ABCDefgh" << false;
-        QTest::newRow("no letter") << "1234567!" << false;
-        QTest::newRow("letters and spaces") << "abcd efgh" << false;
-    }
-
-    void theAdministratorsPasswordFollowsTheRules()
-    {
-        QFETCH(QString, password);
-        QFETCH(bool, accepted);
-        QCOMPARE(HostLogin::followsPasswordRules(password), accepted);
-        const QString problem = HostLogin::checkInput({"admin", password}, true, "admin");
-        QCOMPARE(problem.isEmpty(), accepted);
-        // An existing user logs in with whatever password the service knows.
-        QVERIFY(HostLogin::checkInput({"admin", password}, false, "admin").isEmpty());
-    }
-
-    void theFirstUserIsTheAdministrator()
-    {
-        QVERIFY(!HostLogin::checkInput({"operator", "Abcdefg1"}, true, "admin").isEmpty());
-        QVERIFY(!HostLogin::checkInput({"", "Abcdefg1"}, false, "admin").isEmpty());
-        QVERIFY(!HostLogin::checkInput({"admin", ""}, false, "admin").isEmpty());
-    }
-
-    void theEnvironmentCredentialsAreTakenOnce()
-    {
-        qputenv(HostLogin::kUserVariable, "admin");
-        qputenv(HostLogin::kPasswordVariable, "Admin@123");
-        HostCredentials credentials = HostLogin::takeFromEnvironment();
-        QCOMPARE(credentials.user, QStringLiteral("admin"));
-        QCOMPARE(credentials.password, QStringLiteral("Admin@123"));
-        // Gone from the environment, so no child process inherits the password.
-        QVERIFY(!qEnvironmentVariableIsSet(HostLogin::kUserVariable));
-        QVERIFY(!qEnvironmentVariableIsSet(HostLogin::kPasswordVariable));
-        credentials.clear();
-        QVERIFY(credentials.password.isEmpty());
-        QVERIFY(!HostLogin::takeFromEnvironment().isComplete());
     }
 
     void everythingKeptGoesToTheDataFolder()

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+// What the login dialog remembers between runs, held in clear text in memory only.
+//
+// File "login.db" (QDataStream, current version, big-endian): qint32 count; count pairs
+// (QString user, QString password) in ascending user order; QString last user; QString
+// last password. Passwords are always written in the protected form of
+// PasswordProtection; a field that does not unprotect is an older clear-text password
+// and is read as it is (the next write protects it), except one in the protected form
+// whose key is not usable here (another user's file, a lost key): it reads as empty.
+// An empty password stays empty.
+struct SavedLogins
+{
+    QMap<QString, QString> passwords; // user name -> password; case-sensitive keys
+    QString lastUser;
+    QString lastPassword;
+};
+
+inline constexpr char kSavedLoginsFileName[] = "login.db";
+
+// Parses a saved-logins file. Safe for any bytes: a negative count, or one larger than
+// the remaining bytes could hold, stops reading at once (nothing is read); a file that
+// ends early keeps the pairs read so far and leaves the last login empty. A later pair
+// with the same user replaces the earlier one. *complete (when given) tells whether
+// every field was there.
+SavedLogins readSavedLogins(const QByteArray& data, bool* complete = nullptr);
+// Reads the rest of the device and parses it as above.
+SavedLogins readSavedLogins(QIODevice& device, bool* complete = nullptr);
+
+// The file's bytes with every non-empty password protected; false (and *bytes left
+// untouched) when a password cannot be protected, because none may be stored in clear.
+bool encodeSavedLogins(const SavedLogins& logins, QByteArray* bytes);
+// Writes the encoded form to the device; false when it cannot be encoded or written.
+bool writeSavedLogins(QIODevice& device, const SavedLogins& logins);
+
+// Reads the file; false (and *logins empty) when it does not exist or cannot be opened.
+bool loadSavedLogins(const QString& filePath, SavedLogins* logins);
+// Writes "login.db" into dirPath, creating missing folders. The old file is replaced
+// only once the new one is complete, so a crash or a full disk leaves it whole. False
+// when the folder cannot be created or the file cannot be written.
+bool saveSavedLogins(const QString& dirPath, const SavedLogins& logins);
+
+// The "normal/history_users" value: every user followed by ";" ("a;b;").
+QString historyUsersText(const QStringList& users);

@@ -1,0 +1,130 @@
+#include "KvTestMain.h"
+#include "PasswordRules.h"
+#include "SecurityQuestions.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+namespace {
+
+// Answers every text of one context with a marker, so a test sees which context a text
+// is looked up in and that it is looked up at each call.
+class MarkingTranslator : public QTranslator
+{
+public:
+    explicit MarkingTranslator(const char* context) : m_context(context) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                      int /*n*/) const override
+    {
+        if (qstrcmp(context, m_context) != 0)
+            return QString();
+        return QStringLiteral("[de] ") + QString::fromUtf8(sourceText);
+    }
+
+private:
+    const char* m_context;
+};
+
+} // namespace
+
+class TestLoginRules : public QObject
+{
+    Q_OBJECT
+private slots:
+    void strengthAndRules_data();
+    void strengthAndRules();
+    void distinctQuestions_data();
+    void distinctQuestions();
+    void questionTextsFollowTheLanguage();
+};
+
+void TestLoginRules::strengthAndRules_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("strength");
+    QTest::addColumn<bool>("lengthRule");
+    QTest::addColumn<bool>("mixRule");
+    QTest::addColumn<QString>("barColor");
+
+    QTest::newRow("empty") << "" << 0 << false << false << "";
+    QTest::newRow("eight lower-case letters") << "abcdefgh" << 1 << true << false << "#E3192B";
+    QTest::newRow("seven lower-case letters and a digit") << "abcdefg1" << 2 << true << true << "#FF9D0A";
+    QTest::newRow("upper, six lower, a digit") << "Abcdefg1" << 3 << true << true << "#24BA4A";
+    QTest::newRow("letters of both cases only") << "abcdEFGH" << 2 << true << false << "#FF9D0A";
+    QTest::newRow("seven digits and a special") << "1234567!" << 2 << true << false << "#FF9D0A";
+    QTest::newRow("all four classes") << "Ab1!efgh" << 3 << true << true << "#24BA4A";
+    QTest::newRow("seven characters of three classes") << "Abc1xyz" << 1 << false << true << "#E3192B";
+    QTest::newRow("seven lower-case letters") << "abcdefg" << 1 << false << false << "#E3192B";
+    QTest::newRow("sixteen characters") << "Abcdefgh12345678" << 3 << true << true << "#24BA4A";
+    QTest::newRow("seventeen characters") << "Abcdefgh123456789" << 1 << false << true << "#E3192B";
+    QTest::newRow("white space is no special character") << "abcd efgh" << 1 << true << false << "#E3192B";
+    QTest::newRow("a non-ASCII letter counts as special")
+        << QString::fromUtf8("passwörd") << 2 << true << true << "#FF9D0A";
+}
+
+void TestLoginRules::strengthAndRules()
+{
+    QFETCH(QString, password);
+    QFETCH(int, strength);
+    QFETCH(bool, lengthRule);
+    QFETCH(bool, mixRule);
+    QFETCH(QString, barColor);
+
+    const PasswordCheck check = checkPassword(password);
+    QCOMPARE(check.strength, strength);
+    QCOMPARE(check.lengthRule, lengthRule);
+    QCOMPARE(check.mixRule, mixRule);
+    QCOMPARE(passwordStrength(password), strength);
+    QCOMPARE(passwordLengthRule(password), lengthRule);
+    QCOMPARE(passwordMixRule(password), mixRule);
+    QCOMPARE(strengthBarColor(check.strength), barColor);
+}
+
+void TestLoginRules::distinctQuestions_data()
+{
+    // Question numbers as the user sees them (1 to 7), box 1 first.
+    QTest::addColumn<QList<int>>("shown"); // right after the changed box took its item
+    QTest::addColumn<int>("changedBox");   // 1, 2 or 3
+    QTest::addColumn<QList<int>>("expected");
+
+    QTest::newRow("box 3 takes box 2's question") << QList<int>{1, 2, 2} << 3 << QList<int>{1, 3, 2};
+    QTest::newRow("wraps after question 7") << QList<int>{7, 7, 2} << 1 << QList<int>{7, 1, 2};
+    QTest::newRow("wraps and skips box 3's question") << QList<int>{7, 7, 1} << 1 << QList<int>{7, 2, 1};
+    QTest::newRow("box 2 takes box 1's question") << QList<int>{2, 2, 3} << 2 << QList<int>{4, 2, 3};
+    QTest::newRow("box 2 takes box 3's question, wrapping past box 1")
+        << QList<int>{1, 7, 7} << 2 << QList<int>{1, 7, 2};
+    QTest::newRow("box 1 takes box 3's question") << QList<int>{3, 2, 3} << 1 << QList<int>{3, 2, 4};
+    QTest::newRow("a free question moves nothing") << QList<int>{5, 2, 3} << 1 << QList<int>{5, 2, 3};
+}
+
+void TestLoginRules::distinctQuestions()
+{
+    QFETCH(QList<int>, shown);
+    QFETCH(int, changedBox);
+    QFETCH(QList<int>, expected);
+
+    const QuestionIndexes result =
+        ::distinctQuestions({shown[0] - 1, shown[1] - 1, shown[2] - 1}, changedBox - 1);
+    QCOMPARE((QList<int>{result[0] + 1, result[1] + 1, result[2] + 1}), expected);
+}
+
+void TestLoginRules::questionTextsFollowTheLanguage()
+{
+    QCOMPARE(securityQuestionTexts().size(), kSecurityQuestionCount);
+    QCOMPARE(securityQuestionText(1), QStringLiteral("What is your favorite book?"));
+    QCOMPARE(securityQuestionText(7), QStringLiteral("What is your lucky number?"));
+    QVERIFY(securityQuestionText(0).isEmpty());
+    QVERIFY(securityQuestionText(8).isEmpty());
+
+    MarkingTranslator translator("LoginDlg");
+    QCoreApplication::installTranslator(&translator);
+    const QStringList translated = securityQuestionTexts();
+    QCoreApplication::removeTranslator(&translator);
+
+    QCOMPARE(translated.value(4), QStringLiteral("[de] Where is your favorite place to travel?"));
+    QCOMPARE(securityQuestionText(5), QStringLiteral("Where is your favorite place to travel?"));
+}
+
+KV_TEST_MAIN(TestLoginRules)
+#include "tst_loginrules.moc"

@@ -1,0 +1,378 @@
+#include "KvTestMain.h"
+#include "PasswordProtection.h"
+#include "SavedLogins.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using Passwords = QMap<QString, QString>;
+
+// The file's bytes, built by hand from its description: 32-bit big-endian integers;
+// strings as a 32-bit big-endian byte length (all ones for a null string) followed by
+// UTF-16 code units, big-endian.
+QByteArray int32(qint64 value)
+{
+    const quint32 v = static_cast<quint32>(value);
+    QByteArray bytes;
+    bytes.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    return bytes;
+}
+
+QByteArray str(const QString& text)
+{
+    if (text.isNull())
+        return int32(0xFFFFFFFFu);
+    QByteArray bytes = int32(text.size() * 2);
+    for (const QChar c : text)
+        bytes.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    return bytes;
+}
+
+QByteArray pair(const QString& user, const QString& password)
+{
+    return str(user) + str(password);
+}
+
+// Reads the hand-made form back, independently of the code under test.
+class ByteReader
+{
+public:
+    explicit ByteReader(const QByteArray& bytes) : m_bytes(bytes) {}
+    bool atEnd() const { return m_pos == m_bytes.size(); }
+    qint32 int32()
+    {
+        if (m_pos + 4 > m_bytes.size()) {
+            m_ok = false;
+            return 0;
+        }
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = (v << 8) | quint8(m_bytes[m_pos++]);
+        return qint32(v);
+    }
+    QString str()
+    {
+        const quint32 length = quint32(int32());
+        if (length == 0xFFFFFFFFu)
+            return QString();
+        if (length % 2 || m_pos + qint64(length) > m_bytes.size()) {
+            m_ok = false;
+            return QString();
+        }
+        QString text;
+        for (quint32 i = 0; i < length; i += 2, m_pos += 2)
+            text.append(QChar(char16_t((quint8(m_bytes[m_pos]) << 8) | quint8(m_bytes[m_pos + 1]))));
+        return text;
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_pos = 0;
+    bool m_ok = true;
+};
+
+QByteArray utf16be(const QString& text)
+{
+    return str(text).mid(4);
+}
+
+QString clearTextOf(const QString& stored)
+{
+    QByteArray plain;
+    return PasswordProtection::unprotect(stored.toUtf8(), &plain) ? QString::fromUtf8(plain) : QString();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// While alive, no file of this process may grow beyond `bytes`: a write past it fails
+// as on a full disk (EFBIG instead of the signal).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+} // namespace
+
+class TestSavedLogins : public QObject
+{
+    Q_OBJECT
+private slots:
+    void read_data();
+    void read();
+    void hugeCountStopsAtOnce();
+    void writeProtectsEveryPassword();
+    void clearTextIsStoredProtectedOnTheNextWrite();
+    void writeCreatesMissingFolders();
+    void failedWriteKeepsTheOldFile();
+    void missingFileReadsNothing();
+    void historyUsersText_data();
+    void historyUsersText();
+};
+
+void TestSavedLogins::read_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Passwords>("passwords");
+    QTest::addColumn<QString>("lastUser");
+    QTest::addColumn<QString>("lastPassword");
+    QTest::addColumn<bool>("complete");
+
+    const QByteArray last = pair("bob", "Bob12345");
+    QTest::newRow("two clear-text pairs of an older file")
+        << int32(2) + pair("alice", "Alice123") + pair("bob", "Bob12345") + last
+        << Passwords{{"alice", "Alice123"}, {"bob", "Bob12345"}} << "bob"
+        << "Bob12345" << true;
+    QTest::newRow("zero pairs") << int32(0) + pair("admin", "Admin123") << Passwords{} << "admin"
+                                << "Admin123" << true;
+    QTest::newRow("names differing only in case")
+        << int32(2) + pair("Admin", "Upper123") + pair("admin", "lower123") + last
+        << Passwords{{"Admin", "Upper123"}, {"admin", "lower123"}} << "bob"
+        << "Bob12345" << true;
+    QTest::newRow("a later pair replaces an earlier one")
+        << int32(2) + pair("bob", "old12345") + pair("bob", "new12345") + last
+        << Passwords{{"bob", "new12345"}} << "bob"
+        << "Bob12345" << true;
+    QTest::newRow("empty and null passwords stay empty")
+        << int32(2) + pair("a", "") + pair("b", QString()) + pair("b", QString())
+        << Passwords{{"a", ""}, {"b", ""}} << "b"
+        << "" << true;
+    QTest::newRow("a password of another user's key reads as empty")
+        << int32(1) + pair("carol", "kvp1:" + QString::fromLatin1(QByteArray(40, '\x5a').toBase64())) + last
+        << Passwords{{"carol", ""}} << "bob"
+        << "Bob12345" << true;
+    QTest::newRow("truncated inside the second pair")
+        << int32(2) + pair("alice", "Alice123") + str("bob") + QByteArray("\x00\x00", 2)
+        << Passwords{{"alice", "Alice123"}} << ""
+        << "" << false;
+    QTest::newRow("truncated inside the last password")
+        << int32(1) + pair("alice", "Alice123") + str("alice") + str("Alice123").left(9)
+        << Passwords{{"alice", "Alice123"}} << ""
+        << "" << false;
+    QTest::newRow("no last login") << int32(1) + pair("alice", "Alice123") << Passwords{{"alice", "Alice123"}}
+                                   << ""
+                                   << "" << false;
+    QTest::newRow("string longer than the file")
+        << int32(1) + pair("alice", "Alice123") + int32(0x7FFFFFF0) + QByteArray(16, 'x')
+        << Passwords{{"alice", "Alice123"}} << ""
+        << "" << false;
+    QTest::newRow("odd string length")
+        << int32(0) + int32(3) + QByteArray("abc") + str("x") << Passwords{} << ""
+        << "" << false;
+    QTest::newRow("negative count") << int32(-1) + pair("alice", "Alice123") + last << Passwords{} << ""
+                                    << "" << false;
+    QTest::newRow("count larger than the bytes can hold")
+        << int32(9) + pair("alice", "Alice123") + last << Passwords{} << ""
+        << "" << false;
+    QTest::newRow("empty file") << QByteArray() << Passwords{} << ""
+                                << "" << false;
+    QTest::newRow("three bytes") << QByteArray("\x00\x00\x00", 3) << Passwords{} << ""
+                                 << "" << false;
+}
+
+void TestSavedLogins::read()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(Passwords, passwords);
+    QFETCH(QString, lastUser);
+    QFETCH(QString, lastPassword);
+    QFETCH(bool, complete);
+
+    QBuffer buffer(&file);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    bool wasComplete = !complete;
+    const SavedLogins logins = readSavedLogins(buffer, &wasComplete);
+    QCOMPARE(logins.passwords, passwords);
+    QCOMPARE(logins.lastUser, lastUser);
+    QCOMPARE(logins.lastPassword, lastPassword);
+    QCOMPARE(wasComplete, complete);
+}
+
+void TestSavedLogins::hugeCountStopsAtOnce()
+{
+    // A reader that believed the count would loop two thousand million times or try to
+    // reserve room for that many pairs.
+    const QByteArray file = int32(0x7FFFFFFF) + pair("alice", "Alice123") + pair("bob", "Bob12345");
+    QElapsedTimer timer;
+    timer.start();
+    const SavedLogins logins = readSavedLogins(file);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(logins.passwords.isEmpty());
+    QVERIFY(logins.lastUser.isEmpty());
+}
+
+void TestSavedLogins::writeProtectsEveryPassword()
+{
+    SavedLogins logins;
+    logins.passwords = {{"zed", "Zed12345"}, {"Bob", "Bob12345"}, {"alice", ""}};
+    logins.lastUser = "zed";
+    logins.lastPassword = "Last1234";
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(writeSavedLogins(buffer, logins));
+
+    ByteReader reader(bytes);
+    QCOMPARE(reader.int32(), 3);
+    // Ascending order of the names' UTF-16 code units: upper case first.
+    const QStringList users{"Bob", "alice", "zed"};
+    for (const QString& user : users) {
+        QCOMPARE(reader.str(), user);
+        const QString stored = reader.str();
+        if (logins.passwords[user].isEmpty()) {
+            QCOMPARE(stored, QString(""));
+        } else {
+            QVERIFY(stored.startsWith("kvp1:"));
+            QCOMPARE(clearTextOf(stored), logins.passwords[user]);
+        }
+    }
+    QCOMPARE(reader.str(), QString("zed"));
+    QCOMPARE(clearTextOf(reader.str()), QString("Last1234"));
+    QVERIFY(reader.ok());
+    QVERIFY(reader.atEnd());
+
+    for (const QString& clear : QStringList{"Zed12345", "Bob12345", "Last1234"}) {
+        QVERIFY(!bytes.contains(utf16be(clear)));
+        QVERIFY(!bytes.contains(clear.toUtf8()));
+    }
+
+    const SavedLogins back = readSavedLogins(bytes);
+    QCOMPARE(back.passwords, logins.passwords);
+    QCOMPARE(back.lastUser, logins.lastUser);
+    QCOMPARE(back.lastPassword, logins.lastPassword);
+}
+
+void TestSavedLogins::clearTextIsStoredProtectedOnTheNextWrite()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("login.db");
+    QVERIFY(writeFile(path, int32(1) + pair("admin", "Admin123") + pair("admin", "Admin123")));
+
+    SavedLogins logins;
+    QVERIFY(loadSavedLogins(path, &logins));
+    QCOMPARE(logins.passwords.value("admin"), QString("Admin123"));
+    QCOMPARE(logins.lastPassword, QString("Admin123"));
+
+    QVERIFY(saveSavedLogins(dir.path(), logins));
+    const QByteArray written = readFile(path);
+    QVERIFY(!written.contains(utf16be("Admin123")));
+    QVERIFY(!written.contains("Admin123"));
+
+    SavedLogins again;
+    QVERIFY(loadSavedLogins(path, &again));
+    QCOMPARE(again.passwords, logins.passwords);
+    QCOMPARE(again.lastUser, QString("admin"));
+    QCOMPARE(again.lastPassword, QString("Admin123"));
+}
+
+void TestSavedLogins::writeCreatesMissingFolders()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("data/kvclient/");
+    SavedLogins logins;
+    logins.lastUser = "admin";
+    logins.lastPassword = "Admin123";
+
+    QVERIFY(saveSavedLogins(folder, logins));
+
+    ByteReader reader(readFile(dir.filePath("data/kvclient/login.db")));
+    QCOMPARE(reader.int32(), 0);
+    QCOMPARE(reader.str(), QString("admin"));
+    QCOMPARE(clearTextOf(reader.str()), QString("Admin123"));
+    QVERIFY(reader.ok() && reader.atEnd());
+}
+
+void TestSavedLogins::failedWriteKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    SavedLogins old;
+    old.lastUser = "admin";
+    old.lastPassword = "Admin123";
+    QVERIFY(saveSavedLogins(dir.path(), old));
+    const QByteArray oldBytes = readFile(dir.filePath("login.db"));
+    QVERIFY(!oldBytes.isEmpty());
+
+    SavedLogins bigger = old;
+    for (int i = 0; i < 50; ++i)
+        bigger.passwords.insert(QString("user%1").arg(i), "Secret123");
+    {
+        FileSizeLimit diskFull(64);
+        QVERIFY(diskFull.active());
+        QVERIFY(!saveSavedLogins(dir.path(), bigger));
+    }
+    QCOMPARE(readFile(dir.filePath("login.db")), oldBytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"login.db"});
+
+    // A folder that cannot be made (a file stands in its place) is reported too.
+    QVERIFY(writeFile(dir.filePath("plain"), "x"));
+    QVERIFY(!saveSavedLogins(dir.filePath("plain/sub"), old));
+}
+
+void TestSavedLogins::missingFileReadsNothing()
+{
+    SavedLogins logins;
+    logins.lastUser = "stale";
+    QVERIFY(!loadSavedLogins(QDir::temp().filePath("no-such-folder-kv/login.db"), &logins));
+    QVERIFY(logins.passwords.isEmpty());
+    QVERIFY(logins.lastUser.isEmpty());
+}
+
+void TestSavedLogins::historyUsersText_data()
+{
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << QStringList{} << "";
+    QTest::newRow("one") << QStringList{"admin"} << "admin;";
+    QTest::newRow("two in order") << QStringList{"a", "b"} << "a;b;";
+}
+
+void TestSavedLogins::historyUsersText()
+{
+    QFETCH(QStringList, users);
+    QFETCH(QString, text);
+    QCOMPARE(::historyUsersText(users), text);
+}
+
+KV_TEST_MAIN(TestSavedLogins)
+#include "tst_savedlogins.moc"
