@@ -23,7 +23,7 @@
     <name>CWebComm</name>
     <message>
         <source>Audio Files (*.mp3 *.wav);;All Files (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Audiodateien (*.mp3 *.wav);;Alle Dateien (*)</translation>
     </message>
 </context>
 <context>
@@ -158,11 +158,11 @@
     </message>
     <message>
         <source>Download completed</source>
-        <translation type="unfinished"></translation>
+        <translation>Download abgeschlossen</translation>
     </message>
     <message>
         <source>The local playback video disk is full</source>
-        <translation type="unfinished">Der Datenträger für lokale Wiedergabevideos ist voll</translation>
+        <translation>Der Datenträger für lokale Wiedergabevideos ist voll</translation>
     </message>
 </context>
 <context>

@@ -23,7 +23,7 @@
     <name>CWebComm</name>
     <message>
         <source>Audio Files (*.mp3 *.wav);;All Files (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>音频文件 (*.mp3 *.wav);;所有文件 (*)</translation>
     </message>
 </context>
 <context>
@@ -158,11 +158,11 @@
     </message>
     <message>
         <source>Download completed</source>
-        <translation type="unfinished"></translation>
+        <translation>下载完成</translation>
     </message>
     <message>
         <source>The local playback video disk is full</source>
-        <translation type="unfinished">本地回放录像磁盘已满</translation>
+        <translation>本地回放录像磁盘已满</translation>
     </message>
 </context>
 <context>

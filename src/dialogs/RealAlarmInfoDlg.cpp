@@ -1,7 +1,9 @@
 #include "RealAlarmInfoDlg.h"
 
 #include "KvLogging.h"
+#include "MyWebEngineView.h"
 #include "MyWebWidgets.h"
+#include "ParamsMgr.h"
 #include "SkinMgr.h"
 
 #include <QHBoxLayout>
@@ -25,10 +27,9 @@ QPushButton* makeCornerButton(QWidget* parent, const char* objectName, const QSt
 
 } // namespace
 
-RealAlarmInfoDlg::RealAlarmInfoDlg(QWidget* parent, const QByteArray& url) : QWidget(parent)
+RealAlarmInfoDlg::RealAlarmInfoDlg(QWidget* parent, const QByteArray& url) : QWidget(parent), m_pageView(this)
 {
-    // Created first, so every later child lies above the page.
-    m_pPageView = new MyWebWidgets(this);
+    // The container's view is made first, so every later child lies above the page.
     setMouseTracking(true);
     loadPage(url);
     buildButtons();
@@ -36,8 +37,13 @@ RealAlarmInfoDlg::RealAlarmInfoDlg(QWidget* parent, const QByteArray& url) : QWi
 
 void RealAlarmInfoDlg::loadPage(const QByteArray& url)
 {
-    if (!m_pPageView->OpenUrl(QString::fromUtf8(url)))
+    // Only a page of the local service is shown here.
+    const QUrl address = MyWebWidgets::serviceAddress(QString::fromUtf8(url), ParamsMgr::g5rServerPort());
+    if (address.isEmpty()) {
         qCWarning(lcDialogs) << "real-time alarm page not loaded: not an address of the local service";
+        return;
+    }
+    m_pageView.loadUrl(address.toString());
 }
 
 void RealAlarmInfoDlg::buildButtons()
@@ -69,7 +75,7 @@ void RealAlarmInfoDlg::showDlg(bool show)
 
 QWidget* RealAlarmInfoDlg::pageWidget() const
 {
-    return m_pPageView;
+    return m_pageView.webView();
 }
 
 void RealAlarmInfoDlg::onCloseBtnClicked()
@@ -87,5 +93,5 @@ void RealAlarmInfoDlg::onSmallPageBtnClicked()
 void RealAlarmInfoDlg::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    m_pPageView->setGeometry(rect());
+    m_pageView.setViewSize(width(), height());
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "VmsWebWidgets.h"
+
 #include <QByteArray>
 #include <QWidget>
 
-class MyWebWidgets;
 class QPushButton;
 
 // The real-time alarm panel of the main window: the service's real-time alarm page with
@@ -17,8 +18,10 @@ public:
 
     void showDlg(bool show);
 
-    // The widget the page is shown in; it always covers the whole panel.
+    // The view the page is shown in; it always covers the whole panel (a resize during
+    // the first load takes effect when the load finishes).
     QWidget* pageWidget() const;
+    VmsWebWidgets& webWidgets() { return m_pageView; }
 
     static constexpr const char* kCloseButtonName = "alarmCloseBtn";
     static constexpr const char* kSmallPageButtonName = "alarmSmallPageBtn";
@@ -36,8 +39,8 @@ private:
     void onCloseBtnClicked();
     void onSmallPageBtnClicked();
 
-    // Shows the page; the panel's first child, so it lies under the buttons.
-    MyWebWidgets* m_pPageView = nullptr;
+    // Shows the page; its view is the panel's first child, so it lies under the buttons.
+    VmsWebWidgets m_pageView;
     QPushButton* m_pCloseBtn = nullptr;
     QPushButton* m_pSmallPageBtn = nullptr;
 };

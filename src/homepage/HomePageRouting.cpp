@@ -1,9 +1,28 @@
 #include "HomePageUI.h"
 
+#include "CarouseModel.h"
+#include "ClientData.h"
 #include "IClientUiElement.h"
+#include "IPfClientSdk.h"
+#include "KvLogic.h"
 #include "KvPage.h"
+#include "LocalPlayBackVideoModel.h"
+#include "PlayBackVideoModel.h"
+#include "VideoModel.h"
 
 #include <QStackedWidget>
+
+#include <mutex>
+
+// What the SDK's callables hold of the home page. The SDK keeps its copies for the life
+// of the process and calls them on its own threads, so a callable must never reach a home
+// page that is gone: the destructor clears home under the mutex, which also waits for a
+// callback that is running.
+struct SdkCallbackGuard
+{
+    std::mutex mutex;
+    HomePageUI* home = nullptr;
+};
 
 namespace {
 
@@ -85,4 +104,85 @@ void HomePageUI::updateDeviceStatus(const QString& devId)
     record.type = KV::NOTIFY_DEVICE_STATUS;
     record.data = &device;
     IClientUiElement::notify(&record);
+}
+
+void HomePageUI::registerSdkCallbacks()
+{
+    m_pCallbackGuard = std::make_shared<SdkCallbackGuard>();
+    m_pCallbackGuard->home = this;
+    const std::shared_ptr<SdkCallbackGuard> guard = m_pCallbackGuard;
+    IPfClientSdk* sdk = KvLogic::clientSdk();
+    IPfRequest* requests = sdk->requestInterface();
+    requests->setDevStatusCallback([guard](PfDevStatusMap& status) {
+        std::lock_guard<std::mutex> lock(guard->mutex);
+        if (guard->home)
+            guard->home->DevStatusCallback(status);
+    });
+    requests->setChannelNameCallback(
+        [guard](const std::string& channelId, int channelNo, const std::string& name, void* user) {
+            std::lock_guard<std::mutex> lock(guard->mutex);
+            if (guard->home)
+                guard->home->ChannelNameCallback(channelId, channelNo, name, user);
+        },
+        nullptr);
+    sdk->notifyInterface()->setDataCacheCallback([guard](const std::string& key, const std::string& value) {
+        std::lock_guard<std::mutex> lock(guard->mutex);
+        if (guard->home)
+            guard->home->DataCacheCallback(key, value);
+    });
+    requests->setResponseCallback([guard](__tagPfCommand* response) {
+        std::lock_guard<std::mutex> lock(guard->mutex);
+        if (guard->home)
+            guard->home->ServerResponseCallback(response);
+    });
+}
+
+void HomePageUI::releaseSdkCallbacks()
+{
+    if (!m_pCallbackGuard)
+        return;
+    std::lock_guard<std::mutex> lock(m_pCallbackGuard->mutex);
+    m_pCallbackGuard->home = nullptr;
+}
+
+void HomePageUI::DevStatusCallback(PfDevStatusMap& status)
+{
+    // Will carry each channel's status into the client data and the whole map to the pages.
+    Q_UNUSED(status);
+}
+
+void HomePageUI::ChannelNameCallback(const std::string& channelId, int channelNo, const std::string& name,
+                                     void* user)
+{
+    // Will carry a channel's new name into the client data.
+    Q_UNUSED(channelId);
+    Q_UNUSED(channelNo);
+    Q_UNUSED(name);
+    Q_UNUSED(user);
+}
+
+void HomePageUI::ServerResponseCallback(__tagPfCommand* response)
+{
+    // Will carry the service's answer to a page request on to the pages.
+    Q_UNUSED(response);
+}
+
+void HomePageUI::DataCacheCallback(const std::string& key, const std::string& value)
+{
+    // Will carry the service's "vms.notify.*" notifications to the trees, models and pages.
+    Q_UNUSED(key);
+    Q_UNUSED(value);
+}
+
+void HomePageUI::updateAllDeviceStatus()
+{
+    ClientData* data = kvClientData();
+    data->Init();
+    kvVideoModel()->reSetDeviceTreeNode(data->GetPreviewTree());
+    kvPlayBackVideoModel()->reSetDeviceTreeNode(data->GetRemotePlaybackTree());
+    kvLocalPlayBackVideoModel()->reSetDeviceTreeNode(data->GetLocalPlaybackTree());
+    kvCarouseModel()->reSetDeviceTreeNode(data->GetCarouselTree());
+    PfDevStatusMap status;
+    KvLogic::clientSdk()->requestInterface()->getDeviceStatus({}, status);
+    DevStatusCallback(status);
 }

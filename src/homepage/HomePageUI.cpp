@@ -1,30 +1,30 @@
 #include "HomePageUI.h"
 
+#include "ExportModel.h"
 #include "HomePageBasicBtn.h"
 #include "HomePageFunctionBtn.h"
 #include "HomePageMenuBtn.h"
 #include "IPfClientSdk.h"
-#include "KvLogging.h"
 #include "KvLogic.h"
 #include "KvLowerRightCornerMessageBox.h"
-#include "KvNvrPlayPage.h"
 #include "KvPage.h"
 #include "LibWebCommMgr.h"
-#include "LivePage.h"
-#include "MyWebWidgets.h"
 #include "SkinMgr.h"
 #include "TabBtnWidget.h"
 #include "VideoModel.h"
+#include "WebViewDataCenter.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kDebounceMs = 1000;
 
 constexpr std::size_t index(HomePageFunction function)
 {
@@ -39,24 +39,6 @@ bool isLargeEntry(HomePageFunction function)
 QString translated(const char* sourceText)
 {
     return QCoreApplication::translate("HomePageUI", sourceText);
-}
-
-// The window that carries the session cookies into the web engine: one per process,
-// made by the first home page that primes the cookies and reused by later ones. It is
-// not a child of the home page (it must stay a window of its own), so the home page
-// that primed it last deletes it: a web view left over until the application object
-// goes down outlives parts of the web engine and crashes the client at exit. The
-// cookies stay in the web engine's store after the window is gone.
-struct CookieWindow
-{
-    QPointer<QWidget> window;
-    const QObject* owner = nullptr;
-};
-
-CookieWindow& cookieWindow()
-{
-    static CookieWindow cookies;
-    return cookies;
 }
 
 } // namespace
@@ -82,13 +64,14 @@ HomePageUI::HomePageUI(QWidget* parent) : MainWindowBase(parent)
     layout->addWidget(m_pPageStack);
 
     buildHomePage();
-
-    connect(this, &HomePageUI::sig_updateDeviceStatus, this, &HomePageUI::updateDeviceStatus);
-    connect(kvVideoModel(), &VideoModel::sig_updateDeviceStatus, this, &HomePageUI::updateDeviceStatus);
+    registerSdkCallbacks();
+    connectSignals();
 }
 
 HomePageUI::~HomePageUI()
 {
+    // From here on the SDK's threads find no home page behind their callbacks.
+    releaseSdkCallbacks();
     if (kvVideoModel()->getP2PLoginState())
         KvLogic::clientSdk()->notifyInterface()->p2pLogout();
     // Pages are torn down while this object is still whole; a record that arrives
@@ -97,10 +80,7 @@ HomePageUI::~HomePageUI()
     m_pPageStack = nullptr;
     m_pHomePage = nullptr;
     delete stack;
-    if (cookieWindow().owner == this) {
-        delete cookieWindow().window.data();
-        cookieWindow().owner = nullptr;
-    }
+    releaseCookieWindow();
 }
 
 void HomePageUI::buildHomePage()
@@ -131,6 +111,11 @@ void HomePageUI::buildHomePage()
     m_pPageStack->addWidget(m_pHomePage);
 
     connectEntries();
+    makeTimers();
+    connect(this, &HomePageUI::sig_localrecord_diskfull, this, [this] {
+        KvLowerRightCornerMessageBox::success(this, tr("The local playback video disk is full"), tr("Note"),
+                                              false);
+    });
 }
 
 QLayout* HomePageUI::buildFunctionColumn()
@@ -241,226 +226,41 @@ void HomePageUI::connectEntries()
             &HomePageUI::slots_itemDragouted);
 }
 
-HomePageMenuBtn* HomePageUI::tabOf(HomePageFunction function) const
+void HomePageUI::makeTimers()
 {
-    return m_tabBtns[index(function)];
+    // A burst of notifications leads to one refresh, a second after the last of them.
+    m_pDevRefreshTimer = new QTimer(this);
+    m_pDevRefreshTimer->setSingleShot(true);
+    m_pDevRefreshTimer->setInterval(kDebounceMs);
+    connect(m_pDevRefreshTimer, &QTimer::timeout, this, &HomePageUI::updateAllDeviceStatus);
+    connect(this, &HomePageUI::sig_updateAllDeviceStatus, m_pDevRefreshTimer,
+            [this] { m_pDevRefreshTimer->start(kDebounceMs); });
+
+    m_pSystemDataTimer = new QTimer(this);
+    m_pSystemDataTimer->setSingleShot(true);
+    m_pSystemDataTimer->setInterval(kDebounceMs);
+    connect(m_pSystemDataTimer, &QTimer::timeout, this, [] {
+        kvLibWebCommMgr()->initSystemSetting();
+        kvLibWebCommMgr()->updateSystemLanguage();
+    });
+    connect(this, &HomePageUI::sig_updateSystemData, m_pSystemDataTimer,
+            [this] { m_pSystemDataTimer->start(kDebounceMs); });
 }
 
-QPushButton* HomePageUI::entryOf(HomePageFunction function) const
+void HomePageUI::connectSignals()
 {
-    if (isLargeEntry(function))
-        return m_functionBtns[index(function)];
-    return m_basicBtns[index(function) - kHomePageLargeEntryCount];
-}
-
-const HomePageEntry* HomePageUI::entryOfButton(const QPushButton* btn) const
-{
-    if (!btn)
-        return nullptr;
-    for (const HomePageEntry& entry : homePageEntries()) {
-        if (btn == tabOf(entry.function) || btn == entryOf(entry.function))
-            return &entry;
-    }
-    return nullptr;
-}
-
-const HomePageEntry* HomePageUI::entryOfTab(const HomePageMenuBtn* tab) const
-{
-    if (!tab)
-        return nullptr;
-    for (const HomePageEntry& entry : homePageEntries()) {
-        if (tab == tabOf(entry.function))
-            return &entry;
-    }
-    return nullptr;
-}
-
-HomePageMenuBtn* HomePageUI::tabButton(const QString& objectName, int pageType) const
-{
-    for (const HomePageEntry& entry : homePageEntries()) {
-        if (objectName == QLatin1String(entry.tabObjectName) && (pageType < 0 || pageType == entry.pageType))
-            return tabOf(entry.function);
-    }
-    return nullptr;
-}
-
-QPushButton* HomePageUI::entryButton(const QString& objectName) const
-{
-    for (const HomePageEntry& entry : homePageEntries()) {
-        if (objectName == QLatin1String(entry.entryObjectName))
-            return entryOf(entry.function);
-    }
-    return nullptr;
-}
-
-bool HomePageUI::checkUserRights(QPushButton* btn)
-{
-    const HomePageEntry* entry = entryOfButton(btn);
-    if (!entry)
-        return false;
-    LibWebCommMgr* session = kvLibWebCommMgr();
-    return isHomePageEntryAllowed(
-        *entry, [session](KV::RightOperation right) { return session->getUserFunctionRights(right); },
-        session->getUserType());
-}
-
-void HomePageUI::showNoPermission()
-{
-    KvLowerRightCornerMessageBox::success(this, tr("No permission"), tr("Note"), false);
-}
-
-void HomePageUI::jumpMainPage()
-{
-    if (m_pPageStack)
-        m_pPageStack->setCurrentIndex(0);
-    m_pTabBar->checkedMainTabBtn();
-    emit sig_jumpPage();
-}
-
-void HomePageUI::jumpPage()
-{
-    auto* btn = qobject_cast<QPushButton*>(sender());
-    if (!checkUserRights(btn)) {
-        showNoPermission();
-        return;
-    }
-    const HomePageEntry* entry = entryOfButton(btn);
-    if (entry && (entry->function == HomePageFunction::LiveView ||
-                  entry->function == HomePageFunction::RemotePlayback))
-        showPlayPage(entry->function);
-}
-
-void HomePageUI::showPlayPage(HomePageFunction function)
-{
-    if (!m_pPageStack)
-        return;
-    const bool live = function == HomePageFunction::LiveView;
-    KvPage* page = findPage(live ? KV::PAGE_LIVE_VIEW : KV::PAGE_REMOTE_PLAYBACK);
-    if (!page) {
-        if (live) {
-            page = new LivePage(this);
-            page->init(1, 0, nullptr);
-            page->setPageType(KV::PAGE_LIVE_VIEW);
-        } else {
-            page = new KvNvrPlayPage(this);
-            page->init(3, 0, nullptr);
-            page->setPageType(KV::PAGE_REMOTE_PLAYBACK);
-        }
-    } else if (live && page->currentTabType() != 1) {
-        page->init(1, 0, nullptr);
-    }
-    kvVideoModel()->isLivePage(live);
-    showPage(page, tabOf(function));
-    emit sig_jumpPage();
-}
-
-void HomePageUI::showPage(KvPage* page, HomePageMenuBtn* tab)
-{
-    if (m_pPageStack->indexOf(page) < 0)
-        m_pPageStack->addWidget(page);
-    if (m_pTabBar->findTabBtn(tab) == -1)
-        m_pTabBar->insertTabBtn(tab);
-    m_pPageStack->setCurrentWidget(page);
-    m_pTabBar->checkedTabBtn(tab);
-}
-
-void HomePageUI::callWebView()
-{
-    auto* btn = qobject_cast<QPushButton*>(sender());
-    if (!checkUserRights(btn)) {
-        showNoPermission();
-        return;
-    }
-    const HomePageEntry* entry = entryOfButton(btn);
-    if (entry)
-        qCDebug(lcHomePage) << "web page requested: page type" << entry->pageType << "path"
-                            << entry->servicePath;
-    emit sig_jumpPage();
-}
-
-KvPage* HomePageUI::findPage(int pageType) const
-{
-    if (!m_pPageStack)
-        return nullptr;
-    for (int i = 0; i < m_pPageStack->count(); ++i) {
-        auto* page = qobject_cast<KvPage*>(m_pPageStack->widget(i));
-        if (page && page->pageData().pageType == pageType)
-            return page;
-    }
-    return nullptr;
-}
-
-KvPage* HomePageUI::pageOfTab(const HomePageMenuBtn* tab) const
-{
-    const HomePageEntry* entry = entryOfTab(tab);
-    // A tab without a page of its own must never reach the home page (type 0).
-    if (!entry || entry->pageType == KV::PAGE_HOME)
-        return nullptr;
-    return findPage(entry->pageType);
-}
-
-void HomePageUI::closeMenuBtn()
-{
-    auto* tab = qobject_cast<HomePageMenuBtn*>(sender());
-    jumpMainPage();
-    if (KvPage* page = pageOfTab(tab)) {
-        m_pPageStack->removeWidget(page);
-        page->unInit(nullptr);
-        page->deleteLater();
-    }
-    m_pTabBar->removeTabBtn(tab);
-    emit sig_jumpPage();
-}
-
-void HomePageUI::slots_itemDragouted()
-{
-    auto* tab = qobject_cast<HomePageMenuBtn*>(sender());
-    if (KvPage* page = pageOfTab(tab))
-        emit sig_independentFrame(page, tab);
-}
-
-void HomePageUI::detachPage(KvPage* page, HomePageMenuBtn* tab)
-{
-    if (m_pPageStack && page) {
-        const bool wasCurrent = m_pPageStack->currentWidget() == page;
-        m_pPageStack->removeWidget(page);
-        // The strip falls back to the home tab; the stack must show the home page with it.
-        if (wasCurrent)
-            m_pPageStack->setCurrentIndex(0);
-    }
-    m_pTabBar->removeTabBtn(tab);
-}
-
-void HomePageUI::onClickedALarmInfoPage()
-{
-    emit entryOf(HomePageFunction::AlarmInformation)->clicked(false);
-}
-
-bool HomePageUI::isAlarmInfoTabCurrent() const
-{
-    return m_pTabBar->currentTabBtn() == tabOf(HomePageFunction::AlarmInformation);
-}
-
-void HomePageUI::setTabBarVisible(bool visible)
-{
-    m_pTabBar->setVisible(visible);
-}
-
-void HomePageUI::loadWebView()
-{
-    CookieWindow& cookies = cookieWindow();
-    if (!cookies.window) {
-        cookies.window = new QWidget(nullptr, Qt::FramelessWindowHint);
-        cookies.window->setWindowTitle(QStringLiteral("空白页面"));
-        cookies.window->resize(0, 0);
-        new MyWebWidgets(cookies.window);
-    }
-    cookies.owner = this;
-    cookies.window->show();
-    auto* web = cookies.window->findChild<MyWebWidgets*>();
-    LibWebCommMgr* session = kvLibWebCommMgr();
-    web->SetCookie(QByteArrayLiteral("userToken"), session->getUserToken().toUtf8());
-    web->SetCookie(QByteArrayLiteral("language"), session->systemLanguage().toUtf8());
-    web->OpenUrl(QStringLiteral("http://127.0.0.1"));
-    cookies.window->hide();
+    // Every receiver here is the home page (or lives with it on the GUI thread), so a
+    // signal emitted on an SDK thread runs its slot on the GUI thread.
+    connect(this, &HomePageUI::sig_showWebConfigPage, this, &HomePageUI::showWebConfigPage);
+    connect(this, &HomePageUI::sig_showWebPage, this, &HomePageUI::showWebPage);
+    connect(this, &HomePageUI::sig_showTip, this, &HomePageUI::showTip);
+    connect(this, &HomePageUI::sig_RecordDownload, this, &HomePageUI::RecordDownload);
+    connect(kvExportModel(), &ExportModel::sig_downLoadTip, this, &HomePageUI::slots_downLoadTip);
+    connect(kvExportModel(), &ExportModel::sig_p2pDownLoad, this, &HomePageUI::slots_p2pDownLoad);
+    connect(this, &HomePageUI::sig_updateDeviceStatus, this, &HomePageUI::updateDeviceStatus);
+    connect(kvVideoModel(), &VideoModel::sig_updateDeviceStatus, this, &HomePageUI::updateDeviceStatus);
+    WebViewDataCenter* relay = WebViewDataCenter::instance();
+    connect(relay, &WebViewDataCenter::emitFuncWebNotify, this, &HomePageUI::FuncWebNotifyCallback);
+    connect(relay, &WebViewDataCenter::emitFuncInfoCenterNotify, this,
+            &HomePageUI::FuncInfoCenterNotifyCallback);
 }

@@ -1,24 +1,40 @@
 #pragma once
 
 #include "HomePageEntries.h"
+#include "IPfRequest.h"
 #include "KvTypes.h"
 #include "MainWindowBase.h"
 
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
 #include <array>
+#include <memory>
+#include <string>
 
 class HomePageBasicBtn;
 class HomePageFunctionBtn;
 class HomePageMenuBtn;
 class KvPage;
+class KvWebPage;
 class QHBoxLayout;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class TabBtnWidget;
+class VideoFileDlg;
+struct SdkCallbackGuard;
 
 // The central area of the main window: the tab strip of the open pages above a stack of
 // pages whose first page is the home page with its entries. An entry opens its function
 // as a page of the stack, or brings the open one forward; every entry is guarded by a
-// user right. The class is split by concern over several source files.
+// user right. Most functions are pages of the local service, hosted as KvWebPage tabs.
+// The class also receives the client SDK's callbacks, answers the web pages' messages
+// and shows download results. It is split by concern over several source files:
+// construction (HomePageUI.cpp), navigation (HomePageNavigation.cpp), web page hosting
+// (HomePageWebHosting.cpp), SDK callbacks and routing (HomePageRouting.cpp), page
+// actions (HomePageActions.cpp), downloads and tips (HomePageDownloads.cpp).
 class HomePageUI : public MainWindowBase
 {
     Q_OBJECT
@@ -34,6 +50,10 @@ public:
     bool isAlarmInfoTabCurrent() const;
     // The first page of the stack with that page type; null when there is none.
     KvPage* findPage(int pageType) const;
+    // Creates the web page into slot when it holds null, adds page and tab, shows them.
+    void openWebPage(KvWebPage*& slot, HomePageMenuBtn* tab, const QByteArray& servicePath, int pageType);
+    // Host commands ("cmd") posted by the bridge.
+    void FuncInfoCenterNotifyCallback(QString& message);
 
     TabBtnWidget* tabBar() const { return m_pTabBar; }
     QStackedWidget* pageStack() const { return m_pPageStack; }
@@ -42,11 +62,22 @@ public:
     HomePageMenuBtn* tabButton(const QString& objectName, int pageType = -1) const;
     // The home entry (large or small) of a function by object name; null when none.
     QPushButton* entryButton(const QString& objectName) const;
+    // The file management dialog opened by a page; null when none is open.
+    VideoFileDlg* videoFileDialog() const { return m_pVideoFileDlg; }
 
 signals:
+    void sig_updateAllDeviceStatus();
+    void sig_showWebConfigPage(const QString& ip, int port, const QString& usrName, const QString& psw,
+                               int devType, const QString& language, const QString& strDeviceName,
+                               const QString& strCountry);
+    void sig_showWebPage(const QString& sn, const QJsonObject& jsonObject);
     void sig_jumpPage();
+    void sig_showTip(const QString& text, const QString& title, bool openUrl);
     void sig_alarmInfo();
+    void sig_RecordDownload(const QJsonObject& dataObject);
     void sig_updateDeviceStatus(const QString& devId);
+    void sig_updateSystemData();
+    void sig_localrecord_diskfull();
     void sig_independentFrame(KvPage* page, HomePageMenuBtn* btn);
 
 public slots:
@@ -56,11 +87,22 @@ public slots:
     void loadWebView();
     void callWebView();
     bool checkUserRights(QPushButton* btn);
+    void updateAllDeviceStatus();
+    void showWebConfigPage(const QString& ip, int port, const QString& usrName, const QString& psw,
+                           int devType, const QString& language, const QString& deviceName,
+                           const QString& strCountry);
+    void showWebPage(const QString& sn, const QJsonObject& jsonObject);
+    void showTip(const QString& text, const QString& title, bool openUrl);
+    void slots_downLoadTip(const QString& path);
+    void RecordDownload(const QJsonObject& dataObject);
     void onClickedALarmInfoPage();
     void updateDeviceStatus(const QString& devId);
+    void slots_p2pDownLoad(char* channelGuid, int row);
+    void FuncWebNotifyCallback(QString& msg, QString& sn);
     void slots_itemDragouted();
 
 private:
+    // Construction (HomePageUI.cpp).
     void buildHomePage();
     QLayout* buildFunctionColumn();
     QLayout* buildBasicSettingsColumn();
@@ -69,7 +111,12 @@ private:
     // A column of the home page: its caption above the panel, centred vertically.
     QLayout* makeColumn(const QString& caption, const QString& captionObjectName, QWidget* panel);
     void connectEntries();
+    void makeTimers();
+    void connectSignals();
+    // The cookie window goes with the home page that primed it last.
+    void releaseCookieWindow();
 
+    // Navigation (HomePageNavigation.cpp).
     // The function whose tab or entry btn is; null for any other button.
     const HomePageEntry* entryOfButton(const QPushButton* btn) const;
     // The function whose tab is tab; null for any other button.
@@ -78,20 +125,47 @@ private:
     QPushButton* entryOf(HomePageFunction function) const;
     // The page of a closing or dragged tab, if the stack has it.
     KvPage* pageOfTab(const HomePageMenuBtn* tab) const;
+    bool isAllowed(const HomePageEntry& entry) const;
     void showNoPermission();
     // Opens (or brings forward) the live view or the remote playback page.
     void showPlayPage(HomePageFunction function);
+    // Opens (or brings forward) the web page of a function.
+    void showWebEntry(const HomePageEntry& entry);
     void showPage(KvPage* page, HomePageMenuBtn* tab);
+
+    // Web page hosting (HomePageWebHosting.cpp).
+    void openVideoFileDialog(const QString& sn, const QString& url);
+    void onVideoFileDialogClosed(const QString& sn);
+    void openSettingFromPage();
+
+    // Page actions (HomePageActions.cpp).
+    void answerUserToken(const QString& sn);
+
+    // SDK callbacks (HomePageRouting.cpp). They run on the SDK's threads.
+    void registerSdkCallbacks();
+    // Waits for a callback that is running and keeps every later one away.
+    void releaseSdkCallbacks();
+    void DevStatusCallback(PfDevStatusMap& status);
+    void ChannelNameCallback(const std::string& channelId, int channelNo, const std::string& name,
+                             void* user);
+    void ServerResponseCallback(__tagPfCommand* response);
+    void DataCacheCallback(const std::string& key, const std::string& value);
 
     TabBtnWidget* m_pTabBar = nullptr;
     QStackedWidget* m_pPageStack = nullptr;
     KvPage* m_pHomePage = nullptr;
     QPushButton* m_pHomeBtn = nullptr;
-    // Indexed by HomePageFunction.
+    // The thirteen tabs, indexed by HomePageFunction (live view ... system log).
     std::array<HomePageMenuBtn*, kHomePageFunctionCount> m_tabBtns{};
-    // Live view to TV wall, indexed by HomePageFunction.
+    // The nine large entries, live view to TV wall, indexed by HomePageFunction.
     std::array<HomePageFunctionBtn*, kHomePageLargeEntryCount> m_functionBtns{};
-    // User management to system log, indexed by HomePageFunction minus the large ones.
+    // The four small entries, user management to system log, indexed by HomePageFunction
+    // minus the large ones.
     std::array<HomePageBasicBtn*, kHomePageSmallEntryCount> m_basicBtns{};
     QHBoxLayout* m_pHomeLayout = nullptr;
+    VideoFileDlg* m_pVideoFileDlg = nullptr;
+    QTimer* m_pDevRefreshTimer = nullptr;
+    QTimer* m_pSystemDataTimer = nullptr;
+    // What the SDK's callbacks reach this object through (HomePageRouting.cpp).
+    std::shared_ptr<SdkCallbackGuard> m_pCallbackGuard;
 };

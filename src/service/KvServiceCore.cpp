@@ -166,6 +166,38 @@ QString compact(const QJsonObject& object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// The page language from the "language" cookie: only the known codes, anything else "en".
+QString languageOf(const QHttpServerRequest& request)
+{
+    const QList<QByteArray> cookies = headerOf(request, "Cookie").split(';');
+    for (const QByteArray& cookie : cookies) {
+        const QByteArray pair = cookie.trimmed();
+        if (pair.startsWith("language="))
+            return pair.mid(9) == "zh_CN" ? QStringLiteral("zh_CN") : QStringLiteral("en");
+    }
+    return QStringLiteral("en");
+}
+
+// A list of user rights: whole numbers 1 to 11, each once.
+bool rightsList(const QJsonValue& value, QList<int>* rights)
+{
+    if (!intList(value, rights))
+        return false;
+    for (int i = 0; i < rights->size(); ++i) {
+        if (rights->at(i) < 1 || rights->at(i) > 11 || rights->indexOf(rights->at(i)) != i)
+            return false;
+    }
+    return true;
+}
+
+// A whole number of seconds from a query item; -1 when absent or not a number.
+qint64 secondsOf(const QUrlQuery& query, const QString& key)
+{
+    bool ok = false;
+    const qint64 value = query.queryItemValue(key).toLongLong(&ok);
+    return ok ? value : -1;
+}
+
 bool fromLoopback(const QHttpServerRequest& request)
 {
     return request.remoteAddress().isLoopback();
@@ -269,6 +301,8 @@ void KvServiceCore::setupRoutes()
     routeSecurity();
     routeData();
     routeControl();
+    routeAlarms();
+    routeManagement();
     routePages();
     m_server->setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
         answer(NotFound).write(std::move(responder));
@@ -426,6 +460,9 @@ void KvServiceCore::routeData()
         if (!readBody(request, &body) || text(body, "guid").isEmpty() ||
             text(body, "name").trimmed().isEmpty())
             return answer(BadRequest);
+        // The device tree is device management's; anyone may name their own views.
+        if (m_state->inDeviceTree(text(body, "guid")) && !m_state->hasRight(user, 5))
+            return answer(Forbidden);
         ChannelRef channel;
         if (!m_state->rename(text(body, "guid"), text(body, "name"), &channel))
             return answer(NotFound);
@@ -611,9 +648,9 @@ void KvServiceCore::routeControl()
         const QString description = body.contains(QStringLiteral("description"))
                                         ? text(body, "description")
                                         : QStringLiteral("Motion detected");
-        ServiceEvents::raiseAlarm(m_state.get(), m_sdk, channel,
-                                  body.value(QStringLiteral("eventType")).toInt(1), description);
-        return answer(Ok);
+        const QJsonObject event = ServiceEvents::raiseAlarm(
+            m_state.get(), m_sdk, channel, body.value(QStringLiteral("eventType")).toInt(1), description);
+        return answer(Ok, {{QStringLiteral("event"), event}});
     });
     control("/control/activity", [this](const QJsonObject& body) {
         setActivity(body.value(QStringLiteral("on")).toBool());
@@ -628,7 +665,7 @@ QString KvServiceCore::webRoot() const
                : m_options.webRoot;
 }
 
-QHttpServerResponse KvServiceCore::servePage(const QString& relativePath) const
+QHttpServerResponse KvServiceCore::servePage(const QString& relativePath, const QString& language) const
 {
     QString path = relativePath.isEmpty() ? QStringLiteral("index.html") : relativePath;
     if (path == QLatin1String("qwebchannel.js")) {
@@ -648,7 +685,15 @@ QHttpServerResponse KvServiceCore::servePage(const QString& relativePath) const
         return answer(NotFound);
     const QByteArray mime =
         QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).name().toLatin1();
-    return QHttpServerResponse(mime, file.readAll());
+    if (path != QLatin1String("index.html"))
+        return QHttpServerResponse(mime, file.readAll());
+    // The shell carries the page language, so that the first paint is already translated.
+    QByteArray html = file.readAll();
+    if (language == QLatin1String("zh_CN"))
+        html.replace("<html lang=\"en\">", "<html lang=\"zh_CN\">");
+    QHttpServerResponse response(mime, html);
+    response.setHeader("Cache-Control", "no-store");
+    return response;
 }
 
 void KvServiceCore::routePages()
@@ -656,12 +701,212 @@ void KvServiceCore::routePages()
     // The SDK link's upgrade request must be taken by a route that writes nothing; the
     // server then hands the connection over as a WebSocket (newWebSocketConnection).
     m_server->route("/sdk", [](const QHttpServerRequest&, QHttpServerResponder&&) {});
-    m_server->route("/web/static/", Method::Get, [this] { return servePage({}); });
+    m_server->route("/web/static/", Method::Get,
+                    [this](const QHttpServerRequest& request) { return servePage({}, languageOf(request)); });
     m_server->route("/web/static", Method::Get, [] {
         QHttpServerResponse response(Status::MovedPermanently);
         response.setHeader("Location", "/web/static/");
         return response;
     });
     m_server->route("/web/static/<arg>", Method::Get,
-                    [this](const QUrl& path) { return servePage(path.path()); });
+                    [this](const QUrl& path, const QHttpServerRequest& request) {
+                        return servePage(path.path(), languageOf(request));
+                    });
+}
+
+void KvServiceCore::routeAlarms()
+{
+    m_server->route("/api/alarmconfig", [this](const QHttpServerRequest& request) {
+        const QString user = userOf(request);
+        if (user.isEmpty())
+            return answer(NotAuthenticated);
+        if (request.method() == Method::Get)
+            return answer(Ok, {{QStringLiteral("config"), m_state->alarmConfig()}});
+        if (!m_state->hasRight(user, 7))
+            return answer(Forbidden);
+        QJsonObject body;
+        if (!readBody(request, &body) || !m_state->updateAlarmConfig(body))
+            return answer(BadRequest);
+        return answer(Ok, {{QStringLiteral("config"), m_state->alarmConfig()}});
+    });
+    m_server->route("/api/events", Method::Get, [this](const QHttpServerRequest& request) {
+        if (userOf(request).isEmpty())
+            return answer(NotAuthenticated);
+        const QUrlQuery query = request.query();
+        ServiceState::EventFilter filter;
+        filter.start = secondsOf(query, QStringLiteral("start"));
+        filter.end = secondsOf(query, QStringLiteral("end"));
+        filter.channelId = query.queryItemValue(QStringLiteral("channelId"));
+        filter.eventType = int(secondsOf(query, QStringLiteral("eventType")));
+        return answer(Ok, {{QStringLiteral("events"), m_state->events(filter)}});
+    });
+    m_server->route("/api/events/ack", Method::Post, [this](const QHttpServerRequest& request) {
+        if (userOf(request).isEmpty())
+            return answer(NotAuthenticated);
+        QJsonObject body;
+        QList<int> ids;
+        if (!readBody(request, &body))
+            return answer(BadRequest);
+        const bool all = body.value(QStringLiteral("all")).toBool();
+        if (!all && (!intList(body.value(QStringLiteral("ids")), &ids) || ids.isEmpty()))
+            return answer(BadRequest);
+        return answer(Ok, {{QStringLiteral("acknowledged"), m_state->acknowledge(all ? QList<int>() : ids)}});
+    });
+    m_server->route("/api/events/<arg>/snapshot", Method::Get,
+                    [this](int id, const QHttpServerRequest& request) {
+                        if (userOf(request).isEmpty())
+                            return answer(NotAuthenticated);
+                        const QJsonObject event = m_state->event(id);
+                        QFile file(event.value(QStringLiteral("snapshotPath")).toString());
+                        if (event.isEmpty() || !file.open(QIODevice::ReadOnly))
+                            return answer(NotFound);
+                        return QHttpServerResponse(QByteArrayLiteral("image/png"), file.readAll());
+                    });
+    m_server->route("/api/files/delete", Method::Post, [this](const QHttpServerRequest& request) {
+        if (userOf(request).isEmpty())
+            return answer(NotAuthenticated);
+        QJsonObject body;
+        if (!readBody(request, &body) || text(body, "filePath").isEmpty())
+            return answer(BadRequest);
+        const int removed = m_state->removeFiles(text(body, "filePath"));
+        return removed > 0 ? answer(Ok, {{QStringLiteral("removed"), removed}}) : answer(NotFound);
+    });
+}
+
+void KvServiceCore::routeManagement()
+{
+    // Users: the super administrator's business only.
+    auto superUser = [this](const QHttpServerRequest& request, QString* user) {
+        *user = userOf(request);
+        if (user->isEmpty())
+            return NotAuthenticated;
+        return m_state->userType(*user) == 1 ? Ok : Forbidden;
+    };
+    m_server->route("/api/users", [this, superUser](const QHttpServerRequest& request) {
+        QString user;
+        if (const int code = superUser(request, &user); code != Ok)
+            return answer(code);
+        if (request.method() == Method::Get)
+            return answer(Ok, {{QStringLiteral("users"), m_state->users()}});
+        QJsonObject body;
+        QList<int> rights;
+        if (!readBody(request, &body) || text(body, "userName").trimmed().isEmpty() ||
+            text(body, "password").isEmpty() ||
+            (body.contains(QStringLiteral("rights")) &&
+             !rightsList(body.value(QStringLiteral("rights")), &rights)))
+            return answer(BadRequest);
+        if (m_state->hasUser(text(body, "userName")))
+            return answer(Exists);
+        // Users made here are operators; an empty list of rights gives the operator defaults.
+        m_state->putUser(text(body, "userName"), text(body, "password"), 2, rights);
+        return answer(Ok, m_state->userInfo(text(body, "userName")));
+    });
+    m_server->route("/api/users/delete", Method::Post, [this, superUser](const QHttpServerRequest& request) {
+        QString user;
+        if (const int code = superUser(request, &user); code != Ok)
+            return answer(code);
+        QJsonObject body;
+        if (!readBody(request, &body) || text(body, "userName").isEmpty())
+            return answer(BadRequest);
+        const QString name = text(body, "userName");
+        if (!m_state->hasUser(name))
+            return answer(NotFound);
+        if (m_state->userType(name) == 1)
+            return answer(Forbidden, {}, QStringLiteral("the super administrator cannot be deleted"));
+        // Open clients of that user are told first, then their sessions end.
+        for (const QString& token : m_sessions->tokensOf(name))
+            m_sdk->notify(QStringLiteral("vms.notify.userstatus"), token);
+        m_sessions->closeAllOf(name);
+        m_state->removeUser(name);
+        return answer(Ok);
+    });
+    m_server->route("/api/users/rights", Method::Post, [this, superUser](const QHttpServerRequest& request) {
+        QString user;
+        if (const int code = superUser(request, &user); code != Ok)
+            return answer(code);
+        QJsonObject body;
+        QList<int> rights;
+        if (!readBody(request, &body) || !rightsList(body.value(QStringLiteral("rights")), &rights))
+            return answer(BadRequest);
+        const QString name = text(body, "userName");
+        if (!m_state->hasUser(name))
+            return answer(NotFound);
+        if (m_state->userType(name) == 1)
+            return answer(Forbidden, {}, QStringLiteral("the super administrator keeps every right"));
+        m_state->setRights(name, rights);
+        return answer(Ok, m_state->userInfo(name));
+    });
+
+    m_server->route("/api/recordplan", [this](const QHttpServerRequest& request) {
+        const QString user = userOf(request);
+        if (user.isEmpty())
+            return answer(NotAuthenticated);
+        if (request.method() == Method::Get)
+            return answer(Ok, {{QStringLiteral("plans"), m_state->recordPlans()}});
+        if (!m_state->hasRight(user, 3))
+            return answer(Forbidden);
+        QJsonObject body;
+        QList<int> days;
+        QStringList channels;
+        if (!readBody(request, &body) || !intList(body.value(QStringLiteral("days")), &days) ||
+            days.size() != 7)
+            return answer(BadRequest);
+        if (body.value(QStringLiteral("channelIds")).isArray()) {
+            for (const QJsonValue& v : body.value(QStringLiteral("channelIds")).toArray())
+                channels.append(v.toString());
+        } else {
+            channels.append(text(body, "channelId"));
+        }
+        for (const QString& id : std::as_const(channels)) {
+            if (!m_state->channel(id).valid())
+                return answer(NotFound, {}, QStringLiteral("unknown channel"));
+        }
+        for (const QString& id : std::as_const(channels)) {
+            if (!m_state->setRecordPlan(id, days))
+                return answer(BadRequest);
+        }
+        return answer(Ok, {{QStringLiteral("plans"), m_state->recordPlans()}});
+    });
+
+    m_server->route("/api/emap", [this](const QHttpServerRequest& request) {
+        const QString user = userOf(request);
+        if (user.isEmpty())
+            return answer(NotAuthenticated);
+        const QJsonObject map{{QStringLiteral("picture"), QStringLiteral("/web/static/img/emap.svg")},
+                              {QStringLiteral("width"), 1200},
+                              {QStringLiteral("height"), 800}};
+        if (request.method() == Method::Get)
+            return answer(
+                Ok, {{QStringLiteral("map"), map}, {QStringLiteral("positions"), m_state->mapPositions()}});
+        if (!m_state->hasRight(user, 2))
+            return answer(Forbidden);
+        QJsonObject body;
+        if (!readBody(request, &body) || text(body, "deviceGuid").isEmpty())
+            return answer(BadRequest);
+        const QString device = text(body, "deviceGuid");
+        if (!m_state->hasDevice(device))
+            return answer(NotFound);
+        if (body.value(QStringLiteral("remove")).toBool()) {
+            m_state->removeMapPosition(device);
+        } else if (!body.value(QStringLiteral("x")).isDouble() ||
+                   !body.value(QStringLiteral("y")).isDouble() ||
+                   !m_state->setMapPosition(device, body.value(QStringLiteral("x")).toDouble(),
+                                            body.value(QStringLiteral("y")).toDouble())) {
+            return answer(BadRequest);
+        }
+        return answer(Ok,
+                      {{QStringLiteral("map"), map}, {QStringLiteral("positions"), m_state->mapPositions()}});
+    });
+
+    // What a device's own configuration page needs; only for device management.
+    m_server->route("/api/devices/<arg>/access", Method::Get,
+                    [this](const QString& guid, const QHttpServerRequest& request) {
+                        const QString user = userOf(request);
+                        if (user.isEmpty())
+                            return answer(NotAuthenticated);
+                        if (!m_state->hasRight(user, 5))
+                            return answer(Forbidden);
+                        const QJsonObject access = m_state->deviceAccess(guid);
+                        return access.isEmpty() ? answer(NotFound) : answer(Ok, access);
+                    });
 }

@@ -51,7 +51,10 @@ private:
     void routeData();
     void routeControl();
     void routePages();
-    QHttpServerResponse servePage(const QString& relativePath) const;
+    void routeAlarms();
+    void routeManagement();
+    // language: "en" or "zh_CN", written into index.html's <html lang>.
+    QHttpServerResponse servePage(const QString& relativePath, const QString& language = {}) const;
     // The user of the request's token (Bearer header or userToken cookie), or empty.
     QString userOf(const QHttpServerRequest& request) const;
     QString webRoot() const;

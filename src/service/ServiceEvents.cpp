@@ -1,6 +1,8 @@
 #include "ServiceEvents.h"
 
+#include "EventSnapshot.h"
 #include "SdkHub.h"
+#include "ServiceLog.h"
 #include "ServiceState.h"
 
 #include <QDateTime>
@@ -19,17 +21,23 @@ bool changeStatus(ServiceState* state, SdkHub* sdk, const QString& deviceGuid, i
     return true;
 }
 
-void raiseAlarm(ServiceState* state, SdkHub* sdk, const ChannelRef& channel, int eventType,
-                const QString& description)
+QJsonObject raiseAlarm(ServiceState* state, SdkHub* sdk, const ChannelRef& channel, int eventType,
+                       const QString& description)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    QJsonObject event{{QStringLiteral("eventType"), eventType},
-                      {QStringLiteral("deviceGuid"), channel.deviceGuid},
-                      {QStringLiteral("channelGuid"), channel.channelGuid},
-                      {QStringLiteral("channelNo"), channel.channelNo},
-                      {QStringLiteral("channelName"), channel.name},
-                      {QStringLiteral("time"), now},
-                      {QStringLiteral("description"), description}};
+    const QJsonObject event{{QStringLiteral("eventType"), eventType},
+                            {QStringLiteral("deviceGuid"), channel.deviceGuid},
+                            {QStringLiteral("channelGuid"), channel.channelGuid},
+                            {QStringLiteral("channelNo"), channel.channelNo},
+                            {QStringLiteral("channelName"), channel.name},
+                            {QStringLiteral("time"), now},
+                            {QStringLiteral("description"), description}};
+    const QJsonObject stored = state->addEvent(event);
+    // The picture exists before anyone hears of the event.
+    if (!EventSnapshot::write(stored.value(QStringLiteral("snapshotPath")).toString(), channel.channelGuid,
+                              channel.channelNo, now, eventType))
+        qCWarning(lcService) << "cannot write the snapshot of event"
+                             << stored.value(QStringLiteral("id")).toInt();
     state->addLog({{QStringLiteral("time"), now},
                    {QStringLiteral("userName"), QString()},
                    {QStringLiteral("type"), 1}, // alarm entry
@@ -39,7 +47,8 @@ void raiseAlarm(ServiceState* state, SdkHub* sdk, const ChannelRef& channel, int
     frame.insert(QStringLiteral("type"), QStringLiteral("event"));
     sdk->broadcast(frame);
     sdk->notify(QStringLiteral("vms.notify.alarm"),
-                QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
+                QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    return stored;
 }
 
 } // namespace ServiceEvents

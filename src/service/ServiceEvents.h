@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 class ServiceState;
@@ -13,8 +14,9 @@ namespace ServiceEvents {
 // Stores the status and pushes a "devStatus" frame. False for an unknown channel.
 bool changeStatus(ServiceState* state, SdkHub* sdk, const QString& deviceGuid, int channelNo, int status);
 
-// Pushes an "event" frame and the "vms.notify.alarm" notification, and logs the alarm.
-void raiseAlarm(ServiceState* state, SdkHub* sdk, const ChannelRef& channel, int eventType,
-                const QString& description);
+// Keeps the alarm as an event with its snapshot, pushes an "event" frame and the
+// "vms.notify.alarm" notification (the stored event), and logs the alarm. Returns the event.
+QJsonObject raiseAlarm(ServiceState* state, SdkHub* sdk, const ChannelRef& channel, int eventType,
+                       const QString& description);
 
 } // namespace ServiceEvents

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QUuid>
+#include <QtMath>
 
 namespace {
 
@@ -135,11 +136,21 @@ bool ServiceState::save()
 
 QJsonObject ServiceState::toJson() const
 {
-    return {{QStringLiteral("version"), kStateVersion},   {QStringLiteral("users"), m_users},
-            {QStringLiteral("security"), m_security},     {QStringLiteral("groups"), m_groups},
-            {QStringLiteral("viewGroups"), m_viewGroups}, {QStringLiteral("logs"), m_logs},
-            {QStringLiteral("files"), m_files},           {QStringLiteral("settings"), m_settings},
-            {QStringLiteral("cloud"), m_cloud},           {QStringLiteral("sessions"), m_sessions}};
+    return {{QStringLiteral("version"), kStateVersion},
+            {QStringLiteral("users"), m_users},
+            {QStringLiteral("security"), m_security},
+            {QStringLiteral("groups"), m_groups},
+            {QStringLiteral("viewGroups"), m_viewGroups},
+            {QStringLiteral("logs"), m_logs},
+            {QStringLiteral("files"), m_files},
+            {QStringLiteral("settings"), m_settings},
+            {QStringLiteral("cloud"), m_cloud},
+            {QStringLiteral("sessions"), m_sessions},
+            {QStringLiteral("alarmConfig"), m_alarmConfig},
+            {QStringLiteral("events"), m_events},
+            {QStringLiteral("nextEventId"), m_nextEventId},
+            {QStringLiteral("recordPlans"), m_recordPlans},
+            {QStringLiteral("map"), m_map}};
 }
 
 void ServiceState::fromJson(const QJsonObject& root)
@@ -153,6 +164,11 @@ void ServiceState::fromJson(const QJsonObject& root)
     m_settings = root.value(QStringLiteral("settings")).toObject();
     m_cloud = root.value(QStringLiteral("cloud")).toObject();
     m_sessions = root.value(QStringLiteral("sessions")).toObject();
+    m_alarmConfig = root.value(QStringLiteral("alarmConfig")).toObject();
+    m_events = root.value(QStringLiteral("events")).toArray();
+    m_nextEventId = qMax(1, root.value(QStringLiteral("nextEventId")).toInt(1));
+    m_recordPlans = root.value(QStringLiteral("recordPlans")).toObject();
+    m_map = root.value(QStringLiteral("map")).toObject();
 }
 
 bool ServiceState::setSessions(const QJsonObject& sessions)
@@ -195,6 +211,11 @@ void ServiceState::seedDemo()
     m_logs = {};
     m_files = {};
     m_cloud = {};
+    m_alarmConfig = {};
+    m_events = {};
+    m_nextEventId = 1;
+    m_recordPlans = {};
+    m_map = {};
 }
 
 // ---- users ----
@@ -531,6 +552,9 @@ bool ServiceState::updateSettings(const QJsonObject& changes)
         } else if (key == QLatin1String("imageType")) {
             if (!imageTypes.contains(it->toString()))
                 return false;
+        } else if (key == QLatin1String("downloadPath")) {
+            if (!it->isString())
+                return false;
         } else if (key == QLatin1String("recordDiskFree") || key == QLatin1String("recordDiskNeeded")) {
             if (!it->isDouble() || it->toDouble() < 0)
                 return false;
@@ -562,4 +586,298 @@ bool ServiceState::cloudLogin(const QString& user, const QString& password, QJso
     *account = {{QStringLiteral("nickname"), record.value(QStringLiteral("nickname"))},
                 {QStringLiteral("userId"), record.value(QStringLiteral("userId"))}};
     return true;
+}
+
+// ---- users (list, removal) ----
+
+QJsonArray ServiceState::users() const
+{
+    QJsonArray list;
+    for (auto it = m_users.constBegin(); it != m_users.constEnd(); ++it)
+        list.append(userInfo(it.key()));
+    return list;
+}
+
+bool ServiceState::removeUser(const QString& userName)
+{
+    if (!hasUser(userName) || userType(userName) == 1)
+        return false;
+    m_users.remove(userName);
+    m_security.remove(userName);
+    return save();
+}
+
+// ---- devices (names, access) ----
+
+QString ServiceState::deviceName(const QString& deviceGuid) const
+{
+    for (const QJsonValue& g : m_groups) {
+        for (const QJsonValue& d : g.toObject().value(QStringLiteral("devices")).toArray()) {
+            if (d.toObject().value(QStringLiteral("guid")).toString() == deviceGuid)
+                return d.toObject().value(QStringLiteral("name")).toString();
+        }
+    }
+    return {};
+}
+
+bool ServiceState::hasDevice(const QString& deviceGuid) const
+{
+    return !deviceAccess(deviceGuid).isEmpty();
+}
+
+bool ServiceState::inDeviceTree(const QString& guid) const
+{
+    for (const QJsonValue& g : m_groups) {
+        if (g.toObject().value(QStringLiteral("guid")).toString() == guid)
+            return true;
+    }
+    return hasDevice(guid) || channel(guid).valid();
+}
+
+QJsonObject ServiceState::deviceAccess(const QString& deviceGuid) const
+{
+    for (const QJsonValue& g : m_groups) {
+        for (const QJsonValue& d : g.toObject().value(QStringLiteral("devices")).toArray()) {
+            const QJsonObject device = d.toObject();
+            if (device.value(QStringLiteral("guid")).toString() != deviceGuid)
+                continue;
+            return {{QStringLiteral("ip"), device.value(QStringLiteral("ip"))},
+                    {QStringLiteral("port"), device.value(QStringLiteral("httpPort"))},
+                    {QStringLiteral("devType"), device.value(QStringLiteral("type"))},
+                    {QStringLiteral("userName"), device.value(QStringLiteral("userName"))},
+                    {QStringLiteral("password"), device.value(QStringLiteral("password"))},
+                    {QStringLiteral("deviceName"), device.value(QStringLiteral("name"))},
+                    {QStringLiteral("country"), device.value(QStringLiteral("country")).toString()}};
+        }
+    }
+    return {};
+}
+
+// ---- files (removal) ----
+
+int ServiceState::removeFiles(const QString& filePath)
+{
+    int removed = 0;
+    for (int i = int(m_files.size()) - 1; i >= 0; --i) {
+        if (m_files.at(i).toObject().value(QStringLiteral("filePath")).toString() == filePath) {
+            m_files.removeAt(i);
+            ++removed;
+        }
+    }
+    if (removed > 0)
+        save();
+    return removed;
+}
+
+// ---- alarm configuration ----
+
+namespace {
+constexpr int kMaxRecordSeconds = 300;
+} // namespace
+
+QJsonObject ServiceState::alarmConfig() const
+{
+    const QJsonObject flags = m_alarmConfig.value(QStringLiteral("channels")).toObject();
+    QJsonArray channels;
+    for (const ChannelRef& ref : allChannels()) {
+        const QJsonObject f = flags.value(ref.channelGuid).toObject();
+        channels.append(
+            QJsonObject{{QStringLiteral("channelId"), ref.channelGuid},
+                        {QStringLiteral("channelName"), ref.name},
+                        {QStringLiteral("deviceName"), deviceName(ref.deviceGuid)},
+                        {QStringLiteral("motion"), f.value(QStringLiteral("motion")).toBool(true)},
+                        {QStringLiteral("videoLoss"), f.value(QStringLiteral("videoLoss")).toBool(true)}});
+    }
+    return {
+        {QStringLiteral("soundEnabled"), m_alarmConfig.value(QStringLiteral("soundEnabled")).toBool(true)},
+        {QStringLiteral("soundFile"), m_alarmConfig.value(QStringLiteral("soundFile")).toString()},
+        {QStringLiteral("popupEnabled"), m_alarmConfig.value(QStringLiteral("popupEnabled")).toBool(true)},
+        {QStringLiteral("recordSeconds"), m_alarmConfig.value(QStringLiteral("recordSeconds")).toInt(30)},
+        {QStringLiteral("channels"), channels}};
+}
+
+bool ServiceState::updateAlarmConfig(const QJsonObject& changes)
+{
+    QJsonObject next = m_alarmConfig;
+    for (const char* key : {"soundEnabled", "popupEnabled"}) {
+        const QJsonValue v = changes.value(QLatin1String(key));
+        if (v.isUndefined())
+            continue;
+        if (!v.isBool())
+            return false;
+        next.insert(QLatin1String(key), v);
+    }
+    if (changes.contains(QStringLiteral("soundFile"))) {
+        if (!changes.value(QStringLiteral("soundFile")).isString())
+            return false;
+        next.insert(QStringLiteral("soundFile"), changes.value(QStringLiteral("soundFile")));
+    }
+    if (changes.contains(QStringLiteral("recordSeconds"))) {
+        const QJsonValue v = changes.value(QStringLiteral("recordSeconds"));
+        const double seconds = v.toDouble(-1);
+        if (!v.isDouble() || seconds != qFloor(seconds) || seconds < 0 || seconds > kMaxRecordSeconds)
+            return false;
+        next.insert(QStringLiteral("recordSeconds"), int(seconds));
+    }
+    if (changes.contains(QStringLiteral("channels"))) {
+        const QJsonValue list = changes.value(QStringLiteral("channels"));
+        if (!list.isArray())
+            return false;
+        QJsonObject flags = next.value(QStringLiteral("channels")).toObject();
+        for (const QJsonValue& c : list.toArray()) {
+            const QJsonObject item = c.toObject();
+            const QString id = item.value(QStringLiteral("channelId")).toString();
+            if (!channel(id).valid())
+                return false;
+            QJsonObject f = flags.value(id).toObject();
+            for (const char* key : {"motion", "videoLoss"}) {
+                const QJsonValue v = item.value(QLatin1String(key));
+                if (v.isUndefined())
+                    continue;
+                if (!v.isBool())
+                    return false;
+                f.insert(QLatin1String(key), v);
+            }
+            flags.insert(id, f);
+        }
+        next.insert(QStringLiteral("channels"), flags);
+    }
+    m_alarmConfig = next;
+    return save();
+}
+
+// ---- events ----
+
+namespace {
+QString snapshotPathOf(const QString& dataDir, int id)
+{
+    return QDir::toNativeSeparators(
+        QDir(dataDir).absoluteFilePath(QStringLiteral("snapshots/event-%1.png").arg(id)));
+}
+} // namespace
+
+QJsonObject ServiceState::addEvent(QJsonObject event)
+{
+    const int id = m_nextEventId++;
+    event.insert(QStringLiteral("id"), id);
+    event.insert(QStringLiteral("deviceName"),
+                 deviceName(event.value(QStringLiteral("deviceGuid")).toString()));
+    event.insert(QStringLiteral("snapshotPath"), snapshotPathOf(m_dataDir, id));
+    event.insert(QStringLiteral("acknowledged"), false);
+    m_events.append(event);
+    while (m_events.size() > kMaxEvents) {
+        // The picture goes with its event.
+        QFile::remove(m_events.first().toObject().value(QStringLiteral("snapshotPath")).toString());
+        m_events.removeFirst();
+    }
+    save();
+    return event;
+}
+
+QJsonArray ServiceState::events(const EventFilter& filter) const
+{
+    QJsonArray list;
+    for (qsizetype i = m_events.size() - 1; i >= 0; --i) {
+        const QJsonObject e = m_events.at(i).toObject();
+        const qint64 time = e.value(QStringLiteral("time")).toInteger();
+        if ((filter.start >= 0 && time < filter.start) || (filter.end >= 0 && time > filter.end))
+            continue;
+        if (!filter.channelId.isEmpty() &&
+            e.value(QStringLiteral("channelGuid")).toString() != filter.channelId)
+            continue;
+        if (filter.eventType >= 0 && e.value(QStringLiteral("eventType")).toInt() != filter.eventType)
+            continue;
+        list.append(e);
+    }
+    return list;
+}
+
+QJsonObject ServiceState::event(int id) const
+{
+    for (const QJsonValue& e : m_events) {
+        if (e.toObject().value(QStringLiteral("id")).toInt() == id)
+            return e.toObject();
+    }
+    return {};
+}
+
+int ServiceState::acknowledge(const QList<int>& ids)
+{
+    int changed = 0;
+    for (int i = 0; i < m_events.size(); ++i) {
+        QJsonObject e = m_events.at(i).toObject();
+        if (e.value(QStringLiteral("acknowledged")).toBool())
+            continue;
+        if (!ids.isEmpty() && !ids.contains(e.value(QStringLiteral("id")).toInt()))
+            continue;
+        e.insert(QStringLiteral("acknowledged"), true);
+        m_events[i] = e;
+        ++changed;
+    }
+    if (changed > 0)
+        save();
+    return changed;
+}
+
+// ---- record schedule ----
+
+namespace {
+constexpr int kAllHours = 0xffffff;
+} // namespace
+
+QJsonArray ServiceState::recordPlans() const
+{
+    QJsonArray list;
+    for (const ChannelRef& ref : allChannels()) {
+        QJsonArray days = m_recordPlans.value(ref.channelGuid).toArray();
+        if (days.size() != 7)
+            days = toArray({kAllHours, kAllHours, kAllHours, kAllHours, kAllHours, kAllHours, kAllHours});
+        list.append(QJsonObject{{QStringLiteral("channelId"), ref.channelGuid},
+                                {QStringLiteral("channelName"), ref.name},
+                                {QStringLiteral("deviceName"), deviceName(ref.deviceGuid)},
+                                {QStringLiteral("days"), days}});
+    }
+    return list;
+}
+
+bool ServiceState::setRecordPlan(const QString& channelGuid, const QList<int>& days)
+{
+    if (!channel(channelGuid).valid() || days.size() != 7)
+        return false;
+    for (int mask : days) {
+        if (mask < 0 || mask > kAllHours)
+            return false;
+    }
+    m_recordPlans.insert(channelGuid, toArray(days));
+    return save();
+}
+
+// ---- electronic map ----
+
+QJsonArray ServiceState::mapPositions() const
+{
+    QJsonArray list;
+    for (auto it = m_map.constBegin(); it != m_map.constEnd(); ++it) {
+        const QJsonObject p = it.value().toObject();
+        list.append(QJsonObject{{QStringLiteral("deviceGuid"), it.key()},
+                                {QStringLiteral("x"), p.value(QStringLiteral("x"))},
+                                {QStringLiteral("y"), p.value(QStringLiteral("y"))}});
+    }
+    return list;
+}
+
+bool ServiceState::setMapPosition(const QString& deviceGuid, double x, double y)
+{
+    if (!hasDevice(deviceGuid) || !(x >= 0 && x <= 1) || !(y >= 0 && y <= 1))
+        return false;
+    m_map.insert(deviceGuid, QJsonObject{{QStringLiteral("x"), x}, {QStringLiteral("y"), y}});
+    return save();
+}
+
+bool ServiceState::removeMapPosition(const QString& deviceGuid)
+{
+    if (!m_map.contains(deviceGuid))
+        return false;
+    m_map.remove(deviceGuid);
+    return save();
 }

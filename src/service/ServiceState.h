@@ -28,6 +28,7 @@ public:
     bool load(QString* error);
     bool save();
     QString filePath() const;
+    QString dataDir() const { return m_dataDir; }
 
     // Users
     bool hasSuperUser() const;
@@ -42,6 +43,10 @@ public:
     bool setRights(const QString& userName, const QList<int>& rights);
     QJsonObject userInfo(const QString& userName) const;
     QString superUserName() const;
+    QJsonArray users() const; // userInfo of every user, by name
+    // Removes an operator and the answers kept for it; false for the super administrator
+    // or an unknown user.
+    bool removeUser(const QString& userName);
 
     // Security questions: pairs of (question number 1..7, answer).
     using Answers = QList<QPair<int, QString>>;
@@ -58,6 +63,12 @@ public:
     ChannelRef channel(const QString& channelGuid) const;
     ChannelRef channelByNo(const QString& deviceGuid, int channelNo) const;
     QList<ChannelRef> allChannels() const;
+    QString deviceName(const QString& deviceGuid) const;
+    bool hasDevice(const QString& deviceGuid) const;
+    // True for a group, device or channel (not a view group).
+    bool inDeviceTree(const QString& guid) const;
+    // What the device's own configuration page needs, password included; {} when unknown.
+    QJsonObject deviceAccess(const QString& deviceGuid) const;
     // Renames a group, device, channel or view group; the channel it was, if one.
     bool rename(const QString& guid, const QString& name, ChannelRef* renamedChannel);
 
@@ -65,7 +76,37 @@ public:
     void addLog(const QJsonObject& entry);
     QJsonArray logs() const { return m_logs; }
     void addFile(const QJsonObject& entry);
-    QJsonArray files(int type) const; // type 0: all
+    QJsonArray files(int type) const;         // type 0: all
+    int removeFiles(const QString& filePath); // how many entries named it
+
+    // Alarm configuration: {"soundEnabled","soundFile","popupEnabled","recordSeconds",
+    // "channels":[{"channelId","channelName","deviceName","motion","videoLoss"}]}
+    QJsonObject alarmConfig() const;
+    // Merges the given members; false (nothing changed) for a wrong value or channel.
+    bool updateAlarmConfig(const QJsonObject& changes);
+
+    // Events, oldest first inside, at most kMaxEvents. addEvent gives the event its id and
+    // the path of its snapshot (<dataDir>/snapshots/event-<id>.png) and returns it.
+    QJsonObject addEvent(QJsonObject event);
+    struct EventFilter
+    {
+        qint64 start = -1, end = -1;
+        QString channelId;
+        int eventType = -1;
+    };
+    QJsonArray events(const EventFilter& filter) const; // newest first
+    QJsonObject event(int id) const;
+    int acknowledge(const QList<int>& ids); // empty: all; how many changed
+    static constexpr int kMaxEvents = 2000;
+
+    // Record schedule: per channel seven day masks (bit h = record in hour h), Sunday first.
+    QJsonArray recordPlans() const; // [{"channelId","channelName","deviceName","days"}]
+    bool setRecordPlan(const QString& channelGuid, const QList<int>& days);
+
+    // Electronic map: where devices sit on the map picture, as fractions 0..1.
+    QJsonArray mapPositions() const; // [{"deviceGuid","x","y"}]
+    bool setMapPosition(const QString& deviceGuid, double x, double y);
+    bool removeMapPosition(const QString& deviceGuid);
     QJsonObject settings() const { return m_settings; }
     // Merges known keys; false (nothing changed) when a value is of the wrong kind.
     bool updateSettings(const QJsonObject& changes);
@@ -94,4 +135,9 @@ private:
     QJsonObject m_settings;
     QJsonObject m_cloud;
     QJsonObject m_sessions;
+    QJsonObject m_alarmConfig; // channel flags under "channels" by channel guid
+    QJsonArray m_events;
+    int m_nextEventId = 1;
+    QJsonObject m_recordPlans; // channel guid -> [7 masks]
+    QJsonObject m_map;         // device guid -> {"x","y"}
 };

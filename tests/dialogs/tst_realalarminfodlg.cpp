@@ -1,5 +1,4 @@
 #include "KvTestMain.h"
-#include "MyWebWidgets.h"
 #include "RealAlarmInfoDlg.h"
 #include "ServiceFixture.h"
 
@@ -73,10 +72,10 @@ void TestRealAlarmInfoDlg::cleanup()
 
 void TestRealAlarmInfoDlg::loadsThePage()
 {
-    auto* page = qobject_cast<MyWebWidgets*>(m_panel->pageWidget());
-    QVERIFY(page);
-    QSignalSpy loaded(page->view(), &QWebEngineView::loadFinished);
-    QTRY_COMPARE_WITH_TIMEOUT(page->view()->url(), m_url, 5000);
+    auto* view = qobject_cast<QWebEngineView*>(m_panel->pageWidget());
+    QVERIFY(view);
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), m_url, 5000);
     if (loaded.isEmpty())
         QVERIFY(loaded.wait(20000));
     QCOMPARE(loaded.first().first().toBool(), true);
@@ -134,10 +133,11 @@ void TestRealAlarmInfoDlg::pageCoversThePanelUnderTheButtons()
     m_panel->setFixedSize(size);
     QTRY_COMPARE_WITH_TIMEOUT(m_panel->size(), size, 2000);
 
-    auto* page = qobject_cast<MyWebWidgets*>(m_panel->pageWidget());
-    QVERIFY(page);
-    QCOMPARE(page->geometry(), m_panel->rect());
-    QCOMPARE(page->view()->geometry(), page->rect());
+    // The view takes its size once the first load has finished.
+    auto* view = qobject_cast<QWebEngineView*>(m_panel->pageWidget());
+    QVERIFY(view);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_panel->webWidgets().isLoading(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->geometry(), m_panel->rect(), 2000);
 
     QPushButton* close = button(RealAlarmInfoDlg::kCloseButtonName);
     QPushButton* smallPage = button(RealAlarmInfoDlg::kSmallPageButtonName);

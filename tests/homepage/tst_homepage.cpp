@@ -1,3 +1,6 @@
+#include "CWebComm.h"
+#include "CWebPage.h"
+#include "CWebPageHelper.h"
 #include "HomePageEntries.h"
 #include "HomePageMenuBtn.h"
 #include "HomePageUI.h"
@@ -6,13 +9,21 @@
 #include "KvLogic.h"
 #include "KvLowerRightCornerMessageBox.h"
 #include "KvTestMain.h"
+#include "KvWebPage.h"
 #include "LibWebCommMgr.h"
 #include "LivePage.h"
+#include "LogMgr.h"
+#include "MyWebEngineView.h"
 #include "ServiceFixture.h"
 #include "TabBtnWidget.h"
+#include "VideoFileDlg.h"
 #include "VideoModel.h"
+#include "WebViewDataCenter.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -21,6 +32,8 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -77,16 +90,22 @@ QStringList notices(const HomePageUI& home)
     return shown;
 }
 
-// Runs script in the page and returns its value; invalid on a time-out.
+// Runs script in the page and returns its value; invalid on a time-out. Waits in an
+// event loop of its own: the web engine needs the loop turning, not polled.
 QVariant evaluate(QWebEnginePage* page, const QString& script)
 {
     QVariant result;
+    QEventLoop loop;
     bool done = false;
     page->runJavaScript(script, [&](const QVariant& value) {
         result = value;
         done = true;
+        loop.quit();
     });
-    if (!QTest::qWaitFor([&] { return done; }, 5000))
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    if (!done)
+        loop.exec();
+    if (!done)
         qWarning("the page did not run the script within 5 s");
     return result;
 }
@@ -96,6 +115,39 @@ bool loadAndWait(QWebEngineView& view, const QUrl& url, int timeoutMs = 15000)
     QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
     view.load(url);
     return loaded.wait(timeoutMs) && loaded.first().first().toBool();
+}
+
+// The web page of a function, once its first load has finished; null when none.
+KvWebPage* loadedWebPage(HomePageUI& home, int pageType)
+{
+    auto* page = qobject_cast<KvWebPage*>(home.findPage(pageType));
+    if (!page)
+        return nullptr;
+    if (page->webWidgets().isLoading()) {
+        QSignalSpy loaded(page->webWidgets().webView(), &QWebEngineView::loadFinished);
+        if (!loaded.wait(20000))
+            return nullptr;
+    }
+    return page;
+}
+
+QWebEnginePage* enginePage(KvWebPage* page)
+{
+    return page->webWidgets().webView()->page();
+}
+
+// How often the client's log file holds a text.
+int logLines(const QString& text)
+{
+    QFile file(LogMgr::logFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return int(file.readAll().count(text.toUtf8()));
+}
+
+QString compact(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 // A peer on the loopback address that keeps the head of the last request for its page.
@@ -196,6 +248,18 @@ private slots:
     void destructionLogsOutOfTheCloudSession_data();
     void destructionLogsOutOfTheCloudSession();
     void loadWebViewPrimesTheSessionCookies();
+    void webEntryOpensItsServicePage_data();
+    void webEntryOpensItsServicePage();
+    void webTabComesBackAndClosingFreesIt_data();
+    void webTabComesBackAndClosingFreesIt();
+    void newTabSendsTheSessionCookies();
+    void webViewFillsThePage();
+    void pageGetsTheUserTokenSynchronously();
+    void fileDialogOnceAtATime();
+    void pageOpensTheSettingsTab_data();
+    void pageOpensTheSettingsTab();
+    void deviceConfigurationOpensItsWindow_data();
+    void deviceConfigurationOpensItsWindow();
 
 private:
     bool loginAs(int userType, const QList<int>& rights);
@@ -334,7 +398,7 @@ void TestHomePage::entryRights_data()
     QTest::addColumn<QString>("entryName");
     QTest::addColumn<int>("userType");
     QTest::addColumn<QList<int>>("rights");
-    QTest::addColumn<int>("pageType"); // page opened when allowed; 0 for web pages
+    QTest::addColumn<int>("pageType"); // page opened when allowed
     QTest::addColumn<bool>("allowed");
     const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     QList<int> allButDevices = all;
@@ -344,11 +408,12 @@ void TestHomePage::entryRights_data()
     QTest::newRow("playback without right 11") << "playbackBtn" << 2 << QList<int>{10} << 3 << false;
     QTest::newRow("playback with right 11") << "playbackBtn" << 2 << QList<int>{11} << 3 << true;
     QTest::newRow("device management without right 5")
-        << "deviceManageBtn" << 2 << allButDevices << 0 << false;
-    QTest::newRow("settings with right 4") << "settingBtn" << 2 << QList<int>{4} << 0 << true;
-    QTest::newRow("user management, operator with every right") << "userManageBtn" << 2 << all << 0 << false;
+        << "deviceManageBtn" << 2 << allButDevices << 4 << false;
+    QTest::newRow("settings with right 4") << "settingBtn" << 2 << QList<int>{4} << 8 << true;
+    QTest::newRow("alarm configuration with right 8 only") << "AlarmBtn" << 2 << QList<int>{8} << 5 << false;
+    QTest::newRow("user management, operator with every right") << "userManageBtn" << 2 << all << 11 << false;
     QTest::newRow("user management, super administrator")
-        << "userManageBtn" << 1 << QList<int>{} << 0 << true;
+        << "userManageBtn" << 1 << QList<int>{} << 11 << true;
     QTest::newRow("face recognition, super administrator") << "AIFaceBtn" << 1 << QList<int>{} << 0 << false;
     QTest::newRow("TV wall, super administrator") << "tvWallBtn" << 1 << QList<int>{} << 0 << false;
 }
@@ -371,8 +436,10 @@ void TestHomePage::entryRights()
     if (allowed) {
         QVERIFY(notices(home).isEmpty());
         QCOMPARE(jumped.count(), 1);
-        if (pageType != 0)
+        if (pageType != 0) {
+            QVERIFY(home.findPage(pageType));
             QCOMPARE(home.pageStack()->currentWidget(), home.findPage(pageType));
+        }
     } else {
         QCOMPARE(notices(home), QStringList{QStringLiteral("Note: No permission")});
         QCOMPARE(jumped.count(), 0);
@@ -384,43 +451,37 @@ void TestHomePage::entryRights()
 
 void TestHomePage::alarmTabsMapToTheirOwnPages()
 {
-    QVERIFY(loginAs(2, {8}));
     HomePageUI home(nullptr);
     HomePageMenuBtn* configTab = home.tabButton(QStringLiteral("AlarmMenuBtn"), KV::PAGE_ALARM_CONFIGURATION);
     HomePageMenuBtn* infoTab = home.tabButton(QStringLiteral("AlarmMenuBtn"), KV::PAGE_ALARM_INFORMATION);
     QVERIFY(configTab && infoTab && configTab != infoTab);
     QCOMPARE(configTab->objectName(), infoTab->objectName());
-    QVERIFY(!home.checkUserRights(configTab));
-    QVERIFY(home.checkUserRights(infoTab));
 
-    QPointer<KvPage> configPage = new RecordingPage(KV::PAGE_ALARM_CONFIGURATION);
-    QPointer<KvPage> infoPage = new RecordingPage(KV::PAGE_ALARM_INFORMATION);
-    home.pageStack()->addWidget(configPage);
-    home.pageStack()->addWidget(infoPage);
-    home.tabBar()->insertTabBtn(configTab);
-    home.tabBar()->insertTabBtn(infoTab);
-    home.tabBar()->checkedTabBtn(infoTab);
+    home.entryButton(QStringLiteral("AlarmBtn"))->click();
+    home.entryButton(QStringLiteral("alarmInfoBtn"))->click();
+    QPointer<KvPage> configPage = home.findPage(KV::PAGE_ALARM_CONFIGURATION);
+    QPointer<KvPage> infoPage = home.findPage(KV::PAGE_ALARM_INFORMATION);
+    QVERIFY(configPage && infoPage && configPage != infoPage);
+    QCOMPARE(home.tabBar()->tabCount(), 2);
     QVERIFY(home.isAlarmInfoTabCurrent());
-    home.tabBar()->checkedTabBtn(configTab);
+    configTab->click();
+    QCOMPARE(home.pageStack()->currentWidget(), configPage.data());
     QVERIFY(!home.isAlarmInfoTabCurrent());
 
     infoTab->closeButton()->click();
     flushDeferredDeletes();
     QVERIFY(!infoPage);
-    QVERIFY(configPage);
     QCOMPARE(home.findPage(KV::PAGE_ALARM_CONFIGURATION), configPage.data());
     QCOMPARE(home.tabBar()->findTabBtn(configTab), 0);
-
-    configTab->closeButton()->click();
-    flushDeferredDeletes();
-    QVERIFY(!configPage);
-    QCOMPARE(home.pageStack()->count(), 1);
 
     // The real-time alarm window opens the alarm information entry.
     QSignalSpy jumped(&home, &HomePageUI::sig_jumpPage);
     home.onClickedALarmInfoPage();
     QCOMPARE(jumped.count(), 1);
     QVERIFY(notices(home).isEmpty());
+    QVERIFY(home.findPage(KV::PAGE_ALARM_INFORMATION));
+    QVERIFY(home.isAlarmInfoTabCurrent());
+    QCOMPARE(home.findPage(KV::PAGE_ALARM_CONFIGURATION), configPage.data());
 }
 
 void TestHomePage::onlyTheLiveViewTabDragsOut_data()
@@ -711,6 +772,320 @@ void TestHomePage::loadWebViewPrimesTheSessionCookies()
     // The window goes with the home page, long before the application object.
     home.reset();
     QVERIFY(cookieWindows().isEmpty());
+}
+
+void TestHomePage::webEntryOpensItsServicePage_data()
+{
+    QTest::addColumn<QString>("entryName");
+    QTest::addColumn<QString>("tabName");
+    QTest::addColumn<int>("pageType");
+    QTest::addColumn<QString>("path");
+    struct Row
+    {
+        const char* entry;
+        const char* tab;
+        int type;
+        const char* path;
+    };
+    const Row rows[] = {
+        {"deviceManageBtn", "deviceManageMenuBtn", 4, "/web/static/#/deviceGroupManage"},
+        {"AlarmBtn", "AlarmMenuBtn", 5, "/web/static/#/alarmConfiguration"},
+        {"eMapBtn", "eMapMenuBtn", 6, "/web/static/#/eMap"},
+        {"eventRetrievalBtn", "eventRetrievalMenuBtn", 7, "/web/static/#/eventRetrieval"},
+        {"settingBtn", "settingMenuBtn", 8, "/web/static/#/systemSet"},
+        {"systemLogBtn", "systemLogMenuBtn", 9, "/web/static/#/log"},
+        {"storageBtn", "storageMenuBtn", 10, "/web/static/#/recordPlan"},
+        {"userManageBtn", "userMenuBtn", 11, "/web/static/#/userManage"},
+        {"alarmInfoBtn", "AlarmMenuBtn", 12, "/web/static/#/alarmInformation"},
+    };
+    for (const Row& row : rows)
+        QTest::newRow(row.path + 14) << QString::fromLatin1(row.entry) << QString::fromLatin1(row.tab)
+                                     << row.type << QString::fromLatin1(row.path);
+}
+
+void TestHomePage::webEntryOpensItsServicePage()
+{
+    QFETCH(QString, entryName);
+    QFETCH(QString, tabName);
+    QFETCH(int, pageType);
+    QFETCH(QString, path);
+    HomePageUI home(nullptr);
+    QSignalSpy jumped(&home, &HomePageUI::sig_jumpPage);
+    home.entryButton(entryName)->click();
+
+    auto* page = qobject_cast<KvWebPage*>(home.findPage(pageType));
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("webPageFrame"));
+    QCOMPARE(home.pageStack()->currentWidget(), page);
+    QCOMPARE(home.tabBar()->currentTabBtn(), home.tabButton(tabName, pageType));
+    QCOMPARE(jumped.count(), 1);
+    // The loopback base, a colon, the port and the path: nothing added or removed.
+    const QString address = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port()) + path;
+    QTRY_COMPARE_WITH_TIMEOUT(page->webWidgets().webView()->url().toString(), address, 5000);
+    QVERIFY(loadedWebPage(home, pageType));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(enginePage(page), QStringLiteral("window.kvCurrentView")).toString(),
+                              path.mid(13), 10000);
+}
+
+void TestHomePage::webTabComesBackAndClosingFreesIt_data()
+{
+    QTest::addColumn<QString>("entryName");
+    QTest::addColumn<int>("pageType");
+    QTest::newRow("electronic map") << "eMapBtn" << 6;
+    QTest::newRow("alarm configuration") << "AlarmBtn" << 5;
+    QTest::newRow("alarm information") << "alarmInfoBtn" << 12;
+}
+
+void TestHomePage::webTabComesBackAndClosingFreesIt()
+{
+    QFETCH(QString, entryName);
+    QFETCH(int, pageType);
+    HomePageUI home(nullptr);
+    QPushButton* entry = home.entryButton(entryName);
+    HomePageMenuBtn* tab = home.tabButton(homePageEntryForPageType(pageType)->tabObjectName, pageType);
+    entry->click();
+    QPointer<KvWebPage> page = qobject_cast<KvWebPage*>(home.findPage(pageType));
+    QVERIFY(page);
+    QPointer<MyWebEngineView> view = page->webWidgets().webView();
+    QPointer<QWebEnginePage> engine = view->page();
+    QPointer<CWebComm> bridge = page->webWidgets().webComm();
+    QPointer<QWebChannel> channel = page->webWidgets().webChannel();
+    QVERIFY(view && engine && bridge && channel);
+
+    // Entry twice, then home and the tab: one page and one tab, brought forward each time.
+    entry->click();
+    home.findChild<QPushButton*>(QStringLiteral("homeBtn"))->click();
+    QCOMPARE(home.pageStack()->currentIndex(), 0);
+    tab->click();
+    QCOMPARE(home.pageStack()->currentWidget(), page.data());
+    QCOMPARE(home.pageStack()->count(), 2);
+    QCOMPARE(home.tabBar()->tabCount(), 1);
+    QCOMPARE(home.tabBar()->currentTabBtn(), tab);
+
+    tab->closeButton()->click();
+    QCOMPARE(home.pageStack()->currentIndex(), 0);
+    QCOMPARE(home.tabBar()->findTabBtn(tab), -1);
+    QVERIFY(!home.findPage(pageType));
+    flushDeferredDeletes();
+    QVERIFY(!page);
+    QVERIFY(!view);
+    QVERIFY(!engine);
+    QVERIFY(!bridge);
+    QVERIFY(!channel);
+
+    entry->click();
+    QVERIFY(qobject_cast<KvWebPage*>(home.findPage(pageType)));
+    QCOMPARE(home.tabBar()->findTabBtn(tab), 0);
+}
+
+void TestHomePage::newTabSendsTheSessionCookies()
+{
+    const QString token = kvLibWebCommMgr()->getUserToken();
+    auto setLanguage = [this, &token](const QString& language) {
+        return m_service
+                       ->post(QStringLiteral("/api/settings"), {{QStringLiteral("language"), language}},
+                              token)
+                       .value(QStringLiteral("code"))
+                       .toInt(-1) == 0 &&
+               kvLibWebCommMgr()->initSystemSetting() && kvLibWebCommMgr()->systemLanguage() == language;
+    };
+    QVERIFY(setLanguage(QStringLiteral("zh_CN")));
+    HomePageUI home(nullptr);
+    home.loadWebView();
+    home.entryButton(QStringLiteral("systemLogBtn"))->click();
+    KvWebPage* page = loadedWebPage(home, KV::PAGE_SYSTEM_LOG);
+    const bool restored = setLanguage(QStringLiteral("en"));
+    QVERIFY(page);
+    QVERIFY(restored);
+
+    // The service writes the page language from the "language" cookie of the page's
+    // first request.
+    QCOMPARE(evaluate(enginePage(page), QStringLiteral("document.documentElement.lang")).toString(),
+             QStringLiteral("zh_CN"));
+    // An authenticated route answers a request that carries nothing but the cookies.
+    evaluate(enginePage(page),
+             QStringLiteral("window.__info = null; fetch('/api/user/info', {credentials: "
+                            "'same-origin'}).then(r => r.text()).then(t => window.__info = t);"));
+    QString info;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(info = evaluate(enginePage(page), QStringLiteral("window.__info")).toString()).isEmpty(), 10000);
+    const QJsonObject answer = QJsonDocument::fromJson(info.toUtf8()).object();
+    QCOMPARE(answer.value(QStringLiteral("code")).toInt(-1), 0);
+    QCOMPARE(answer.value(QStringLiteral("userName")).toString(), kAdmin);
+}
+
+void TestHomePage::webViewFillsThePage()
+{
+    QWidget window;
+    auto* home = new HomePageUI(&window);
+    window.resize(1300, 900);
+    home->setGeometry(0, 0, 1300, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    home->entryButton(QStringLiteral("eMapBtn"))->click();
+    KvWebPage* page = loadedWebPage(*home, KV::PAGE_EMAP);
+    QVERIFY(page);
+    QWidget* view = page->webWidgets().webView();
+    for (const QSize& size : {QSize(1300, 900), QSize(1000, 700), QSize(1500, 950)}) {
+        home->setGeometry(QRect(QPoint(0, 0), size));
+        QTRY_COMPARE_WITH_TIMEOUT(home->size(), size, 2000);
+        // The view fills the page between its two one-pixel margins.
+        QTRY_COMPARE_WITH_TIMEOUT(view->geometry(), QRect(0, 1, page->width(), page->height() - 2), 2000);
+        QCOMPARE(page->width(), home->pageStack()->width());
+    }
+}
+
+void TestHomePage::pageGetsTheUserTokenSynchronously()
+{
+    const QString token = kvLibWebCommMgr()->getUserToken();
+    HomePageUI home(nullptr);
+    // The answer is given during the call: even no time to wait is enough.
+    const QString answer = WebViewDataCenter::instance()->NotifyToHostEx(
+        compact({{QStringLiteral("action"), QStringLiteral("getUserToken")}}), 0);
+    QCOMPARE(QJsonDocument::fromJson(answer.toUtf8()).object().value(QStringLiteral("token")).toString(),
+             token);
+
+    home.entryButton(QStringLiteral("eMapBtn"))->click();
+    KvWebPage* page = loadedWebPage(home, KV::PAGE_EMAP);
+    QVERIFY(page);
+    const QString bridge = QStringLiteral("(window.CWebComm || (window.kv && kv.bridge && kv.bridge()))");
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(enginePage(page), QStringLiteral("!!") + bridge).toBool(), 10000);
+    evaluate(enginePage(page),
+             QStringLiteral("window.__tok = null; %1.NotifyToHostSync(JSON.stringify("
+                            "{action: 'getUserToken'}), 1000, function (a) { window.__tok = a; });")
+                 .arg(bridge));
+    QString fromPage;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(fromPage =
+              evaluate(enginePage(page), QStringLiteral("window.__tok === null ? '' : String(window.__tok)"))
+                  .toString())
+             .isEmpty(),
+        5000);
+    QCOMPARE(fromPage, compact({{QStringLiteral("token"), token}}));
+}
+
+void TestHomePage::fileDialogOnceAtATime()
+{
+    HomePageUI home(nullptr);
+    const QString refused = QStringLiteral("showWebPage(type=2), page has open");
+    const int refusedBefore = logLines(refused);
+    const QJsonObject request{
+        {QStringLiteral("action"), QStringLiteral("openUrl")},
+        {QStringLiteral("type"), 2},
+        {QStringLiteral("url"), m_service->url(QStringLiteral("/web/static/#/videoFileManage")).toString()},
+        {QStringLiteral("width"), 800},
+        {QStringLiteral("height"), 600}};
+    WebViewDataCenter* relay = WebViewDataCenter::instance();
+    relay->NotifyToHost(compact(request), QStringLiteral("sn-first"));
+    QPointer<VideoFileDlg> dialog = home.videoFileDialog();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->parent(), &home);
+    QCOMPARE(dialog->webWidgets().webView()->url(),
+             m_service->url(QStringLiteral("/web/static/#/videoFileManage")));
+
+    relay->NotifyToHost(compact(request), QStringLiteral("sn-second"));
+    QCOMPARE(home.videoFileDialog(), dialog.data());
+    QCOMPARE(home.findChildren<VideoFileDlg*>().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(logLines(refused), refusedBefore + 1, 2000);
+
+    QSignalSpy answered(relay, &WebViewDataCenter::emitInfoNotifyEx);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(VideoFileDlg::kCloseButtonName), Qt::LeftButton);
+    QVERIFY(!home.videoFileDialog());
+    QCOMPARE(answered.count(), 1);
+    QCOMPARE(answered.first().at(0).toString(), QStringLiteral("{\"action\":\"notify_dlg_close\"}"));
+    QCOMPARE(answered.first().at(1).toString(), QStringLiteral("sn-first"));
+    flushDeferredDeletes();
+    QVERIFY(!dialog);
+
+    // Once closed, the next request opens a new dialog.
+    relay->NotifyToHost(compact(request), QStringLiteral("sn-third"));
+    QVERIFY(home.videoFileDialog());
+    QCOMPARE(logLines(refused), refusedBefore + 1);
+}
+
+void TestHomePage::pageOpensTheSettingsTab_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QList<int>>("rights");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("systemSet with right 4") << 3 << "systemSet" << QList<int>{4} << true << false;
+    QTest::newRow("systemSet without right 4") << 3 << "systemSet" << QList<int>{1, 2, 5, 9} << false << true;
+    QTest::newRow("type 3, another title") << 3 << "log" << QList<int>{4, 9} << false << false;
+    QTest::newRow("type 1") << 1 << "systemSet" << QList<int>{4} << false << false;
+}
+
+void TestHomePage::pageOpensTheSettingsTab()
+{
+    QFETCH(int, type);
+    QFETCH(QString, title);
+    QFETCH(QList<int>, rights);
+    QFETCH(bool, opens);
+    QFETCH(bool, refused);
+    QVERIFY(loginAs(2, rights));
+    HomePageUI home(nullptr);
+    QSignalSpy jumped(&home, &HomePageUI::sig_jumpPage);
+    const QJsonObject request{{QStringLiteral("action"), QStringLiteral("openUrl")},
+                              {QStringLiteral("type"), type},
+                              {QStringLiteral("title"), title},
+                              {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:1/elsewhere")}};
+    WebViewDataCenter::instance()->NotifyToHost(compact(request), QStringLiteral("sn-1"));
+
+    QCOMPARE(jumped.count(), 0);
+    QCOMPARE(notices(home), refused ? QStringList{QStringLiteral("Note: No permission")} : QStringList{});
+    KvPage* setting = home.findPage(KV::PAGE_SETTING);
+    QCOMPARE(setting != nullptr, opens);
+    if (!opens) {
+        QCOMPARE(home.pageStack()->count(), 1);
+        return;
+    }
+    auto* page = qobject_cast<KvWebPage*>(setting);
+    QVERIFY(page);
+    QCOMPARE(home.pageStack()->currentWidget(), page);
+    QCOMPARE(home.tabBar()->currentTabBtn(), home.tabButton(QStringLiteral("settingMenuBtn")));
+    // The page's address is the settings page's own, not the one the request carried.
+    QTRY_COMPARE_WITH_TIMEOUT(page->webWidgets().webView()->url(),
+                              m_service->url(QStringLiteral("/web/static/#/systemSet")), 5000);
+
+    // Asked again, the open page comes forward.
+    home.jumpMainPage();
+    WebViewDataCenter::instance()->NotifyToHost(compact(request), QStringLiteral("sn-2"));
+    QCOMPARE(home.findPage(KV::PAGE_SETTING), page);
+    QCOMPARE(home.pageStack()->currentWidget(), page);
+    QCOMPARE(home.pageStack()->count(), 2);
+}
+
+void TestHomePage::deviceConfigurationOpensItsWindow_data()
+{
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("device address") << "127.0.0.1" << true;
+    QTest::newRow("not an address") << "no host!" << false;
+}
+
+void TestHomePage::deviceConfigurationOpensItsWindow()
+{
+    QFETCH(QString, ip);
+    QFETCH(bool, opens);
+    HomePageUI home(nullptr);
+    emit home.sig_showWebConfigPage(ip, m_service->port(), QStringLiteral("admin"), QStringLiteral("secret"),
+                                    1, QStringLiteral("en"), QStringLiteral("Device 01"),
+                                    QStringLiteral("US"));
+    flushDeferredDeletes();
+    const QList<CWebPageHelper*> helpers = home.findChildren<CWebPageHelper*>();
+    QCOMPARE(helpers.size(), opens ? 1 : 0);
+    if (!opens)
+        return;
+    CWebPageHelper* helper = helpers.first();
+    QCOMPARE(helper->pageUrl(), QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_service->port())));
+    QVERIFY(helper->window());
+    QVERIFY(helper->window()->isVisible());
+    QVERIFY(helper->window()->windowTitle().contains(QStringLiteral("Device 01")));
+    // The helper owns its window and goes with it.
+    helper->window()->close();
+    QTRY_VERIFY_WITH_TIMEOUT(home.findChildren<CWebPageHelper*>().isEmpty(), 2000);
 }
 
 KV_TEST_MAIN(TestHomePage)

@@ -103,6 +103,18 @@ bool submitLogin(QWidget* dialog, const QString& user, const QString& password, 
     return true;
 }
 
+// Quits the shown main window as a user does: close, and Yes to the question. False while
+// no main window is shown.
+bool quitShownMainWindow(ModalAnswerer& answerer)
+{
+    KvMainFrameUI* window = shownMainWindow();
+    if (!window)
+        return false;
+    answerer.pressWhenShown("yesBtn");
+    QTimer::singleShot(0, window, &QWidget::close);
+    return true;
+}
+
 // The super administrator with security questions set, so that a login does not ask for
 // them.
 bool createAdministrator(ServiceFixture& service)
@@ -281,14 +293,7 @@ private slots:
                               return refusal.pressed() && dialog &&
                                      submitLogin(dialog, kAdmin, kAdminPassword);
                           },
-                          [&] {
-                              KvMainFrameUI* second = shownMainWindow();
-                              if (!second)
-                                  return false;
-                              answerer.pressWhenShown("yesBtn");
-                              QTimer::singleShot(0, second, &QWidget::close);
-                              return true;
-                          },
+                          [&] { return quitShownMainWindow(answerer); },
                       },
                       90000);
 
@@ -332,14 +337,7 @@ private slots:
                                   typed = dialog && submitLogin(dialog, kAdmin, kAdminPassword, true);
                                   return typed;
                               },
-                              [&] {
-                                  KvMainFrameUI* window = shownMainWindow();
-                                  if (!window)
-                                      return false;
-                                  answerer.pressWhenShown("yesBtn");
-                                  QTimer::singleShot(0, window, &QWidget::close);
-                                  return true;
-                              },
+                              [&] { return quitShownMainWindow(answerer); },
                           },
                           60000);
             const int code = host.run();
@@ -476,14 +474,7 @@ private slots:
                     login->click();
                     return true;
                 },
-                [&] {
-                    KvMainFrameUI* window = shownMainWindow();
-                    if (!window)
-                        return false;
-                    answerer.pressWhenShown("yesBtn");
-                    QTimer::singleShot(0, window, &QWidget::close);
-                    return true;
-                },
+                [&] { return quitShownMainWindow(answerer); },
             },
             90000);
 

@@ -1,8 +1,20 @@
 #include "KvTestMain.h"
 #include "ServiceFixture.h"
 
+#include "CWebPage.h"
+#include "VmsWebWidgets.h"
+#include "WebViewDataCenter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkCookie>
 #include <QSignalSpy>
+#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWidget>
+
+#include <memory>
 
 // The page shell of the service, rendered by the web engine outside the client.
 class tst_Pages : public QObject
@@ -30,6 +42,73 @@ private:
         page.load(m_service.url(path));
         return finished.wait(20000) && finished.first().first().toBool();
     }
+
+    // A page of its own profile that carries the cookies the client primes.
+    struct Browser
+    {
+        std::unique_ptr<QWebEngineProfile> profile;
+        std::unique_ptr<QWebEnginePage> page;
+    };
+    std::unique_ptr<Browser> browser(const QString& token, const QByteArray& language = "en")
+    {
+        auto b = std::make_unique<Browser>();
+        b->profile = std::make_unique<QWebEngineProfile>(); // off the record
+        QSignalSpy added(b->profile->cookieStore(), &QWebEngineCookieStore::cookieAdded);
+        const QUrl origin = m_service.url(QStringLiteral("/"));
+        b->profile->cookieStore()->setCookie(QNetworkCookie("userToken", token.toLatin1()), origin);
+        b->profile->cookieStore()->setCookie(QNetworkCookie("language", language), origin);
+        (void)QTest::qWaitFor([&] { return added.size() >= 2; }, 3000);
+        b->page = std::make_unique<QWebEnginePage>(b->profile.get());
+        return b;
+    }
+    // Waits until the script gives the expected text (at most 8 s).
+    bool waitFor(QWebEnginePage& page, const QString& script, const QString& expected)
+    {
+        QString last;
+        const bool ok = QTest::qWaitFor(
+            [&] {
+                last = run(page, script).toString();
+                return last == expected;
+            },
+            8000);
+        if (!ok)
+            qWarning() << script << "gave" << last << "not" << expected;
+        return ok;
+    }
+    QString token()
+    {
+        if (m_token.isEmpty()) {
+            m_service.createSuperUser();
+            m_token = m_service.login(QStringLiteral("admin"), QStringLiteral("Admin@123"));
+        }
+        return m_token;
+    }
+    QJsonObject firstDevice()
+    {
+        return m_service
+            .get(QStringLiteral("/api/devices"),
+                 token())[QStringLiteral("groups")][0][QStringLiteral("devices")][0]
+            .toObject();
+    }
+    // The emitDevStatus text for a device whose channels all have that status.
+    static QString statusText(const QJsonObject& device, int status)
+    {
+        QJsonArray info;
+        for (const QJsonValue& ch : device[QStringLiteral("channels")].toArray())
+            info.append(QJsonObject{{QStringLiteral("channelId"), ch[QStringLiteral("channelNo")]},
+                                    {QStringLiteral("status"), status}});
+        const QJsonArray list{QJsonObject{{QStringLiteral("guid"), device[QStringLiteral("guid")]},
+                                          {QStringLiteral("info"), info}}};
+        return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    }
+    static QString quoted(const QString& text)
+    {
+        return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact))
+            .mid(1)
+            .chopped(1);
+    }
+
+    QString m_token;
 
 private slots:
     void initTestCase() { QVERIFY(m_service.isRunning()); }
@@ -104,6 +183,295 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             run(page, QStringLiteral("document.querySelector('#view section').id")).toString(),
             QStringLiteral("view-eMap"), 5000);
+    }
+
+    void unknownHashListsThePages()
+    {
+        QWebEnginePage page;
+        QVERIFY(load(page, QStringLiteral("/web/static/#/nothing")));
+        QVERIFY(waitFor(page, QStringLiteral("document.querySelector('#view section').id"),
+                        QStringLiteral("view-index")));
+        QCOMPARE(run(page, QStringLiteral("document.querySelectorAll('#view-index a').length")).toInt(), 12);
+        QCOMPARE(run(page, QStringLiteral(
+                               "document.querySelector('#view-index a[href=\"#/userManage\"]').textContent"))
+                     .toString(),
+                 QStringLiteral("User Manage"));
+    }
+
+    void languageFollowsCookie()
+    {
+        auto b = browser(token(), "zh_CN");
+        QSignalSpy finished(b->page.get(), &QWebEnginePage::loadFinished);
+        b->page->load(m_service.url(QStringLiteral("/web/static/#/deviceGroupManage")));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(run(*b->page, QStringLiteral("document.documentElement.lang + ' ' + kv.lang")).toString(),
+                 QStringLiteral("zh_CN zh_CN"));
+        QVERIFY(waitFor(*b->page, QStringLiteral("document.querySelector('#view h2').textContent"),
+                        QStringLiteral("设备管理")));
+        QVERIFY(waitFor(
+            *b->page,
+            QStringLiteral(
+                "document.querySelector('#view th') ? document.querySelector('#view th').textContent : ''"),
+            QStringLiteral("名称")));
+    }
+
+    void deviceListFollowsStatus()
+    {
+        auto b = browser(token());
+        QVERIFY(load(*b->page, QStringLiteral("/web/static/#/deviceGroupManage")));
+        QVERIFY(waitFor(*b->page, QStringLiteral("String(document.querySelectorAll('tr.device').length)"),
+                        QStringLiteral("10")));
+        const QJsonObject device = firstDevice();
+        const QString guid = device[QStringLiteral("guid")].toString();
+        const QString row = QStringLiteral("document.querySelector('tr.device[data-guid=\"%1\"]')").arg(guid);
+        QCOMPARE(run(*b->page, row + QStringLiteral(".querySelector('.name').textContent")).toString(),
+                 device[QStringLiteral("name")].toString());
+        QCOMPARE(run(*b->page, row + QStringLiteral(".querySelector('.online').textContent")).toString(),
+                 QStringLiteral("4 of 4 online"));
+        // What the client relays from the SDK reaches the list.
+        run(*b->page, QStringLiteral("emitDevStatus(%1)").arg(quoted(statusText(device, 0))));
+        QVERIFY(waitFor(*b->page, row + QStringLiteral(".querySelector('.online').textContent"),
+                        QStringLiteral("0 of 4 online")));
+        QCOMPARE(run(*b->page, row + QStringLiteral(".querySelector('.status').textContent")).toString(),
+                 QStringLiteral("Offline"));
+
+        // Renaming goes through the service.
+        run(*b->page, row + QStringLiteral(".querySelector('.renameBtn').click();"
+                                           "document.querySelector('.renameInput').value = 'Front gate';"
+                                           "document.querySelector('.okBtn').click();"));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return firstDevice()[QStringLiteral("name")].toString() == QLatin1String("Front gate"); },
+            5000));
+        QVERIFY(waitFor(*b->page, row + QStringLiteral(".querySelector('.name').textContent"),
+                        QStringLiteral("Front gate")));
+    }
+
+    void mapShowsPlacedDevices()
+    {
+        const QJsonObject device = firstDevice();
+        const QString guid = device[QStringLiteral("guid")].toString();
+        QCOMPARE(m_service
+                     .post(QStringLiteral("/api/emap"),
+                           {{QStringLiteral("deviceGuid"), guid},
+                            {QStringLiteral("x"), 0.5},
+                            {QStringLiteral("y"), 0.25}},
+                           token())[QStringLiteral("code")]
+                     .toInt(),
+                 0);
+        auto b = browser(token());
+        QVERIFY(load(*b->page, QStringLiteral("/web/static/#/eMap")));
+        const QString marker =
+            QStringLiteral("document.querySelector('.marker[data-guid=\"%1\"]')").arg(guid);
+        QVERIFY(waitFor(*b->page,
+                        marker + QStringLiteral(" ? ") + marker + QStringLiteral(".dataset.status : ''"),
+                        QStringLiteral("online")));
+        QCOMPARE(run(*b->page,
+                     marker + QStringLiteral(".style.left + ' ' + ") + marker + QStringLiteral(".style.top"))
+                     .toString(),
+                 QStringLiteral("50% 25%"));
+        QCOMPARE(run(*b->page, QStringLiteral("document.querySelectorAll('.unplaced li').length")).toInt(),
+                 9);
+        QVERIFY(waitFor(*b->page,
+                        QStringLiteral("String(document.querySelector('.mapPicture').naturalWidth > 0)"),
+                        QStringLiteral("true")));
+        run(*b->page, QStringLiteral("emitDevStatus(%1)").arg(quoted(statusText(device, 0))));
+        QVERIFY(waitFor(*b->page, marker + QStringLiteral(".dataset.status"), QStringLiteral("offline")));
+        const QJsonObject event = m_service
+                                      .control(QStringLiteral("/control/event"),
+                                               {{QStringLiteral("channelGuid"),
+                                                 device[QStringLiteral("channels")][0]
+                                                       [QStringLiteral("guid")]}})[QStringLiteral("event")]
+                                      .toObject();
+        run(*b->page,
+            QStringLiteral("emitDataCacheNotify('vms.notify.alarm', %1)")
+                .arg(quoted(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)))));
+        QVERIFY(waitFor(*b->page, marker + QStringLiteral(".dataset.status"), QStringLiteral("alarm")));
+        m_service.post(QStringLiteral("/api/emap"),
+                       {{QStringLiteral("deviceGuid"), guid}, {QStringLiteral("remove"), true}}, token());
+    }
+
+    void settingsAreStored()
+    {
+        auto b = browser(token());
+        QVERIFY(load(*b->page, QStringLiteral("/web/static/#/systemSet")));
+        QVERIFY(waitFor(*b->page,
+                        QStringLiteral("document.querySelector('select.imageType') ? "
+                                       "document.querySelector('select.imageType').value : ''"),
+                        QStringLiteral("jpg")));
+        run(*b->page, QStringLiteral("document.querySelector('select.imageType').value = 'png';"
+                                     "document.querySelector('.saveBtn').click();"));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return m_service.get(QStringLiteral("/api/settings"))[QStringLiteral("imageType")] ==
+                       QLatin1String("png");
+            },
+            5000));
+        QVERIFY(waitFor(
+            *b->page,
+            QStringLiteral(
+                "document.querySelector('.toast') ? document.querySelector('.toast').textContent : ''"),
+            QStringLiteral("Saved")));
+        m_service.post(QStringLiteral("/api/settings"),
+                       {{QStringLiteral("imageType"), QStringLiteral("jpg")}}, token());
+    }
+
+    void logFiltersAndPages()
+    {
+        for (int i = 0; i < 25; ++i)
+            m_service.post(QStringLiteral("/api/systemlog"),
+                           {{QStringLiteral("type"), 0},
+                            {QStringLiteral("description"), 1},
+                            {QStringLiteral("node"), QString()}},
+                           token());
+        m_service.control(QStringLiteral("/control/event"), {});
+        const int total = int(m_service.get(QStringLiteral("/api/systemlog"), token())[QStringLiteral("logs")]
+                                  .toArray()
+                                  .size());
+        QVERIFY(total >= 26);
+        auto b = browser(token());
+        QVERIFY(load(*b->page, QStringLiteral("/web/static/#/log")));
+        QVERIFY(waitFor(
+            *b->page,
+            QStringLiteral(
+                "document.querySelector('.pageNo') ? document.querySelector('.count').textContent : ''"),
+            QStringLiteral("Entries: %1").arg(total)));
+        const int rows =
+            run(*b->page, QStringLiteral("document.querySelectorAll('tr.logRow').length")).toInt();
+        QVERIFY2(rows >= 10 && rows < total, qPrintable(QString::number(rows)));
+        // Newest first: the alarm heads the list.
+        QCOMPARE(
+            run(*b->page, QStringLiteral("document.querySelector('tr.logRow td:nth-child(2)').textContent"))
+                .toString(),
+            QStringLiteral("Alarm"));
+        run(*b->page, QStringLiteral("document.querySelector('.nextBtn').click()"));
+        QVERIFY(waitFor(
+            *b->page,
+            QStringLiteral(
+                "document.querySelector('.pageNo').textContent.indexOf('Page 2 of') === 0 ? 'yes' : 'no'"),
+            QStringLiteral("yes")));
+        const int alarms = int(
+            m_service.get(QStringLiteral("/api/events"), token())[QStringLiteral("events")].toArray().size());
+        run(*b->page, QStringLiteral("var s = document.querySelector('.typeFilter'); s.value = '1'; "
+                                     "s.dispatchEvent(new Event('change'));"));
+        QVERIFY(waitFor(*b->page, QStringLiteral("document.querySelector('.count').textContent"),
+                        QStringLiteral("Entries: %1").arg(alarms)));
+        QCOMPARE(
+            run(*b->page, QStringLiteral("document.querySelector('tr.logRow td:nth-child(3)').textContent"))
+                .toString(),
+            QStringLiteral("Motion detection"));
+    }
+
+    void recordPlanIsStored()
+    {
+        auto b = browser(token());
+        QVERIFY(load(*b->page, QStringLiteral("/web/static/#/recordPlan")));
+        QVERIFY(waitFor(*b->page,
+                        QStringLiteral("String(document.querySelectorAll('.cell.on[data-day]').length)"),
+                        QStringLiteral("168")));
+        // Clear Sunday 00:00-03:00 with one stroke, then save.
+        run(*b->page,
+            QStringLiteral("var c = function (h) { return "
+                           "document.querySelector('.cell[data-day=\"0\"][data-hour=\"' + h + '\"]'); };"
+                           "c(0).dispatchEvent(new PointerEvent('pointerdown', {bubbles: true}));"
+                           "c(1).dispatchEvent(new PointerEvent('pointerover', {bubbles: true}));"
+                           "c(2).dispatchEvent(new PointerEvent('pointerover', {bubbles: true}));"
+                           "window.dispatchEvent(new PointerEvent('pointerup'));"
+                           "c(3).dispatchEvent(new PointerEvent('pointerover', {bubbles: true}));"
+                           "document.querySelector('.saveBtn').click();"));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return m_service
+                           .get(QStringLiteral("/api/recordplan"),
+                                token())[QStringLiteral("plans")][0][QStringLiteral("days")][0]
+                           .toInt() == 0xfffff8;
+            },
+            5000));
+        QCOMPARE(m_service
+                     .get(QStringLiteral("/api/recordplan"),
+                          token())[QStringLiteral("plans")][1][QStringLiteral("days")][0]
+                     .toInt(),
+                 0xffffff);
+    }
+
+    void userManageForTheSuperAdministratorOnly()
+    {
+        auto admin = browser(token());
+        QVERIFY(load(*admin->page, QStringLiteral("/web/static/#/userManage")));
+        QVERIFY(waitFor(*admin->page,
+                        QStringLiteral("Array.from(document.querySelectorAll('.users li')).map(function (l) "
+                                       "{ return l.dataset.user; }).join(',')"),
+                        QStringLiteral("admin")));
+        // Add an operator through the dialog.
+        run(*admin->page, QStringLiteral("document.querySelector('.addBtn').click();"
+                                         "document.querySelector('.newUserName').value = 'guard';"
+                                         "document.querySelector('.newPassword').value = 'Guard@123';"
+                                         "document.querySelector('.confirmPassword').value = 'Guard@123';"
+                                         "document.querySelector('.okBtn').click();"));
+        QVERIFY(waitFor(*admin->page,
+                        QStringLiteral("Array.from(document.querySelectorAll('.users li')).map(function (l) "
+                                       "{ return l.dataset.user; }).join(',')"),
+                        QStringLiteral("admin,guard")));
+        const QString guard = m_service.login(QStringLiteral("guard"), QStringLiteral("Guard@123"));
+        QVERIFY(!guard.isEmpty());
+        QCOMPARE(m_service.get(QStringLiteral("/api/user/info"), guard)[QStringLiteral("rights")].toArray(),
+                 (QJsonArray{1, 2, 6, 8, 10, 11}));
+
+        auto other = browser(guard);
+        QVERIFY(load(*other->page, QStringLiteral("/web/static/#/userManage")));
+        QVERIFY(waitFor(
+            *other->page,
+            QStringLiteral(
+                "document.querySelector('.denied') ? document.querySelector('.denied').textContent : ''"),
+            QStringLiteral("Only the super administrator can manage users.")));
+        QCOMPARE(run(*other->page, QStringLiteral("document.querySelectorAll('.users li').length")).toInt(),
+                 0);
+    }
+
+    void deviceConfigurationGoesToTheHost()
+    {
+        // Inside the client's container: no cookies, the token comes from the host.
+        QList<QJsonObject> messages;
+        QObject context;
+        connect(WebViewDataCenter::instance(), &WebViewDataCenter::emitFuncWebNotify, &context,
+                [&](QString& msg, QString& sn) {
+                    const QJsonObject message = QJsonDocument::fromJson(msg.toUtf8()).object();
+                    if (message[QStringLiteral("action")] == QLatin1String("getUserToken"))
+                        WebViewDataCenter::instance()->HostResponse(
+                            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("token"), token()}})
+                                                  .toJson(QJsonDocument::Compact)),
+                            sn);
+                    else
+                        messages.append(message);
+                });
+        QWidget host;
+        auto web = std::make_unique<VmsWebWidgets>(&host);
+        web->setViewSize(1000, 600);
+        QSignalSpy finished(web->webPage(), &QWebEnginePage::loadFinished);
+        web->loadUrl(m_service.url(QStringLiteral("/web/static/#/deviceGroupManage")).toString());
+        QVERIFY(finished.wait(20000));
+        QWebEnginePage& page = *web->webPage();
+        QVERIFY(waitFor(page, QStringLiteral("String(window.kvBridgeReady)"), QStringLiteral("true")));
+        QVERIFY(waitFor(page, QStringLiteral("String(document.querySelectorAll('tr.device').length)"),
+                        QStringLiteral("10")));
+
+        const QJsonObject device = firstDevice();
+        const QJsonObject access = m_service.get(
+            QStringLiteral("/api/devices/%1/access").arg(device[QStringLiteral("guid")].toString()), token());
+        run(page, QStringLiteral("document.querySelector('tr.device[data-guid=\"%1\"] .configBtn').click()")
+                      .arg(device[QStringLiteral("guid")].toString()));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 5000);
+        const QJsonObject sent = messages.first();
+        QCOMPARE(sent[QStringLiteral("action")].toString(), QStringLiteral("openDevConfig"));
+        QCOMPARE(sent[QStringLiteral("ip")].toString(), device[QStringLiteral("ip")].toString());
+        QCOMPARE(sent[QStringLiteral("port")].toInt(), device[QStringLiteral("httpPort")].toInt());
+        QVERIFY(sent[QStringLiteral("port")].isDouble() && sent[QStringLiteral("devType")].isDouble());
+        QCOMPARE(sent[QStringLiteral("devType")].toInt(), device[QStringLiteral("type")].toInt());
+        QCOMPARE(sent[QStringLiteral("userName")].toString(), device[QStringLiteral("userName")].toString());
+        QCOMPARE(sent[QStringLiteral("password")].toString(), access[QStringLiteral("password")].toString());
+        QCOMPARE(sent[QStringLiteral("deviceName")].toString(), device[QStringLiteral("name")].toString());
+        QCOMPARE(sent[QStringLiteral("language")].toString(), QStringLiteral("en"));
+        QVERIFY(sent[QStringLiteral("country")].isString());
+        web.reset();
     }
 };
 

@@ -1,6 +1,7 @@
 #include "KvTestMain.h"
 #include "ServiceFixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -103,6 +104,34 @@ private:
         return tree[QStringLiteral("groups")][0][QStringLiteral("devices")][0][QStringLiteral("channels")][0]
                    [QStringLiteral("guid")]
                        .toString();
+    }
+    QJsonObject firstDevice()
+    {
+        const QJsonObject tree = m_service->get(QStringLiteral("/api/devices"), adminToken());
+        return tree[QStringLiteral("groups")][0][QStringLiteral("devices")][0].toObject();
+    }
+    // An operator with exactly these rights, logged in.
+    QString operatorToken(const QList<int>& rights)
+    {
+        if (adminToken().isEmpty() ||
+            !m_service->createUser(QStringLiteral("operator"), QStringLiteral("Oper@123"), 2, rights))
+            return {};
+        return m_service->login(QStringLiteral("operator"), QStringLiteral("Oper@123"));
+    }
+    // A raw GET: the body, with the HTTP status and content type.
+    QByteArray fetch(const QString& path, const QByteArray& cookie, int* status, QString* type = nullptr)
+    {
+        QNetworkAccessManager nam;
+        QNetworkRequest request(m_service->url(path));
+        if (!cookie.isEmpty())
+            request.setRawHeader("Cookie", cookie);
+        std::unique_ptr<QNetworkReply> reply(nam.get(request));
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 5000))
+            return {};
+        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (type)
+            *type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+        return reply->readAll();
     }
 
 private slots:
@@ -720,6 +749,406 @@ private slots:
         QTcpSocket local;
         local.connectToHost(QHostAddress::LocalHost, m_service->port());
         QVERIFY(local.waitForConnected(3000));
+    }
+
+    void alarmConfigChanges()
+    {
+        const QString token = adminToken();
+        const QJsonObject before =
+            m_service->get(QStringLiteral("/api/alarmconfig"), token)[QStringLiteral("config")].toObject();
+        QCOMPARE(before[QStringLiteral("recordSeconds")].toInt(), 30);
+        QCOMPARE(before[QStringLiteral("channels")].toArray().size(), 40);
+        const QString channel = firstChannelId();
+        const QJsonObject change{
+            {QStringLiteral("soundEnabled"), false},
+            {QStringLiteral("recordSeconds"), 120},
+            {QStringLiteral("channels"), QJsonArray{QJsonObject{{QStringLiteral("channelId"), channel},
+                                                                {QStringLiteral("motion"), false}}}}};
+        const QJsonObject after = m_service->post(QStringLiteral("/api/alarmconfig"), change, token);
+        QCOMPARE(codeOf(after), 0);
+        QVERIFY(m_service->restart());
+        const QJsonObject stored =
+            m_service->get(QStringLiteral("/api/alarmconfig"), token)[QStringLiteral("config")].toObject();
+        QCOMPARE(stored, after[QStringLiteral("config")].toObject());
+        QCOMPARE(stored[QStringLiteral("soundEnabled")].toBool(), false);
+        QCOMPARE(stored[QStringLiteral("popupEnabled")].toBool(), true);
+        QCOMPARE(stored[QStringLiteral("recordSeconds")].toInt(), 120);
+        const QJsonObject first = stored[QStringLiteral("channels")][0].toObject();
+        QCOMPARE(first[QStringLiteral("channelId")].toString(), channel);
+        QCOMPARE(first[QStringLiteral("motion")].toBool(), false);
+        QCOMPARE(first[QStringLiteral("videoLoss")].toBool(), true);
+    }
+
+    void alarmConfigRefused_data()
+    {
+        QTest::addColumn<QJsonObject>("change");
+        QTest::addColumn<QList<int>>("rights"); // empty: the super administrator
+        QTest::addColumn<int>("code");
+        QTest::newRow("too long") << QJsonObject{{QStringLiteral("recordSeconds"), 301}} << QList<int>{} << 1;
+        QTest::newRow("not whole") << QJsonObject{{QStringLiteral("recordSeconds"), 1.5}} << QList<int>{}
+                                   << 1;
+        QTest::newRow("text flag") << QJsonObject{{QStringLiteral("popupEnabled"), QStringLiteral("yes")}}
+                                   << QList<int>{} << 1;
+        QTest::newRow("unknown channel")
+            << QJsonObject{{QStringLiteral("soundEnabled"), false},
+                           {QStringLiteral("channels"),
+                            QJsonArray{QJsonObject{{QStringLiteral("channelId"), QStringLiteral("none")}}}}}
+            << QList<int>{} << 1;
+        QTest::newRow("no right") << QJsonObject{{QStringLiteral("soundEnabled"), false}} << QList<int>{1, 8}
+                                  << 4;
+    }
+    void alarmConfigRefused()
+    {
+        QFETCH(QJsonObject, change);
+        QFETCH(QList<int>, rights);
+        QFETCH(int, code);
+        const QString token = rights.isEmpty() ? adminToken() : operatorToken(rights);
+        QVERIFY(!token.isEmpty());
+        const QJsonObject before = m_service->get(QStringLiteral("/api/alarmconfig"), token);
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/alarmconfig"), change, token)), code);
+        QCOMPARE(m_service->get(QStringLiteral("/api/alarmconfig"), token), before);
+    }
+
+    void alarmsBecomeEvents()
+    {
+        const QString token = adminToken();
+        SdkClient client(m_service->port(), token);
+        QVERIFY(client.waitConnected());
+        const QJsonArray channels = firstDevice()[QStringLiteral("channels")].toArray();
+        const QString ch1 = channels[0][QStringLiteral("guid")].toString();
+        const QString ch2 = channels[1][QStringLiteral("guid")].toString();
+        QCOMPARE(codeOf(m_service->control(QStringLiteral("/control/event"),
+                                           {{QStringLiteral("channelGuid"), ch1}})),
+                 0);
+        QCOMPARE(codeOf(m_service->control(QStringLiteral("/control/event"),
+                                           {{QStringLiteral("channelGuid"), ch2},
+                                            {QStringLiteral("eventType"), 2},
+                                            {QStringLiteral("description"), QStringLiteral("Video loss")}})),
+                 0);
+
+        const QJsonArray events =
+            m_service->get(QStringLiteral("/api/events"), token)[QStringLiteral("events")].toArray();
+        QCOMPARE(events.size(), 2);
+        const QJsonObject newest = events[0].toObject();
+        QCOMPARE(newest[QStringLiteral("id")].toInt(), 2);
+        QCOMPARE(newest[QStringLiteral("channelGuid")].toString(), ch2);
+        QCOMPARE(newest[QStringLiteral("deviceName")].toString(), QStringLiteral("Device 01"));
+        QCOMPARE(newest[QStringLiteral("eventType")].toInt(), 2);
+        QCOMPARE(newest[QStringLiteral("acknowledged")].toBool(), false);
+
+        // The announcement carries the kept event; its picture is already on disk.
+        const QJsonObject alarm = client.waitFrame(QStringLiteral("dataCache"));
+        QCOMPARE(alarm[QStringLiteral("key")].toString(), QStringLiteral("vms.notify.alarm"));
+        const QJsonObject announced =
+            QJsonDocument::fromJson(alarm[QStringLiteral("value")].toString().toUtf8()).object();
+        QCOMPARE(announced, events[1].toObject());
+        const QString path = announced[QStringLiteral("snapshotPath")].toString();
+        QVERIFY(QDir::isAbsolutePath(path));
+        QVERIFY(QDir::fromNativeSeparators(path).startsWith(QDir(m_service->dataDir()).absolutePath() +
+                                                            QStringLiteral("/snapshots/")));
+        QFile picture(path);
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        const QByteArray png = picture.readAll();
+        QVERIFY(png.startsWith("\x89PNG"));
+
+        int status = 0;
+        QString type;
+        const QByteArray served =
+            fetch(QStringLiteral("/api/events/1/snapshot"), "userToken=" + token.toLatin1(), &status, &type);
+        QCOMPARE(status, 200);
+        QCOMPARE(type, QStringLiteral("image/png"));
+        QCOMPARE(served, png);
+        fetch(QStringLiteral("/api/events/99/snapshot"), "userToken=" + token.toLatin1(), &status);
+        QCOMPARE(status, 404);
+        fetch(QStringLiteral("/api/events/1/snapshot"), QByteArray(), &status);
+        QCOMPARE(status, 401);
+
+        // Ids go on after a restart.
+        QVERIFY(m_service->restart());
+        QCOMPARE(
+            m_service
+                ->control(QStringLiteral("/control/event"), {})[QStringLiteral("event")][QStringLiteral("id")]
+                .toInt(),
+            3);
+    }
+
+    void eventFilters_data()
+    {
+        QTest::addColumn<QString>("query"); // %1 first channel, %2 now, %3 in an hour
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("all") << QString() << QList<int>{3, 2, 1};
+        QTest::newRow("channel") << QStringLiteral("channelId=%1") << QList<int>{3, 1};
+        QTest::newRow("type") << QStringLiteral("eventType=2") << QList<int>{2};
+        QTest::newRow("channel and type") << QStringLiteral("channelId=%1&eventType=1") << QList<int>{3, 1};
+        QTest::newRow("from now") << QStringLiteral("start=%2") << QList<int>{3, 2, 1};
+        QTest::newRow("future") << QStringLiteral("start=%3") << QList<int>{};
+        QTest::newRow("past") << QStringLiteral("end=1000") << QList<int>{};
+    }
+    void eventFilters()
+    {
+        QFETCH(QString, query);
+        QFETCH(QList<int>, ids);
+        const QString token = adminToken();
+        const QString ch1 = firstChannelId();
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        m_service->control(QStringLiteral("/control/event"), {{QStringLiteral("channelGuid"), ch1}});
+        m_service->control(QStringLiteral("/control/event"),
+                           {{QStringLiteral("channelGuid"),
+                             firstDevice()[QStringLiteral("channels")][1][QStringLiteral("guid")]},
+                            {QStringLiteral("eventType"), 2}});
+        m_service->control(QStringLiteral("/control/event"), {{QStringLiteral("channelGuid"), ch1}});
+        const QString path =
+            QStringLiteral("/api/events?") + QString(query)
+                                                 .replace(QStringLiteral("%1"), ch1)
+                                                 .replace(QStringLiteral("%2"), QString::number(now))
+                                                 .replace(QStringLiteral("%3"), QString::number(now + 3600));
+        QList<int> got;
+        for (const QJsonValue& e : m_service->get(path, token)[QStringLiteral("events")].toArray())
+            got.append(e[QStringLiteral("id")].toInt());
+        QCOMPARE(got, ids);
+    }
+
+    void acknowledgeEvents()
+    {
+        const QString token = adminToken();
+        for (int i = 0; i < 3; ++i)
+            m_service->control(QStringLiteral("/control/event"), {});
+        QCOMPARE(m_service
+                     ->post(QStringLiteral("/api/events/ack"), {{QStringLiteral("ids"), QJsonArray{2, 9}}},
+                            token)[QStringLiteral("acknowledged")]
+                     .toInt(),
+                 1);
+        QCOMPARE(m_service
+                     ->post(QStringLiteral("/api/events/ack"), {{QStringLiteral("ids"), QJsonArray{2}}},
+                            token)[QStringLiteral("acknowledged")]
+                     .toInt(),
+                 0);
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/events/ack"),
+                                        {{QStringLiteral("ids"), QJsonArray{}}}, token)),
+                 1);
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/events/ack"), {{QStringLiteral("all"), true}})),
+                 3);
+        QList<bool> flags;
+        for (const QJsonValue& e :
+             m_service->get(QStringLiteral("/api/events"), token)[QStringLiteral("events")].toArray())
+            flags.append(e[QStringLiteral("acknowledged")].toBool());
+        QCOMPARE(flags, (QList<bool>{false, true, false}));
+        QCOMPARE(m_service
+                     ->post(QStringLiteral("/api/events/ack"), {{QStringLiteral("all"), true}},
+                            token)[QStringLiteral("acknowledged")]
+                     .toInt(),
+                 2);
+    }
+
+    void filesDelete()
+    {
+        const QString token = adminToken();
+        const QJsonObject file{{QStringLiteral("type"), 2},
+                               {QStringLiteral("time"), 5},
+                               {QStringLiteral("filePath"), QStringLiteral("/pictures/a.jpg")}};
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/files"), file, token)), 0);
+        const QJsonObject remove{{QStringLiteral("filePath"), QStringLiteral("/pictures/a.jpg")}};
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/files/delete"), remove)), 3);
+        QCOMPARE(
+            m_service->post(QStringLiteral("/api/files/delete"), remove, token)[QStringLiteral("removed")]
+                .toInt(),
+            1);
+        QVERIFY(m_service->get(QStringLiteral("/api/files?type=2"), token)[QStringLiteral("files")]
+                    .toArray()
+                    .isEmpty());
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/files/delete"), remove, token)), 5);
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/files/delete"), {}, token)), 1);
+    }
+
+    void userManagement()
+    {
+        const QString admin = adminToken();
+        const QJsonObject create{{QStringLiteral("userName"), QStringLiteral("guard")},
+                                 {QStringLiteral("password"), QStringLiteral("Guard@123")},
+                                 {QStringLiteral("rights"), QJsonArray{1, 10}}};
+        QCOMPARE(
+            m_service->post(QStringLiteral("/api/users"), create, admin)[QStringLiteral("userType")].toInt(),
+            2);
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/users"), create, admin)), 6);
+        QJsonObject badRights = create;
+        badRights.insert(QStringLiteral("userName"), QStringLiteral("other"));
+        badRights.insert(QStringLiteral("rights"), QJsonArray{1, 12});
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/users"), badRights, admin)), 1);
+
+        const QString guard = m_service->login(QStringLiteral("guard"), QStringLiteral("Guard@123"));
+        QVERIFY(!guard.isEmpty());
+        QCOMPARE(codeOf(m_service->get(QStringLiteral("/api/users"), guard)), 4);
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/users/delete"),
+                                        {{QStringLiteral("userName"), kAdmin}}, guard)),
+                 4);
+
+        QStringList names;
+        for (const QJsonValue& u :
+             m_service->get(QStringLiteral("/api/users"), admin)[QStringLiteral("users")].toArray())
+            names.append(u[QStringLiteral("userName")].toString());
+        QCOMPARE(names, (QStringList{kAdmin, QStringLiteral("guard")}));
+
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/users/rights"),
+                                        {{QStringLiteral("userName"), QStringLiteral("guard")},
+                                         {QStringLiteral("rights"), QJsonArray{1, 9}}},
+                                        admin)),
+                 0);
+        QCOMPARE(m_service->get(QStringLiteral("/api/user/info"), guard)[QStringLiteral("rights")].toArray(),
+                 (QJsonArray{1, 9}));
+        QCOMPARE(
+            codeOf(m_service->post(
+                QStringLiteral("/api/users/rights"),
+                {{QStringLiteral("userName"), kAdmin}, {QStringLiteral("rights"), QJsonArray{1}}}, admin)),
+            4);
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/users/delete"),
+                                        {{QStringLiteral("userName"), kAdmin}}, admin)),
+                 4);
+
+        // Deleting a user ends its sessions and tells its clients.
+        SdkClient client(m_service->port(), guard);
+        QVERIFY(client.waitConnected());
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/users/delete"),
+                                        {{QStringLiteral("userName"), QStringLiteral("guard")}}, admin)),
+                 0);
+        const QJsonObject told = client.waitFrame(QStringLiteral("dataCache"));
+        QCOMPARE(told[QStringLiteral("key")].toString(), QStringLiteral("vms.notify.userstatus"));
+        QCOMPARE(told[QStringLiteral("value")].toString(), guard);
+        QCOMPARE(codeOf(m_service->get(QStringLiteral("/api/user/info"), guard)), 3);
+        QVERIFY(m_service->login(QStringLiteral("guard"), QStringLiteral("Guard@123")).isEmpty());
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/users/delete"),
+                                        {{QStringLiteral("userName"), QStringLiteral("guard")}}, admin)),
+                 5);
+    }
+
+    void recordPlan()
+    {
+        const QString token = adminToken();
+        const QJsonArray plans =
+            m_service->get(QStringLiteral("/api/recordplan"), token)[QStringLiteral("plans")].toArray();
+        QCOMPARE(plans.size(), 40);
+        QCOMPARE(plans[0][QStringLiteral("days")].toArray(),
+                 (QJsonArray{16777215, 16777215, 16777215, 16777215, 16777215, 16777215, 16777215}));
+        const QString channel = firstChannelId();
+        const QJsonArray office{0, 0x3ff00, 0x3ff00, 0x3ff00, 0x3ff00, 0x3ff00, 0};
+        QCOMPARE(codeOf(m_service->post(
+                     QStringLiteral("/api/recordplan"),
+                     {{QStringLiteral("channelId"), channel}, {QStringLiteral("days"), office}}, token)),
+                 0);
+        QCOMPARE(codeOf(m_service->post(
+                     QStringLiteral("/api/recordplan"),
+                     {{QStringLiteral("channelId"), channel}, {QStringLiteral("days"), QJsonArray{1, 2, 3}}},
+                     token)),
+                 1);
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/recordplan"),
+                                        {{QStringLiteral("channelId"), channel},
+                                         {QStringLiteral("days"), QJsonArray{0, 0, 0, 0, 0, 0, 16777216}}},
+                                        token)),
+                 1);
+        QCOMPARE(codeOf(m_service->post(
+                     QStringLiteral("/api/recordplan"),
+                     {{QStringLiteral("channelIds"), QJsonArray{channel, QStringLiteral("none")}},
+                      {QStringLiteral("days"), QJsonArray{0, 0, 0, 0, 0, 0, 0}}},
+                     token)),
+                 5);
+        const QString viewer = operatorToken({1, 2});
+        QCOMPARE(codeOf(m_service->post(
+                     QStringLiteral("/api/recordplan"),
+                     {{QStringLiteral("channelId"), channel}, {QStringLiteral("days"), office}}, viewer)),
+                 4);
+        QVERIFY(m_service->restart());
+        QCOMPARE(m_service
+                     ->get(QStringLiteral("/api/recordplan"),
+                           token)[QStringLiteral("plans")][0][QStringLiteral("days")]
+                     .toArray(),
+                 office);
+    }
+
+    void mapPositions()
+    {
+        const QString token = adminToken();
+        const QString device = firstDevice()[QStringLiteral("guid")].toString();
+        const QJsonObject map = m_service->get(QStringLiteral("/api/emap"), token);
+        QVERIFY(map[QStringLiteral("positions")].toArray().isEmpty());
+        int status = 0;
+        const QByteArray svg =
+            fetch(map[QStringLiteral("map")][QStringLiteral("picture")].toString(), QByteArray(), &status);
+        QCOMPARE(status, 200);
+        QVERIFY(svg.contains("<svg"));
+
+        const QJsonObject place{
+            {QStringLiteral("deviceGuid"), device}, {QStringLiteral("x"), 0.25}, {QStringLiteral("y"), 0.5}};
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/emap"), place, token)), 0);
+        QJsonObject outside = place;
+        outside.insert(QStringLiteral("x"), 1.5);
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/emap"), outside, token)), 1);
+        QJsonObject unknown = place;
+        unknown.insert(QStringLiteral("deviceGuid"), QStringLiteral("none"));
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/emap"), unknown, token)), 5);
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/emap"), place, operatorToken({1, 10}))), 4);
+
+        QVERIFY(m_service->restart());
+        const QJsonArray positions =
+            m_service->get(QStringLiteral("/api/emap"), token)[QStringLiteral("positions")].toArray();
+        QCOMPARE(positions, (QJsonArray{QJsonObject{{QStringLiteral("deviceGuid"), device},
+                                                    {QStringLiteral("x"), 0.25},
+                                                    {QStringLiteral("y"), 0.5}}}));
+        QCOMPARE(codeOf(m_service->post(
+                     QStringLiteral("/api/emap"),
+                     {{QStringLiteral("deviceGuid"), device}, {QStringLiteral("remove"), true}}, token)),
+                 0);
+        QVERIFY(m_service->get(QStringLiteral("/api/emap"), token)[QStringLiteral("positions")]
+                    .toArray()
+                    .isEmpty());
+    }
+
+    void deviceAccessNeedsDeviceRight()
+    {
+        const QString token = adminToken();
+        const QJsonObject device = firstDevice();
+        const QString path =
+            QStringLiteral("/api/devices/%1/access").arg(device[QStringLiteral("guid")].toString());
+        const QJsonObject access = m_service->get(path, token);
+        QCOMPARE(codeOf(access), 0);
+        QCOMPARE(access[QStringLiteral("ip")].toString(), device[QStringLiteral("ip")].toString());
+        QCOMPARE(access[QStringLiteral("deviceName")].toString(), device[QStringLiteral("name")].toString());
+        QFile state(QDir(m_service->dataDir()).filePath(QStringLiteral("state.json")));
+        QVERIFY(state.open(QIODevice::ReadOnly));
+        const QString password = access[QStringLiteral("password")].toString();
+        QVERIFY(!password.isEmpty());
+        QVERIFY(state.readAll().contains(password.toUtf8()));
+        const QString viewer = operatorToken({1, 10});
+        QCOMPARE(codeOf(m_service->get(path, viewer)), 4);
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/devices/rename"),
+                                        {{QStringLiteral("guid"), device[QStringLiteral("guid")]},
+                                         {QStringLiteral("name"), QStringLiteral("x")}},
+                                        viewer)),
+                 4);
+        QCOMPARE(codeOf(m_service->get(QStringLiteral("/api/devices/none/access"), token)), 5);
+    }
+
+    void shellLanguageFromCookie_data()
+    {
+        QTest::addColumn<QByteArray>("cookie");
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("chinese") << QByteArray("userToken=x; language=zh_CN") << QStringLiteral("zh_CN");
+        QTest::newRow("english") << QByteArray("language=en") << QStringLiteral("en");
+        QTest::newRow("none") << QByteArray() << QStringLiteral("en");
+        QTest::newRow("unknown") << QByteArray("language=de") << QStringLiteral("en");
+        QTest::newRow("markup") << QByteArray("language=zh_CN\"><script>x()</script>")
+                                << QStringLiteral("en");
+    }
+    void shellLanguageFromCookie()
+    {
+        QFETCH(QByteArray, cookie);
+        QFETCH(QString, lang);
+        for (const QString& path :
+             {QStringLiteral("/web/static/"), QStringLiteral("/web/static/index.html")}) {
+            int status = 0;
+            const QString html = QString::fromUtf8(fetch(path, cookie, &status));
+            QCOMPARE(status, 200);
+            QVERIFY2(html.contains(QStringLiteral("<html lang=\"%1\">").arg(lang)), qPrintable(path));
+            QVERIFY(!html.contains(QStringLiteral("script>x(")));
+        }
     }
 
     void pages_data()

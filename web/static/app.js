@@ -1,9 +1,16 @@
-// The shell of the service's pages: one view per hash path, the CWebComm bridge when
-// the page runs inside the client, and the four page functions the client calls.
+// The shell of the service's pages: one view per hash path, the CWebComm bridge when the
+// page runs inside the client, the four page functions the client calls, and the small
+// toolkit `kv` that every page in pages/<name>.js builds on.
+//
+// A page registers itself with kv.registerView("/name", {title, mount(root), unmount(),
+// onDevStatus(list), onDataCache(key, value), onHostResponse(message, sn),
+// onServerResponse(sn, ack, msg)}). The shell mounts the view of the current hash path
+// into a fresh <section id="view-name"> whose first child is the view's <h2> title.
 (function () {
     "use strict";
 
-    var views = {
+    // The pages the client opens; a page file that is missing still gets a titled view.
+    var titles = {
         "/deviceGroupManage": "Device Manage",
         "/alarmConfiguration": "Alarm Configuration",
         "/eMap": "EMap",
@@ -17,116 +24,476 @@
         "/videoFileManage": "Video File Manage",
         "/pictureFileManage": "Picture File Manage"
     };
+    var registered = {};
+    var current = null; // {path, view, root}
+    var started = false; // the first render ran (DOMContentLoaded)
 
     // Everything the client sent, in order of arrival, for tests and for the footer.
-    window.kvReceived = {
-        hostResponse: [],
-        devStatus: [],
-        dataCache: [],
-        serverResponse: []
-    };
-    window.kvViews = views;
+    window.kvReceived = { hostResponse: [], devStatus: [], dataCache: [], serverResponse: [] };
+    window.kvViews = titles;
+    window.kvCurrentView = "";
     window.CWebComm = null;
     window.kvBridgeReady = false;
 
+    var kv = {};
+    window.kv = kv;
+
+    // ---- language ----
+    // The service writes the language into <html lang> from the "language" cookie.
+    kv.lang = document.documentElement.lang === "zh_CN" ? "zh_CN" : "en";
+    var texts = { zh_CN: {} };
+    kv.addTexts = function (lang, table) {
+        if (!texts[lang])
+            texts[lang] = {};
+        Object.keys(table || {}).forEach(function (key) {
+            texts[lang][key] = table[key];
+        });
+    };
+    kv.t = function (text) {
+        var table = texts[kv.lang];
+        return table && Object.prototype.hasOwnProperty.call(table, text) ? table[text] : text;
+    };
+    kv.addTexts("zh_CN", {
+        "Device Manage": "设备管理",
+        "Alarm Configuration": "报警配置",
+        "EMap": "电子地图",
+        "Event Retrieval": "事件检索",
+        "Setting": "设置",
+        "System Log": "系统日志",
+        "Record Schedule": "录像计划",
+        "User Manage": "用户管理",
+        "Alarm Information": "报警信息",
+        "Real-time Alarm Information": "实时报警信息",
+        "Video File Manage": "录像文件管理",
+        "Picture File Manage": "图片文件管理",
+        "Pages of the local service": "本地服务页面",
+        "This page is being prepared.": "此页面正在准备中。",
+        "No notifications yet": "暂无通知",
+        "standalone": "独立",
+        "connected": "已连接",
+        "Loading...": "加载中...",
+        "No data": "暂无数据",
+        "Saved": "已保存",
+        "Save": "保存",
+        "Cancel": "取消",
+        "OK": "确定",
+        "Refresh": "刷新",
+        "Previous": "上一页",
+        "Next": "下一页",
+        "Page %1 of %2": "第 %1 页，共 %2 页",
+        "Request failed: %1": "请求失败：%1",
+        "No permission": "没有权限",
+        "Device status changed": "设备状态已变化",
+        "Host response %1": "主机应答 %1",
+        "Notification %1": "通知 %1",
+        "Service answer %1 (%2)": "服务应答 %1 (%2)"
+    });
+    // kv.tf("Page %1 of %2", 1, 3): translated, then %1.. filled in.
+    kv.tf = function (text) {
+        var out = kv.t(text);
+        for (var i = 1; i < arguments.length; ++i)
+            out = out.split("%" + i).join(String(arguments[i]));
+        return out;
+    };
+
+    // ---- DOM ----
+    // kv.el("button", {className: "btn", text: "Save", on: {click: fn}, attrs: {...},
+    // dataset: {...}, style: {...}, value, type, checked, disabled, ...}, [children]).
+    // Texts go through textContent only; markup properties are refused.
+    kv.el = function (tag, props, children) {
+        var node = document.createElement(tag);
+        props = props || {};
+        Object.keys(props).forEach(function (key) {
+            var value = props[key];
+            if (value === undefined || value === null)
+                return;
+            if (key === "text")
+                node.textContent = String(value);
+            else if (key === "className" || key === "class")
+                node.className = value;
+            else if (key === "on")
+                Object.keys(value).forEach(function (type) { node.addEventListener(type, value[type]); });
+            else if (key === "attrs")
+                Object.keys(value).forEach(function (name) { node.setAttribute(name, String(value[name])); });
+            else if (key === "dataset")
+                Object.keys(value).forEach(function (name) { node.dataset[name] = String(value[name]); });
+            else if (key === "style")
+                Object.keys(value).forEach(function (name) { node.style[name] = value[name]; });
+            else if (key !== "innerHTML" && key !== "outerHTML")
+                node[key] = value;
+        });
+        kv.append(node, children);
+        return node;
+    };
+    kv.append = function (node, children) {
+        if (children === undefined || children === null)
+            return node;
+        (Array.isArray(children) ? children : [children]).forEach(function (child) {
+            if (child === undefined || child === null || child === false)
+                return;
+            node.appendChild(typeof child === "object" ? child : document.createTextNode(String(child)));
+        });
+        return node;
+    };
+    kv.clear = function (node) {
+        while (node.firstChild)
+            node.removeChild(node.firstChild);
+        return node;
+    };
+
+    // A modal box over the page: kv.dialog({title, content: [nodes], okText, onOk}).
+    // onOk may return false (stay open) or a Promise (closes when it resolves to anything
+    // but false). Returns the function that closes the box.
+    kv.dialog = function (options) {
+        var overlay = kv.el("div", { className: "overlay" });
+        function close() {
+            if (overlay.parentNode)
+                overlay.parentNode.removeChild(overlay);
+        }
+        var ok = kv.el("button", { className: "btn primary okBtn", text: options.okText || kv.t("OK") });
+        var cancel = kv.el("button", { className: "btn cancelBtn", text: kv.t("Cancel"), on: { click: close } });
+        ok.addEventListener("click", function () {
+            var result = options.onOk ? options.onOk() : true;
+            Promise.resolve(result).then(function (value) {
+                if (value !== false)
+                    close();
+            }, function () {});
+        });
+        overlay.appendChild(kv.el("div", { className: "dialog", attrs: { role: "dialog" } }, [
+            kv.el("h3", { text: options.title || "" }),
+            kv.el("div", { className: "dialogBody" }, options.content || []),
+            kv.el("div", { className: "buttons" }, [ok, cancel])
+        ]));
+        document.body.appendChild(overlay);
+        var first = overlay.querySelector("input, select");
+        if (first)
+            first.focus();
+        return close;
+    };
+
+    kv.toast = function (text) {
+        var box = document.getElementById("kvToasts");
+        if (!box) {
+            box = kv.el("div", { id: "kvToasts", className: "toasts" });
+            document.body.appendChild(box);
+        }
+        var item = kv.el("div", { className: "toast", text: text });
+        box.appendChild(item);
+        setTimeout(function () {
+            if (item.parentNode)
+                item.parentNode.removeChild(item);
+        }, 3000);
+        return item;
+    };
+
+    function pad(n) {
+        return (n < 10 ? "0" : "") + n;
+    }
+    // Local time "YYYY-MM-DD HH:MM:SS" of seconds since 1970.
+    // Events and alarms as the service reports them, shared by the alarm and event pages.
+    kv.eventTypes = { 1: "Motion detection", 2: "Video loss" };
+    kv.eventTypeText = function (type) {
+        return kv.eventTypes[type] ? kv.t(kv.eventTypes[type]) : kv.tf("Alarm (%1)", type);
+    };
+    // An alarm from a notification value (JSON text) or an event object; null when unusable.
+    kv.readAlarm = function (value) {
+        var alarm = value;
+        if (typeof value === "string") {
+            try {
+                alarm = JSON.parse(value);
+            } catch (e) {
+                return null;
+            }
+        }
+        if (!alarm || typeof alarm !== "object" || alarm.id === undefined || alarm.id === null)
+            return null;
+        alarm.id = String(alarm.id);
+        alarm.acknowledged = alarm.acknowledged === true;
+        return alarm;
+    };
+
+    kv.formatTime = function (seconds) {
+        var d = new Date(Number(seconds) * 1000);
+        if (isNaN(d.getTime()))
+            return "";
+        return d.getFullYear() + "-" + pad(d.getMonth() + 1) + "-" + pad(d.getDate()) + " " + pad(d.getHours()) +
+            ":" + pad(d.getMinutes()) + ":" + pad(d.getSeconds());
+    };
+
+    // ---- bridge ----
+    var bridgeResolve;
+    var bridgePromise = new Promise(function (resolve) { bridgeResolve = resolve; });
+    kv.bridge = function () {
+        return window.CWebComm;
+    };
+    kv.bridgeReady = function () {
+        return bridgePromise;
+    };
+    function connectBridge() {
+        if (typeof qt === "undefined" || !qt.webChannelTransport || typeof QWebChannel === "undefined") {
+            bridgeResolve(null);
+            return;
+        }
+        // Inside the client the tab names the page: the shell's own title and status bars
+        // are for a page opened in a browser.
+        if (document.body)
+            document.body.classList.add("embedded");
+        else
+            document.addEventListener("DOMContentLoaded", function () { document.body.classList.add("embedded"); });
+        try {
+            new QWebChannel(qt.webChannelTransport, function (channel) {
+                window.CWebComm = channel.objects.CWebComm || null;
+                window.kvBridgeReady = window.CWebComm !== null;
+                var badge = document.getElementById("bridgeState");
+                if (badge && window.kvBridgeReady) {
+                    badge.textContent = kv.t("connected");
+                    badge.className = "badge connected";
+                }
+                bridgeResolve(window.CWebComm);
+            });
+        } catch (e) {
+            bridgeResolve(null);
+        }
+    }
+
+    // kv.call("BrowseFilePath", path) -> Promise of the method's result; rejects without
+    // a client.
+    kv.call = function (method) {
+        var args = Array.prototype.slice.call(arguments, 1);
+        return bridgePromise.then(function (bridge) {
+            if (!bridge || typeof bridge[method] !== "function")
+                return Promise.reject({ code: -1, message: "no client" });
+            return new Promise(function (resolve) {
+                bridge[method].apply(bridge, args.concat([function (result) { resolve(result); }]));
+            });
+        });
+    };
+
+    var serial = 0;
+    function newSn() {
+        serial += 1;
+        return "web" + Date.now().toString(36) + "-" + serial;
+    }
+    // An asynchronous page-to-host message; the answer arrives through emitHostResponse.
+    kv.host = function (obj) {
+        var sn = newSn();
+        obj = obj || {};
+        obj.sn = sn;
+        bridgePromise.then(function (bridge) {
+            if (bridge)
+                bridge.NotifyToHost(JSON.stringify(obj), sn);
+        });
+        return sn;
+    };
+    // A synchronous page-to-host message: the parsed answer, or null on a time-out. The
+    // time-out is passed, so that the two-argument form is the one called.
+    var HOST_SYNC_TIMEOUT_MS = 300;
+    kv.hostSync = function (obj) {
+        return bridgePromise.then(function (bridge) {
+            if (!bridge)
+                return null;
+            return new Promise(function (resolve) {
+                bridge.NotifyToHostSync(JSON.stringify(obj || {}), HOST_SYNC_TIMEOUT_MS, function (answer) {
+                    try {
+                        resolve(answer ? JSON.parse(answer) : null);
+                    } catch (e) {
+                        resolve(null);
+                    }
+                });
+            });
+        });
+    };
+
+    // ---- service ----
+    var tokenPromise = null;
+    kv.token = function () {
+        if (!tokenPromise) {
+            tokenPromise = kv.hostSync({ action: "getUserToken" }).then(function (answer) {
+                return answer && typeof answer.token === "string" ? answer.token : "";
+            });
+        }
+        return tokenPromise;
+    };
+    kv.api = function (method, path, body) {
+        return kv.token().then(function (token) {
+            var headers = { "Accept": "application/json" };
+            if (token)
+                headers["Authorization"] = "Bearer " + token;
+            var init = { method: method, headers: headers, credentials: "same-origin" };
+            if (body !== undefined) {
+                headers["Content-Type"] = "application/json";
+                init.body = JSON.stringify(body);
+            }
+            return fetch(path, init).then(function (response) {
+                return response.json().catch(function () {
+                    return { code: -1, message: "HTTP " + response.status };
+                });
+            }, function (error) {
+                return { code: -1, message: String(error && error.message || error) };
+            });
+        }).then(function (answer) {
+            if (answer && answer.code === 0)
+                return answer;
+            return Promise.reject({
+                code: answer && typeof answer.code === "number" ? answer.code : -1,
+                message: answer && answer.message ? String(answer.message) : "error"
+            });
+        });
+    };
+    // The current user ({userName, userType, rights}), asked once per page.
+    var userPromise = null;
+    kv.user = function () {
+        if (!userPromise)
+            userPromise = kv.api("GET", "/api/user/info");
+        return userPromise;
+    };
+    // A failed request as a short text for a toast.
+    kv.failed = function (error) {
+        kv.toast(kv.tf("Request failed: %1", error && error.message ? error.message : String(error)));
+    };
+
+    // ---- views ----
+    function currentPath() {
+        var hash = window.location.hash || "";
+        return hash.indexOf("#") === 0 ? hash.substring(1) : hash;
+    }
     function show(text) {
         var el = document.getElementById("lastEvent");
         if (el)
             el.textContent = text;
     }
-
-    function record(list, entry, summary) {
-        list.push(entry);
-        show(summary);
-        return true;
-    }
-
-    window.emitHostResponse = function (message, sn) {
-        return record(window.kvReceived.hostResponse, { message: String(message), sn: String(sn) },
-            "Host response " + sn);
-    };
-    window.emitDevStatus = function (message) {
-        return record(window.kvReceived.devStatus, { message: String(message) }, "Device status changed");
-    };
-    window.emitDataCacheNotify = function (key, value) {
-        return record(window.kvReceived.dataCache, { key: String(key), value: String(value) },
-            "Notification " + key);
-    };
-    window.emitServerRespone = function (sn, ack, msg) {
-        return record(window.kvReceived.serverResponse, { sn: String(sn), ack: String(ack), msg: String(msg) },
-            "Service answer " + sn + " (" + ack + ")");
-    };
-
-    function cookie(name) {
-        var parts = document.cookie ? document.cookie.split(";") : [];
-        for (var i = 0; i < parts.length; ++i) {
-            var pair = parts[i].trim();
-            if (pair.indexOf(name + "=") === 0)
-                return decodeURIComponent(pair.substring(name.length + 1));
+    function dispatch(name, args) {
+        if (!current || !current.view || typeof current.view[name] !== "function")
+            return;
+        try {
+            current.view[name].apply(current.view, args);
+        } catch (e) {
+            if (window.console)
+                console.error(name, e);
         }
-        return "";
     }
 
-    function currentPath() {
-        var hash = window.location.hash || "";
-        return hash.indexOf("#") === 0 ? hash.substring(1) : hash;
+    kv.registerView = function (path, view) {
+        registered[path] = view;
+        if (view && view.title)
+            titles[path] = view.title;
+        // A page that registers late still shows; the deferred page files all register
+        // before the first render.
+        if (started && currentPath() === path)
+            render();
+    };
+    kv.currentView = function () {
+        return current ? current.path : "";
+    };
+
+    function unmountCurrent() {
+        if (current && current.view && typeof current.view.unmount === "function") {
+            try {
+                current.view.unmount();
+            } catch (e) {
+                if (window.console)
+                    console.error("unmount", e);
+            }
+        }
+        current = null;
     }
 
-    function element(tag, text) {
-        var el = document.createElement(tag);
-        if (text !== undefined)
-            el.textContent = text;
-        return el;
+    function renderIndex(box) {
+        box.id = "view-index";
+        box.className = "placeholder";
+        box.appendChild(kv.el("h2", { text: kv.t("Pages of the local service") }));
+        var list = kv.el("ul");
+        Object.keys(titles).forEach(function (key) {
+            list.appendChild(kv.el("li", null, kv.el("a", { href: "#" + key, text: kv.t(titles[key]) })));
+        });
+        box.appendChild(list);
     }
 
     function render() {
+        unmountCurrent();
         var path = currentPath();
-        var title = views[path];
         var view = document.getElementById("view");
-        var box = element("section");
-        box.className = "placeholder";
-        if (title) {
+        var box = kv.el("section");
+        var title;
+        if (titles[path]) {
+            title = kv.t(titles[path]);
             box.id = "view-" + path.substring(1);
-            box.appendChild(element("h2", title));
-            box.appendChild(element("p", "This page is being prepared."));
+            box.className = "page";
+            box.appendChild(kv.el("h2", { className: "pageTitle", text: title }));
+            current = { path: path, view: registered[path] || null, root: box };
+            if (!current.view) {
+                box.className = "placeholder";
+                box.appendChild(kv.el("p", { text: kv.t("This page is being prepared.") }));
+            }
         } else {
-            box.id = "view-index";
             title = "KvClient";
-            box.appendChild(element("h2", "Pages of the local service"));
-            var list = element("ul");
-            Object.keys(views).forEach(function (key) {
-                var item = element("li");
-                var link = element("a", views[key]);
-                link.href = "#" + key;
-                item.appendChild(link);
-                list.appendChild(item);
-            });
-            box.appendChild(list);
+            renderIndex(box);
         }
         view.replaceChildren(box);
         document.getElementById("viewTitle").textContent = title;
         document.title = title;
-        document.documentElement.lang = cookie("language") || "en";
         window.kvCurrentView = path;
-    }
-
-    function connectBridge() {
-        if (typeof qt === "undefined" || !qt.webChannelTransport || typeof QWebChannel === "undefined")
-            return;
-        new QWebChannel(qt.webChannelTransport, function (channel) {
-            window.CWebComm = channel.objects.CWebComm || null;
-            window.kvBridgeReady = window.CWebComm !== null;
-            var badge = document.getElementById("bridgeState");
-            if (badge && window.kvBridgeReady) {
-                badge.textContent = "connected";
-                badge.className = "badge connected";
+        if (current && current.view && typeof current.view.mount === "function") {
+            try {
+                current.view.mount(box);
+            } catch (e) {
+                if (window.console)
+                    console.error("mount", e);
             }
-        });
+        }
     }
 
+    // ---- the page functions the client calls (all arguments arrive as strings) ----
+    window.emitHostResponse = function (message, sn) {
+        message = String(message);
+        sn = String(sn);
+        window.kvReceived.hostResponse.push({ message: message, sn: sn });
+        show(kv.tf("Host response %1", sn));
+        dispatch("onHostResponse", [message, sn]);
+        return true;
+    };
+    window.emitDevStatus = function (message) {
+        message = String(message);
+        window.kvReceived.devStatus.push({ message: message });
+        show(kv.t("Device status changed"));
+        var list = null;
+        try {
+            list = JSON.parse(message);
+        } catch (e) {
+            list = null;
+        }
+        if (Array.isArray(list))
+            dispatch("onDevStatus", [list]);
+        return true;
+    };
+    window.emitDataCacheNotify = function (key, value) {
+        key = String(key);
+        value = String(value);
+        window.kvReceived.dataCache.push({ key: key, value: value });
+        show(kv.tf("Notification %1", key));
+        dispatch("onDataCache", [key, value]);
+        return true;
+    };
+    window.emitServerRespone = function (sn, ack, msg) {
+        sn = String(sn);
+        ack = String(ack);
+        msg = String(msg);
+        window.kvReceived.serverResponse.push({ sn: sn, ack: ack, msg: msg });
+        show(kv.tf("Service answer %1 (%2)", sn, ack));
+        dispatch("onServerResponse", [sn, ack, msg]);
+        return true;
+    };
+
+    connectBridge();
     window.addEventListener("hashchange", render);
     window.addEventListener("DOMContentLoaded", function () {
+        var badge = document.getElementById("bridgeState");
+        if (badge && !window.kvBridgeReady)
+            badge.textContent = kv.t("standalone");
+        var last = document.getElementById("lastEvent");
+        if (last)
+            last.textContent = kv.t("No notifications yet");
+        started = true;
         render();
-        connectBridge();
     });
 })();

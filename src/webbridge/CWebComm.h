@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAudioOutput;
+class QMediaPlayer;
+class QWebEnginePage;
+
+// The object that every page of the local service sees as "CWebComm" on its web channel:
+// the pages' only way into native code. The container creates one per page.
+//
+// Once the container has attached its page (attachPage), every method answers only while
+// that page's main frame shows the local service's origin; a page of any other origin
+// gets empty results and nothing is done for it.
+class CWebComm : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CWebComm(QObject* parent = nullptr);
+    ~CWebComm() override;
+
+    // The page whose origin decides whether calls are answered.
+    void attachPage(QWebEnginePage* page);
+
+public slots:
+    QString BrowseFilePath(const QString& originalPath);
+    QString BrowseFile(const QString& originalPath);
+    void PlaySoundFile(const QString& file);
+    QString GetDevStatus();
+    QString GetDevSessionId(const QString& devId);
+    void ShowPicture(const QString& filePath);
+    void PlayVideoFile(const QString& file);
+    void CopyFileFunc(const QString& command);
+    void DelFileFunc(const QString& command);
+    bool ShowDevAlarmTips(const QString& msg);
+    void GetUserToken();
+    void SetDownloadPath(const QString& filePath);
+    int AfterSnapshot(const QString& base64, const QString& channelId, int time, const QString& filePath);
+    void ReleaseWebPage(const QString& url);
+    int NotifyToHost(const QString& msg, const QString& sn);
+    QString NotifyToHostSync(const QString& msg, int timeout);
+    QString NotifyToHostSync(const QString& msg);
+    int RequestToVmsServer(int cmd, const QString& msg, const QString& sn, const QString& devid);
+    QString RequestToVmsServerSync(int cmd, const QString& msg, const QString& devid, int timeout);
+    QString RequestToVmsServerSync(int cmd, const QString& msg, const QString& devid);
+
+private:
+    // False (with a debug line naming the method) when the attached page is not on the
+    // local service's origin, or is gone.
+    bool callerAllowed(const char* method) const;
+
+    QMediaPlayer* m_pPlayer = nullptr;
+    QAudioOutput* m_pAudioOutput = nullptr;
+    QPointer<QWebEnginePage> m_pPage;
+    bool m_bPageAttached = false;
+};

@@ -1,0 +1,14 @@
+#include "MyWebEngineView.h"
+
+#include <QCloseEvent>
+
+MyWebEngineView::MyWebEngineView(QWidget* parent) : QWebEngineView(parent)
+{
+    // A file or link dropped on the view must not take it away from its page.
+    setAcceptDrops(false);
+}
+
+void MyWebEngineView::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}

@@ -1,0 +1,126 @@
+#include "VmsWebWidgets.h"
+
+#include "CWebComm.h"
+#include "CWebPage.h"
+#include "KvLogging.h"
+#include "MyWebEngineView.h"
+#include "SkinMgr.h"
+#include "WebOrigin.h"
+#include "WebScript.h"
+#include "WebViewDataCenter.h"
+
+#include <QColor>
+#include <QDir>
+#include <QPalette>
+#include <QUrl>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWidget>
+
+VmsWebWidgets::VmsWebWidgets(QWidget* parent) : QObject(nullptr), m_pParent(parent)
+{
+    m_pPage = new CWebPage();
+    m_pProfile = QWebEngineProfile::defaultProfile();
+    m_pProfile->setDownloadPath(QDir::homePath());
+    connect(m_pProfile, &QWebEngineProfile::downloadRequested, m_pPage, &CWebPage::DownloadRequested);
+
+    m_pView = new MyWebEngineView(m_pParent);
+    m_pView->setPage(m_pPage);
+    m_pView->setWindowFlag(Qt::FramelessWindowHint);
+
+    const QColor background(SkinMgr::dlgBackgroundColor());
+    QPalette palette = m_pView->palette();
+    palette.setBrush(QPalette::All, QPalette::Window, QBrush(background, Qt::SolidPattern));
+    m_pView->setPalette(palette);
+    m_pPage->setBackgroundColor(background);
+
+    m_pWebComm = new CWebComm(this);
+    m_pWebComm->attachPage(m_pPage);
+    m_pChannel = new QWebChannel();
+    m_pChannel->registerObject(QStringLiteral("CWebComm"), m_pWebComm);
+    m_pPage->setWebChannel(m_pChannel, QWebEngineScript::MainWorld);
+
+    m_pView->show();
+
+    WebViewDataCenter* center = WebViewDataCenter::instance();
+    connect(center, &WebViewDataCenter::emitInfoNotifyEx, this, &VmsWebWidgets::InfoNotifySlotEx);
+    connect(center, &WebViewDataCenter::emitDevStatus, this, &VmsWebWidgets::DevStatusNotifySlot);
+    connect(center, &WebViewDataCenter::emitDataCacheNotify, this, &VmsWebWidgets::DataCacheNotifySlot);
+    connect(center, &WebViewDataCenter::emitServerRespone, this, &VmsWebWidgets::ServerResponeSlot);
+    connect(m_pPage, &QWebEnginePage::loadFinished, this, &VmsWebWidgets::onLoadFinished,
+            Qt::DirectConnection);
+}
+
+VmsWebWidgets::~VmsWebWidgets()
+{
+    delete m_pWebComm;
+    m_pPage->setWebChannel(nullptr);
+    delete m_pChannel;
+    delete m_pPage;
+    delete m_pView; // null when the host's widget took it already
+}
+
+void VmsWebWidgets::loadUrl(const QString& url)
+{
+    m_bLoading = true;
+    if (m_pView)
+        m_pView->setUrl(QUrl(url, QUrl::TolerantMode));
+}
+
+void VmsWebWidgets::setViewSize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    if (!m_bLoading && m_pView)
+        m_pView->setFixedSize(m_width, m_height);
+}
+
+MyWebEngineView* VmsWebWidgets::webView() const
+{
+    return m_pView;
+}
+
+void VmsWebWidgets::reload()
+{
+    if (m_pView)
+        m_pView->reload();
+}
+
+void VmsWebWidgets::InfoNotifySlotEx(const QString& message, const QString& sn)
+{
+    runPageScript(WebScript::pageCall(QStringLiteral("emitHostResponse"), {message, sn}));
+}
+
+void VmsWebWidgets::DevStatusNotifySlot(const QString& message)
+{
+    runPageScript(
+        WebScript::pageCall(QStringLiteral("emitDevStatus"), {WebScript::removeLineFeeds(message)}));
+}
+
+void VmsWebWidgets::DataCacheNotifySlot(const QString& key, const QString& value)
+{
+    runPageScript(WebScript::pageCall(QStringLiteral("emitDataCacheNotify"), {key, value}));
+}
+
+void VmsWebWidgets::ServerResponeSlot(const QString& sn, int ack, const QString& msg)
+{
+    runPageScript(WebScript::pageCall(QStringLiteral("emitServerRespone"), {sn, QString::number(ack), msg}));
+}
+
+void VmsWebWidgets::runPageScript(const QString& script)
+{
+    // The relay's notifications are for the local service's pages only.
+    if (!WebOrigin::isServiceOrigin(m_pPage->url()))
+        return;
+    m_pPage->runJavaScript(script, QWebEngineScript::MainWorld, [](const QVariant& result) {
+        qCDebug(lcWebBridge) << "page script result:" << result.toString();
+    });
+}
+
+void VmsWebWidgets::onLoadFinished()
+{
+    m_bLoading = false;
+    if (m_pView)
+        m_pView->setFixedSize(m_width, m_height);
+}

@@ -1,0 +1,113 @@
+#include "WebFileOps.h"
+
+#include "KvLogging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace WebFileOps {
+
+QString toNativePath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    QString out = path;
+    out.replace(QLatin1Char('/'), QLatin1Char('\\'));
+#else
+    QString out = path;
+    out.replace(QLatin1Char('\\'), QLatin1Char('/'));
+#endif
+    return out;
+}
+
+QString folderOf(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+#ifndef Q_OS_WIN
+    if (cut == 0)
+        return QStringLiteral("/"); // the root is a folder too
+#endif
+    return cut < 0 ? QString() : path.left(cut);
+}
+
+namespace {
+
+bool isSameFile(const QString& source, const QString& target)
+{
+    const QFileInfo targetInfo(target);
+    return targetInfo.exists() && QFileInfo(source).canonicalFilePath() == targetInfo.canonicalFilePath();
+}
+
+bool copyContent(QFile& source, QSaveFile& target)
+{
+    constexpr qint64 chunk = 1 << 20;
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(chunk);
+        if (block.isEmpty() && source.error() != QFileDevice::NoError)
+            return false;
+        if (target.write(block) != block.size())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool copyFile(const QString& source, const QString& target)
+{
+    if (!QFileInfo::exists(source)) {
+        qCDebug(lcWebBridge) << "Source file does not exist: " << source;
+        return false;
+    }
+    if (isSameFile(source, target))
+        return true;
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    QFile in(source);
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+        qCDebug(lcWebBridge) << "Failed to open files for copying.";
+        return false;
+    }
+    if (!copyContent(in, out) || !out.commit()) {
+        qCDebug(lcWebBridge) << "Failed to write the copy:" << target;
+        return false;
+    }
+    return true;
+}
+
+int makePath(const QString& path)
+{
+    const QString parent = folderOf(path);
+    if (parent.isEmpty() || parent == path)
+        return -1;
+    if (!QFileInfo::exists(toNativePath(parent)) && makePath(parent) != 0)
+        return -1;
+    QDir().mkdir(toNativePath(path));
+    return 0;
+}
+
+std::optional<QByteArray> snapshotPayload(const QString& dataUrl)
+{
+    static const QLatin1String marker("base64,");
+    const qsizetype at = dataUrl.indexOf(marker);
+    if (at < 0)
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(dataUrl.mid(at + marker.size()).toLatin1(),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(*decoded);
+}
+
+bool writeWholeFile(const QString& filePath, const QByteArray& data)
+{
+    QSaveFile file(filePath);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
+} // namespace WebFileOps

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// File work that pages ask of the bridge. Pages write paths in the client's Windows form
+// (backslashes); both separators are accepted wherever a path is split.
+namespace WebFileOps {
+
+// The path with the platform's own separators (backslashes on Windows, slashes elsewhere).
+QString toNativePath(const QString& path);
+
+// The part of path before its last separator ("/" or "\"); empty when there is none.
+QString folderOf(const QString& path);
+
+// Copies source to target, creating the target's missing folders. The target appears
+// complete or not at all; copying a file onto itself leaves it as it is. False, with a
+// debug line, when the source does not exist or a file cannot be opened or written.
+bool copyFile(const QString& source, const QString& target);
+
+// Creates the folder path, first its missing parents: 0, or -1 when path (or a missing
+// parent) has no folder part before its last separator.
+int makePath(const QString& path);
+
+// The image bytes of a data URL ("data:image/...;base64,<payload>"): the standard Base64
+// text after the first "base64,". Nothing when the marker is missing or the payload is
+// not Base64.
+std::optional<QByteArray> snapshotPayload(const QString& dataUrl);
+
+// Writes data to filePath atomically; false when the file cannot be written.
+bool writeWholeFile(const QString& filePath, const QByteArray& data);
+
+} // namespace WebFileOps

@@ -1,0 +1,458 @@
+#include "KvTestMain.h"
+#include "ServiceFixture.h"
+
+#include "CWebPage.h"
+#include "VmsWebWidgets.h"
+#include "WebViewDataCenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// A service page in the client's web view container, hosted by a plain widget.
+struct HostedPage
+{
+    QWidget host;
+    VmsWebWidgets web{&host};
+};
+
+QString compact(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// A JavaScript string literal of text.
+QString jsText(const QString& text)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+// 8 x 4 pixels of PNG, as the client stores snapshot thumbnails.
+const char* const kThumbnail = "data:image/"
+                               "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAgAAAAECAIAAAA8r+"
+                               "mnAAAAEUlEQVR4nGNQcGjAihioJwEAbK8cAcPWn5sAAAAASUVORK5CYII=";
+
+} // namespace
+
+// The alarm, event and file pages of the service, in the client's web view container
+// against the real service; the test plays the host that answers the pages' messages.
+class tst_AlarmPages : public QObject
+{
+    Q_OBJECT
+
+private:
+    ServiceFixture m_service;
+    QString m_token;
+    QList<QJsonObject> m_hostMessages; // page messages to the host, but the token requests
+
+    std::unique_ptr<HostedPage> open(const QString& hash, const QSize& size = QSize(1100, 730))
+    {
+        auto page = std::make_unique<HostedPage>();
+        page->host.resize(size);
+        page->web.setViewSize(size.width(), size.height());
+        QSignalSpy finished(page->web.webPage(), &QWebEnginePage::loadFinished);
+        page->web.loadUrl(m_service.url(QStringLiteral("/web/static/#/") + hash).toString());
+        page->host.show();
+        if (!finished.wait(20000) || !finished.first().first().toBool())
+            return nullptr;
+        // The view is mounted and its first load has come back.
+        const QString ready =
+            QStringLiteral("document.querySelector('#view-%1[aria-busy=\"false\"]') !== null").arg(hash);
+        if (!QTest::qWaitFor([&] { return run(*page, ready).toBool(); }, 10000))
+            return nullptr;
+        return page;
+    }
+
+    QVariant run(HostedPage& page, const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        page.web.webPage()->runJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            done = true;
+        });
+        if (!QTest::qWaitFor([&] { return done; }, 5000))
+            return QStringLiteral("<no answer>");
+        return result;
+    }
+
+    QJsonArray events()
+    {
+        return m_service.get(QStringLiteral("/api/events"), m_token).value("events").toArray();
+    }
+
+    // Raises an alarm and returns the event the service keeps for it.
+    QJsonObject raise(const QString& description, const QString& channelGuid = {})
+    {
+        QJsonObject body{{"description", description}};
+        if (!channelGuid.isEmpty())
+            body.insert("channelGuid", channelGuid);
+        if (m_service.control(QStringLiteral("/control/event"), body).value("code").toInt(-1) != 0)
+            return {};
+        const QJsonArray list = events();
+        return list.isEmpty() ? QJsonObject() : list.first().toObject();
+    }
+
+    // The client relays a service notification to every page.
+    static void notifyPages(const QString& key, const QJsonObject& value)
+    {
+        WebViewDataCenter::instance()->NotifyDataCache(key.toStdString(),
+                                                       compact(value).toUtf8().toStdString());
+    }
+
+    QJsonObject hostMessage(const QString& action) const
+    {
+        for (const QJsonObject& message : m_hostMessages) {
+            if (message.value("action").toString() == action)
+                return message;
+        }
+        return {};
+    }
+
+    bool addFile(int type, const QString& path, qint64 time, const QString& thumbnail = {})
+    {
+        const QJsonObject body{
+            {"type", type}, {"time", time}, {"channelId", ""}, {"filePath", path}, {"thumbnail", thumbnail}};
+        return m_service.post(QStringLiteral("/api/files"), body, m_token).value("code").toInt(-1) == 0;
+    }
+
+    QStringList fileCards(HostedPage& page, const QString& hash)
+    {
+        return run(page, QStringLiteral("Array.from(document.querySelectorAll('#view-%1 .fileCard .name'))"
+                                        ".map(function (e) { return e.textContent; }).join('|')")
+                             .arg(hash))
+            .toString()
+            .split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_service.isRunning());
+        QVERIFY(m_service.createSuperUser());
+        m_token = m_service.login(QStringLiteral("admin"), QStringLiteral("Admin@123"));
+        QVERIFY(!m_token.isEmpty());
+        // The host's side of the page messages: the token at once, everything else noted.
+        connect(WebViewDataCenter::instance(), &WebViewDataCenter::emitFuncWebNotify, this,
+                [this](QString& msg, QString& sn) {
+                    const QJsonObject message = QJsonDocument::fromJson(msg.toUtf8()).object();
+                    if (message.value("action").toString() == QLatin1String("getUserToken"))
+                        WebViewDataCenter::instance()->HostResponse(compact({{"token", m_token}}), sn);
+                    else
+                        m_hostMessages.append(message);
+                });
+        // Local files as the client records them: snapshots enter the list with type 1 too.
+        QVERIFY(addFile(1, m_service.dataDir() + QStringLiteral("/clip.kvr"), 100));
+        QVERIFY(addFile(1, m_service.dataDir() + QStringLiteral("/snap.jpg"), 300,
+                        QString::fromLatin1(kThumbnail)));
+        QVERIFY(addFile(2, m_service.dataDir() + QStringLiteral("/photo.png"), 200));
+        // No prompt box while alarms arrive: the pop-up is switched on and off below.
+        QCOMPARE(m_service.post(QStringLiteral("/api/alarmconfig"), {{"popupEnabled", false}}, m_token)
+                     .value("code")
+                     .toInt(-1),
+                 0);
+    }
+
+    void alarmInformationShowsPushedAlarm()
+    {
+        auto page = open(QStringLiteral("alarmInformation"));
+        QVERIFY(page);
+        const QJsonObject alarm = raise(QStringLiteral("Door forced open"));
+        QVERIFY(!alarm.isEmpty());
+        const QString id = QString::number(alarm.value("id").toInt());
+        const QString rowText =
+            QStringLiteral(
+                "(function () { var r = document.querySelector('#view-alarmInformation tr[data-id=\"%1\"]');"
+                " return r ? r.cells[4].textContent + '|' + r.cells[5].textContent : ''; })()")
+                .arg(id);
+        // The list was read before the alarm: it shows the alarm only once it is pushed.
+        QCOMPARE(run(*page, rowText).toString(), QString());
+        notifyPages(QStringLiteral("vms.notify.alarm"), alarm);
+        QTRY_COMPARE_WITH_TIMEOUT(run(*page, rowText).toString(),
+                                  QStringLiteral("Door forced open|Unacknowledged"), 5000);
+
+        // Its snapshot opens beside the list.
+        run(*page,
+            QStringLiteral("document.querySelector('#view-alarmInformation tr[data-id=\"%1\"]').click()")
+                .arg(id));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run(*page, QStringLiteral("(function () { var i = document.querySelector('.alarmPreview img');"
+                                      " return i ? i.naturalWidth : 0; })()"))
+                    .toInt() > 0,
+            5000);
+
+        run(*page, QStringLiteral(
+                       "document.querySelector('#view-alarmInformation tr[data-id=\"%1\"] .ackBtn').click()")
+                       .arg(id));
+        QTRY_COMPARE_WITH_TIMEOUT(run(*page, rowText).toString(),
+                                  QStringLiteral("Door forced open|Acknowledged"), 5000);
+        QCOMPARE(events().first().toObject().value("acknowledged").toBool(), true);
+
+        // Acknowledge all reaches every alarm of the service.
+        for (const QString& description : {QStringLiteral("Second alarm"), QStringLiteral("Third alarm")}) {
+            const QJsonObject next = raise(description);
+            QVERIFY(!next.isEmpty());
+            notifyPages(QStringLiteral("vms.notify.alarm"), next);
+        }
+        const QString unacked =
+            QStringLiteral("document.querySelectorAll('#view-alarmInformation tr.unacked').length");
+        QTRY_COMPARE_WITH_TIMEOUT(run(*page, unacked).toInt(), 2, 5000);
+        run(*page, QStringLiteral("document.querySelector('#view-alarmInformation .ackAllBtn').click()"));
+        QTRY_COMPARE_WITH_TIMEOUT(run(*page, unacked).toInt(), 0, 5000);
+        for (const QJsonValue& e : events())
+            QVERIFY(e.toObject().value("acknowledged").toBool());
+    }
+
+    void eventRetrievalListsEventsWithSnapshots()
+    {
+        const QJsonArray devices = m_service.get(QStringLiteral("/api/devices"), m_token)
+                                       .value("groups")
+                                       .toArray()
+                                       .first()
+                                       .toObject()
+                                       .value("devices")
+                                       .toArray();
+        QVERIFY(devices.size() >= 2);
+        const QJsonObject channelA = devices.at(0).toObject().value("channels").toArray().first().toObject();
+        const QJsonObject channelB = devices.at(1).toObject().value("channels").toArray().first().toObject();
+        const QJsonObject eventA = raise(QStringLiteral("Motion on A"), channelA.value("guid").toString());
+        const QJsonObject eventB = raise(QStringLiteral("Motion on B"), channelB.value("guid").toString());
+        QVERIFY(!eventA.isEmpty() && !eventB.isEmpty());
+
+        auto page = open(QStringLiteral("eventRetrieval"));
+        QVERIFY(page);
+        const QString descriptions =
+            QStringLiteral("Array.from(document.querySelectorAll('#view-eventRetrieval tbody tr[data-id]'))"
+                           ".map(function (r) { return r.cells[5].textContent; }).join('|')");
+        QStringList shown = run(*page, descriptions).toString().split(QLatin1Char('|'));
+        QVERIFY2(shown.indexOf(QStringLiteral("Motion on B")) == 0,
+                 qPrintable(shown.join(", "))); // newest first
+        QVERIFY(shown.contains(QStringLiteral("Motion on A")));
+        // Each row shows the snapshot the service drew for its event.
+        const QString thumbWidth =
+            QStringLiteral(
+                "(function () { var i = document.querySelector('#view-eventRetrieval tr[data-id=\"%1\"] "
+                "img.thumb'); return i ? i.naturalWidth : 0; })()")
+                .arg(eventA.value("id").toInt());
+        QTRY_VERIFY_WITH_TIMEOUT(run(*page, thumbWidth).toInt() > 0, 5000);
+
+        // Filtered by channel, only that channel's events remain.
+        run(*page, QStringLiteral("document.querySelector('#view-eventRetrieval select.channel').value = %1;"
+                                  "document.querySelector('#view-eventRetrieval .searchBtn').click();")
+                       .arg(jsText(channelA.value("guid").toString())));
+        QTRY_VERIFY_WITH_TIMEOUT(!run(*page, descriptions).toString().contains(QStringLiteral("Motion on B")),
+                                 5000);
+        QVERIFY(run(*page, descriptions).toString().contains(QStringLiteral("Motion on A")));
+
+        // The recording around the event goes to the host as a download request.
+        m_hostMessages.clear();
+        run(*page, QStringLiteral(
+                       "document.querySelector('#view-eventRetrieval tr[data-id=\"%1\"] .download').click();"
+                       "document.querySelector('#view-eventRetrieval .saveFolder').value = %2;"
+                       "document.querySelector('#view-eventRetrieval .startDownload').click();")
+                       .arg(eventA.value("id").toInt())
+                       .arg(jsText(m_service.dataDir())));
+        QTRY_VERIFY_WITH_TIMEOUT(!hostMessage(QStringLiteral("recordDownload")).isEmpty(), 5000);
+        const QJsonObject data = hostMessage(QStringLiteral("recordDownload")).value("data").toObject();
+        const qint64 time = eventA.value("time").toInteger();
+        // The test runs in UTC, where the client's local times are UTC times.
+        QCOMPARE(data.value("channelId").toString(), channelA.value("guid").toString());
+        QCOMPARE(data.value("startTime").toString(), QString::number(time - 30));
+        QCOMPARE(data.value("endTime").toString(), QString::number(time + 30));
+        QCOMPARE(data.value("savePath").toString(), m_service.dataDir());
+    }
+
+    void filePagesListTheirEntries_data()
+    {
+        QTest::addColumn<QString>("hash");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("videos") << QStringLiteral("videoFileManage")
+                                << QStringList{QStringLiteral("clip.kvr")};
+        // The snapshot of type 1 belongs to the pictures.
+        QTest::newRow("pictures") << QStringLiteral("pictureFileManage")
+                                  << QStringList{QStringLiteral("snap.jpg"), QStringLiteral("photo.png")};
+    }
+    void filePagesListTheirEntries()
+    {
+        QFETCH(QString, hash);
+        QFETCH(QStringList, names);
+        auto page = open(hash);
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(fileCards(*page, hash), names, 5000);
+        const int thumbnails =
+            run(*page, QStringLiteral("Array.from(document.querySelectorAll('#view-%1 .fileCard img'))"
+                                      ".filter(function (i) { return i.naturalWidth === 8; }).length")
+                           .arg(hash))
+                .toInt();
+        QCOMPARE(thumbnails, hash == QLatin1String("pictureFileManage") ? 1 : 0);
+    }
+
+    void copyingAndDeletingFiles()
+    {
+        const QString path = QDir(m_service.dataDir()).filePath(QStringLiteral("gone.jpg"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("picture");
+        }
+        QVERIFY(addFile(2, path, 400));
+        auto page = open(QStringLiteral("pictureFileManage"));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(fileCards(*page, QStringLiteral("pictureFileManage")).contains("gone.jpg"),
+                                 5000);
+        run(*page, QStringLiteral(
+                       "document.querySelector('#view-pictureFileManage .fileCard[data-path=%1]').click();")
+                       .arg(jsText(path)));
+
+        // Copied into a folder that does not exist yet.
+        const QString folder = QDir(m_service.dataDir()).filePath(QStringLiteral("exported"));
+        run(*page,
+            QStringLiteral("document.querySelector('#view-pictureFileManage .copyBtn').click();"
+                           "document.querySelector('#view-pictureFileManage .copyFolder').value = %1;"
+                           "document.querySelector('#view-pictureFileManage .actionBar .primary').click();")
+                .arg(jsText(folder)));
+        const QString copy = QDir(folder).filePath(QStringLiteral("gone.jpg"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(copy), 5000);
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), QByteArray("picture"));
+
+        // Deleted: the file goes from the disk and its entry from the service's list.
+        run(*page,
+            QStringLiteral("document.querySelector('#view-pictureFileManage .deleteBtn').click();"
+                           "document.querySelector('#view-pictureFileManage .confirmDelete').click();"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(path), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!fileCards(*page, QStringLiteral("pictureFileManage")).contains("gone.jpg"),
+                                 5000);
+        const QJsonArray files =
+            m_service.get(QStringLiteral("/api/files"), m_token).value("files").toArray();
+        for (const QJsonValue& f : files)
+            QVERIFY(f.toObject().value("filePath").toString() != path);
+        QVERIFY(QFile::exists(copy)); // only the listed file was deleted
+    }
+
+    void alarmConfigurationSavesAndReloads()
+    {
+        auto page = open(QStringLiteral("alarmConfiguration"));
+        QVERIFY(page);
+        const QJsonObject before =
+            m_service.get(QStringLiteral("/api/alarmconfig"), m_token).value("config").toObject();
+        const QString firstChannel =
+            before.value("channels").toArray().first().toObject().value("channelId").toString();
+        const QString set = QStringLiteral(
+            "(function (s, v) { var e = document.querySelector('#view-alarmConfiguration ' + s);"
+            " e.value = v; e.dispatchEvent(new Event('input')); })");
+
+        // A recording length out of range is refused by the page; nothing is stored.
+        run(*page,
+            set + QStringLiteral("('.recordSeconds', '301');"
+                                 "document.querySelector('#view-alarmConfiguration .saveBtn').click();"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run(*page, QStringLiteral("document.getElementById('kvToasts') ? "
+                                      "document.getElementById('kvToasts').textContent : ''"))
+                .toString()
+                .contains(QStringLiteral("0 to 300")),
+            5000);
+
+        run(*page,
+            set + QStringLiteral("('.recordSeconds', '45');") + set +
+                QStringLiteral("('.soundFile', %1);").arg(jsText(QStringLiteral("/sounds/alarm.wav"))) +
+                QStringLiteral("document.querySelector('#view-alarmConfiguration .soundEnabled').click();"
+                               "document.querySelector('#view-alarmConfiguration tr[data-channel-id=%1] "
+                               "input.motion').click();"
+                               "document.querySelector('#view-alarmConfiguration .saveBtn').click();")
+                    .arg(jsText(firstChannel)));
+        QJsonObject stored;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (stored = m_service.get(QStringLiteral("/api/alarmconfig"), m_token).value("config").toObject())
+                    .value("recordSeconds")
+                    .toInt() == 45,
+            5000);
+        QCOMPARE(stored.value("soundFile").toString(), QStringLiteral("/sounds/alarm.wav"));
+        QCOMPARE(stored.value("soundEnabled").toBool(), !before.value("soundEnabled").toBool());
+        QCOMPARE(stored.value("popupEnabled").toBool(), before.value("popupEnabled").toBool());
+        const QJsonObject channel = stored.value("channels").toArray().first().toObject();
+        QCOMPARE(channel.value("channelId").toString(), firstChannel);
+        QCOMPARE(channel.value("motion").toBool(),
+                 !before.value("channels").toArray().first()["motion"].toBool());
+        QCOMPARE(channel.value("videoLoss").toBool(),
+                 before.value("channels").toArray().first()["videoLoss"].toBool());
+
+        // A page opened afresh shows what was stored.
+        page.reset();
+        page = open(QStringLiteral("alarmConfiguration"));
+        QVERIFY(page);
+        QCOMPARE(
+            run(*page, QStringLiteral(
+                           "(function (q) { return [q('.recordSeconds').value, q('.soundFile').value,"
+                           " q('.soundEnabled').checked, q('tr[data-channel-id=%1] input.motion').checked]"
+                           ".join('|'); })(function (s) { return document.querySelector("
+                           "'#view-alarmConfiguration ' + s); })")
+                           .arg(jsText(firstChannel)))
+                .toString(),
+            QStringLiteral("45|/sounds/alarm.wav|%1|%2")
+                .arg(stored.value("soundEnabled").toBool() ? "true" : "false",
+                     channel.value("motion").toBool() ? "true" : "false"));
+    }
+
+    void alarmConfigurationIsReadOnlyWithoutTheRight()
+    {
+        // An operator's default rights leave out the alarm configuration.
+        QVERIFY(m_service.createUser(QStringLiteral("operator"), QStringLiteral("Oper@1234")));
+        const QString adminToken = m_token;
+        m_token = m_service.login(QStringLiteral("operator"), QStringLiteral("Oper@1234"));
+        QVERIFY(!m_token.isEmpty());
+        auto page = open(QStringLiteral("alarmConfiguration"));
+        m_token = adminToken;
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run(*page, QStringLiteral("document.querySelector('#view-alarmConfiguration .saveBtn').disabled"))
+                .toBool(),
+            5000);
+        // The form still shows the stored configuration.
+        QVERIFY(run(*page,
+                    QStringLiteral(
+                        "document.querySelectorAll('#view-alarmConfiguration tr[data-channel-id]').length"))
+                    .toInt() > 0);
+    }
+
+    void realtimeWindowAnnouncesNewAlarms()
+    {
+        auto page = open(QStringLiteral("realtimeAlarmInformation"), QSize(400, 254));
+        QVERIFY(page);
+        const QString badge =
+            QStringLiteral("document.querySelector('#view-realtimeAlarmInformation .rtBadge').textContent");
+        const int before = run(*page, badge).toString().toInt();
+        m_hostMessages.clear();
+        const QJsonObject alarm = raise(QStringLiteral("Line crossed"));
+        QVERIFY(!alarm.isEmpty());
+        notifyPages(QStringLiteral("vms.notify.alarm"), alarm);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            run(*page,
+                QStringLiteral("document.querySelector('#view-realtimeAlarmInformation li').dataset.id"))
+                .toString(),
+            QString::number(alarm.value("id").toInt()), 5000);
+        QCOMPARE(run(*page, badge).toString().toInt(), before + 1);
+        // The bottom bar's alarm button is told.
+        QTRY_VERIFY_WITH_TIMEOUT(!hostMessage(QStringLiteral("alarm")).isEmpty(), 5000);
+        // In the small window the list takes the whole height: no page bars, nothing cut off.
+        QCOMPARE(run(*page, QStringLiteral("document.querySelector('header.bar').offsetHeight")).toInt(), 0);
+        QVERIFY(
+            run(*page, QStringLiteral("document.querySelector('.rtList').getBoundingClientRect().bottom <= "
+                                      "window.innerHeight"))
+                .toBool());
+    }
+};
+
+KV_TEST_MAIN(tst_AlarmPages)
+#include "tst_alarmpages.moc"

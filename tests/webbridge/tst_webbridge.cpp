@@ -1,0 +1,695 @@
+#include "CWebComm.h"
+#include "CWebPage.h"
+#include "ClientData.h"
+#include "FileDialogAnswerer.h"
+#include "KvTestMain.h"
+#include "MyWebEngineView.h"
+#include "ParamsMgr.h"
+#include "ServiceFixture.h"
+#include "VmsWebWidgets.h"
+#include "WebOrigin.h"
+#include "WebScript.h"
+#include "WebViewDataCenter.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+
+#include <memory>
+
+namespace {
+
+constexpr int kLoadMs = 20000;
+constexpr int kScriptMs = 5000;
+
+// A host widget with its container, torn down container first as a host's member would be.
+struct Host
+{
+    Host() : widget(std::make_unique<QWidget>())
+    {
+        widget->resize(820, 620);
+        widget->show();
+        container = std::make_unique<VmsWebWidgets>(widget.get());
+        container->setViewSize(800, 600);
+    }
+    ~Host() { container.reset(); }
+    CWebPage* page() const { return container->webPage(); }
+    MyWebEngineView* view() const { return container->webView(); }
+
+    std::unique_ptr<QWidget> widget;
+    std::unique_ptr<VmsWebWidgets> container;
+};
+
+QVariant run(QWebEnginePage* page, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    QPointer<QWebEnginePage> guard(page);
+    page->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done || !guard; }, kScriptMs))
+        return QStringLiteral("<no answer>");
+    return result;
+}
+
+bool load(Host& host, const QUrl& url)
+{
+    QSignalSpy finished(host.page(), &QWebEnginePage::loadFinished);
+    host.container->loadUrl(url.toString());
+    return finished.wait(kLoadMs) && finished.first().first().toBool();
+}
+
+// Loads a page of the local service and waits until its bridge is connected.
+bool loadServicePage(Host& host, const ServiceFixture& service, const QString& path = "/web/static/#/log")
+{
+    if (!load(host, service.url(path)))
+        return false;
+    return QTest::qWaitFor([&] { return run(host.page(), "window.kvBridgeReady === true").toBool(); },
+                           kScriptMs);
+}
+
+// Calls a bridge method from the page; the parsed {"value", "ms"} of its result callback,
+// {"error"} when the page has no bridge, or an empty object when nothing came back.
+QJsonObject callBridge(QWebEnginePage* page, const QString& method, const QString& arguments)
+{
+    static int serial = 0;
+    const QString slot = QStringLiteral("window.__call%1").arg(++serial);
+    const QString script =
+        QStringLiteral(
+            "(function () { var t0 = performance.now();"
+            " try { window.CWebComm.%1(%2%3function (r) {"
+            "   %4 = JSON.stringify({value: r === undefined ? null : r, ms: performance.now() - t0}); });"
+            " } catch (e) { %4 = JSON.stringify({error: String(e)}); } return true; })()")
+            .arg(method, arguments, arguments.isEmpty() ? QString() : QStringLiteral(", "), slot);
+    run(page, script);
+    QString text;
+    (void)QTest::qWaitFor(
+        [&] {
+            text = run(page, QStringLiteral("%1 || ''").arg(slot)).toString();
+            return !text.isEmpty();
+        },
+        kScriptMs);
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QString literal(const QString& text)
+{
+    return QLatin1Char('\'') + WebScript::escapeSingleQuoted(text) + QLatin1Char('\'');
+}
+
+// The UTF-16 units of a page string, so that every unit is compared exactly.
+QList<int> unitsInPage(QWebEnginePage* page, const QString& expression)
+{
+    const QVariantList units =
+        run(page, QStringLiteral("(function (s) { var r = []; for (var i = 0; i < s.length; ++i)"
+                                 " r.push(s.charCodeAt(i)); return r; })(String(%1))")
+                      .arg(expression))
+            .toList();
+    QList<int> out;
+    for (const QVariant& unit : units)
+        out << unit.toInt();
+    return out;
+}
+
+QList<int> units(const QString& text)
+{
+    QList<int> out;
+    for (QChar c : text)
+        out << c.unicode();
+    return out;
+}
+
+int receivedCount(QWebEnginePage* page, const QString& list)
+{
+    return run(page, QStringLiteral("window.kvReceived ? kvReceived.%1.length : -1").arg(list)).toInt();
+}
+
+// What the pages send to the host, answered at once when an answer is set.
+class TestHost : public QObject
+{
+public:
+    TestHost()
+    {
+        connect(WebViewDataCenter::instance(), &WebViewDataCenter::emitFuncWebNotify, this,
+                [this](QString& msg, QString& sn) {
+                    messages.append({msg, sn});
+                    if (!answer.isNull())
+                        WebViewDataCenter::instance()->HostResponse(answer, sn);
+                });
+        connect(WebViewDataCenter::instance(), &WebViewDataCenter::emitFuncInfoCenterNotify, this,
+                [this](QString& message) {
+                    commands.append(QJsonDocument::fromJson(message.toUtf8()).object());
+                });
+    }
+    QString answer;
+    QList<QStringList> messages;
+    QList<QJsonObject> commands;
+};
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// Containers with real pages of the local service in real web views.
+class tst_WebBridge : public QObject
+{
+    Q_OBJECT
+
+private:
+    ServiceFixture m_service;
+    std::unique_ptr<ServiceFixture> m_otherService; // the same pages on another port
+    std::unique_ptr<Host> m_shared;                 // one service page for tests that reset it
+    QTemporaryDir m_files;
+
+    void resetReceived()
+    {
+        run(m_shared->page(),
+            "kvReceived.hostResponse = []; kvReceived.devStatus = []; kvReceived.dataCache = [];"
+            " kvReceived.serverResponse = []; true");
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void textsArriveExactly_data();
+    void textsArriveExactly();
+    void notificationsReachEveryOpenPage();
+    void syncHostNotification_data();
+    void syncHostNotification();
+    void sizing_data();
+    void sizing();
+    void download_data();
+    void download();
+    void fileWorkThroughThePage();
+    void otherOriginsGetNoAnswers_data();
+    void otherOriginsGetNoAnswers();
+    void navigationAwayIsRefused_data();
+    void navigationAwayIsRefused();
+    void newWindowGoesToSystemBrowser();
+    void featurePermissionsDenied_data();
+    void featurePermissionsDenied();
+    void containerLifetime();
+};
+
+void tst_WebBridge::initTestCase()
+{
+    QVERIFY(m_service.isRunning());
+    m_otherService = std::make_unique<ServiceFixture>();
+    QVERIFY(m_otherService->isRunning());
+    kvParamsMgr()->setG5rServerPort(m_service.port()); // the second fixture took the parameter
+    QVERIFY(m_files.isValid());
+    m_shared = std::make_unique<Host>();
+    QVERIFY(loadServicePage(*m_shared, m_service));
+}
+
+void tst_WebBridge::cleanupTestCase()
+{
+    WebOrigin::setBrowserOpener({});
+    g_webDownloadPath.clear();
+    m_shared.reset();
+}
+
+void tst_WebBridge::textsArriveExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("backslashes") << QStringLiteral("C:\\video\\\\x\\");
+    QTest::newRow("single quotes") << QStringLiteral("it's '1' \\'");
+    QTest::newRow("line breaks") << QStringLiteral("a\r\nb\nc\r");
+    QTest::newRow("U+2028 U+2029") << QStringLiteral("a\u2028b\u2029c");
+    QTest::newRow("non-ASCII") << QStringLiteral("摄像机 Größe 😀");
+    QTest::newRow("script text") << QStringLiteral("'); window.kvInjected = 1; ('");
+}
+
+void tst_WebBridge::textsArriveExactly()
+{
+    QFETCH(QString, text);
+    resetReceived();
+    VmsWebWidgets* container = m_shared->container.get();
+    container->InfoNotifySlotEx(text, text + QStringLiteral("#sn"));
+    container->DevStatusNotifySlot(text);
+    container->DataCacheNotifySlot(text + QStringLiteral("#key"), text);
+    container->ServerResponeSlot(text, -2, text);
+    QWebEnginePage* page = m_shared->page();
+    QTRY_COMPARE_WITH_TIMEOUT(receivedCount(page, "serverResponse"), 1, kScriptMs);
+
+    QCOMPARE(unitsInPage(page, "kvReceived.hostResponse[0].message"), units(text));
+    QCOMPARE(unitsInPage(page, "kvReceived.hostResponse[0].sn"), units(text + QStringLiteral("#sn")));
+    // A device status text loses its line feeds on the way, nothing else.
+    QCOMPARE(unitsInPage(page, "kvReceived.devStatus[0].message"), units(QString(text).remove('\n')));
+    QCOMPARE(unitsInPage(page, "kvReceived.dataCache[0].key"), units(text + QStringLiteral("#key")));
+    QCOMPARE(unitsInPage(page, "kvReceived.dataCache[0].value"), units(text));
+    QCOMPARE(unitsInPage(page, "kvReceived.serverResponse[0].sn"), units(text));
+    QCOMPARE(run(page, "kvReceived.serverResponse[0].ack").toString(), QStringLiteral("-2"));
+    QCOMPARE(unitsInPage(page, "kvReceived.serverResponse[0].msg"), units(text));
+    QCOMPARE(run(page, "typeof window.kvInjected").toString(), QStringLiteral("undefined"));
+}
+
+void tst_WebBridge::notificationsReachEveryOpenPage()
+{
+    resetReceived();
+    Host second;
+    QVERIFY(loadServicePage(second, m_service, "/web/static/#/eMap"));
+    QList<QWebEnginePage*> pages{m_shared->page(), second.page()};
+    TestHost host;
+
+    // A page's own message with its own sn; the host answers later, asynchronously.
+    const QJsonObject sent =
+        callBridge(second.page(), "NotifyToHost", "'{\"action\":\"openUrl\"}', 'page-sn-1'");
+    QCOMPARE(sent.value("value").toInt(-9), 0);
+    QCOMPARE(host.messages, (QList<QStringList>{{"{\"action\":\"openUrl\"}", "page-sn-1"}}));
+    WebViewDataCenter* center = WebViewDataCenter::instance();
+    center->HostResponse(QStringLiteral("{\"action\":\n\"notify_dlg_close\"}"), QStringLiteral("page-sn-1"));
+    center->NotifyDataCache("vms.notify.alarm", "{\"id\":\t3}");
+    center->NotifyDevStatus({{"dev-1", {{1, 1}, {2, 0}}}});
+
+    for (QWebEnginePage* page : pages) {
+        QTRY_COMPARE_WITH_TIMEOUT(receivedCount(page, "devStatus"), 1, kScriptMs);
+        QCOMPARE(run(page, "JSON.stringify(kvReceived.hostResponse)").toString(),
+                 QStringLiteral(
+                     "[{\"message\":\"{\\\"action\\\":\\\"notify_dlg_close\\\"}\",\"sn\":\"page-sn-1\"}]"));
+        QCOMPARE(run(page, "JSON.stringify(kvReceived.dataCache)").toString(),
+                 QStringLiteral("[{\"key\":\"vms.notify.alarm\",\"value\":\"{\\\"id\\\":3}\"}]"));
+        const QString status = run(page, "kvReceived.devStatus[0].message").toString();
+        QVERIFY(!status.contains('\n'));
+        QCOMPARE(QJsonDocument::fromJson(status.toUtf8()).toJson(QJsonDocument::Compact),
+                 QByteArray("[{\"guid\":\"dev-1\",\"info\":[{\"channelId\":1,\"status\":1},"
+                            "{\"channelId\":2,\"status\":0}]}]"));
+    }
+}
+
+void tst_WebBridge::syncHostNotification_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("answer"); // null: the host does not answer
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("minMs");
+    QTest::addColumn<int>("maxMs");
+    QTest::newRow("one argument, no answer")
+        << QStringLiteral("'{\"action\":\"none\"}'") << QString() << QString() << 290 << 2000;
+    QTest::newRow("timeout 40, no answer")
+        << QStringLiteral("'{\"action\":\"none\"}', 40") << QString() << QString() << 35 << 280;
+    QTest::newRow("answered at once")
+        << QStringLiteral("'{\"action\":\"getUserToken\"}'") << QStringLiteral("{\"token\":\n\"tok'1\"}")
+        << QStringLiteral("{\"token\":\"tok'1\"}") << 0 << 250;
+}
+
+void tst_WebBridge::syncHostNotification()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QString, answer);
+    QFETCH(QString, expected);
+    QFETCH(int, minMs);
+    QFETCH(int, maxMs);
+    TestHost host;
+    host.answer = answer;
+    const QJsonObject result = callBridge(m_shared->page(), "NotifyToHostSync", arguments);
+    QVERIFY2(result.contains("value"), QJsonDocument(result).toJson().constData());
+    QCOMPARE(result.value("value").toString(), expected);
+    const double ms = result.value("ms").toDouble();
+    QVERIFY2(ms >= minMs && ms <= maxMs, qPrintable(QString::number(ms)));
+    QCOMPARE(host.messages.size(), 1);
+    QVERIFY(host.messages.first().at(0).startsWith("{\"action\""));
+    QCOMPARE(WebViewDataCenter::instance()->waitingCount(), std::size_t(0));
+    QCOMPARE(WebViewDataCenter::instance()->answerCount(), std::size_t(0));
+}
+
+void tst_WebBridge::sizing_data()
+{
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("page loads") << true;
+    QTest::newRow("load fails") << false;
+}
+
+void tst_WebBridge::sizing()
+{
+    QFETCH(bool, loads);
+    QUrl url = m_service.url("/web/static/#/log");
+    if (!loads) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        url = QUrl(QStringLiteral("http://127.0.0.1:%1/web/static/").arg(closed.serverPort()));
+    }
+    Host host;
+    QCOMPARE(host.view()->size(), QSize(800, 600)); // not loading: at once
+    QSignalSpy finished(host.page(), &QWebEnginePage::loadFinished);
+    host.container->loadUrl(url.toString());
+    host.container->setViewSize(640, 480);
+    QCOMPARE(host.view()->size(), QSize(800, 600)); // remembered while the first load runs
+    QVERIFY(finished.wait(kLoadMs));
+    QCOMPARE(finished.first().first().toBool(), loads);
+    QCOMPARE(host.view()->size(), QSize(640, 480));
+    QVERIFY(!host.container->isLoading());
+    host.container->setViewSize(500, 400);
+    QCOMPARE(host.view()->size(), QSize(500, 400));
+
+    // A host that never sized the view sees it collapse when the load finishes.
+    QWidget bare;
+    VmsWebWidgets unsized(&bare);
+    QSignalSpy unsizedFinished(unsized.webPage(), &QWebEnginePage::loadFinished);
+    unsized.loadUrl(url.toString());
+    QVERIFY(unsizedFinished.wait(kLoadMs));
+    QCOMPARE(unsized.webView()->size(), QSize(0, 0));
+}
+
+void tst_WebBridge::download_data()
+{
+    // The shared page's container is open as well: every row has one handler more.
+    QTest::addColumn<bool>("downloadFolder"); // g_webDownloadPath set
+    QTest::addColumn<int>("containers");
+    QTest::addColumn<bool>("userSaves"); // answer of the save dialog, if one shows
+    QTest::addColumn<int>("dialogs");
+    QTest::newRow("download folder") << true << 1 << false << 0;
+    QTest::newRow("download folder, two containers") << true << 2 << false << 0;
+    QTest::newRow("user chooses the file") << false << 1 << true << 1;
+    QTest::newRow("user chooses, two containers") << false << 2 << true << 1;
+    QTest::newRow("user cancels") << false << 1 << false << 1;
+}
+
+void tst_WebBridge::download()
+{
+    QFETCH(bool, downloadFolder);
+    QFETCH(int, containers);
+    QFETCH(bool, userSaves);
+    QFETCH(int, dialogs);
+    QTemporaryDir target;
+    const QString chosen = target.path() + "/chosen report.txt";
+    g_webDownloadPath = downloadFolder ? target.path() : QString();
+    const QString expectedFile = downloadFolder ? target.path() + "/report.txt"
+                                 : userSaves    ? chosen
+                                                : QString();
+
+    Host first;
+    QVERIFY(loadServicePage(first, m_service));
+    std::unique_ptr<Host> second;
+    if (containers == 2) {
+        second = std::make_unique<Host>();
+        QVERIFY(loadServicePage(*second, m_service));
+    }
+    QPointer<QWebEngineDownloadRequest> request;
+    QObject context;
+    connect(QWebEngineProfile::defaultProfile(), &QWebEngineProfile::downloadRequested, &context,
+            [&request](QWebEngineDownloadRequest* download) { request = download; });
+    TestHost host;
+    FileDialogAnswerer answerer(userSaves ? chosen : QString());
+    run(first.page(),
+        "(function () { var a = document.createElement('a');"
+        " a.href = URL.createObjectURL(new Blob(['report text'], {type: 'text/plain'}));"
+        " a.download = 'report.txt'; document.body.appendChild(a); a.click(); return true; })()");
+    QTRY_VERIFY_WITH_TIMEOUT(request && request->state() != QWebEngineDownloadRequest::DownloadRequested &&
+                                 request->state() != QWebEngineDownloadRequest::DownloadInProgress,
+                             kLoadMs);
+    g_webDownloadPath.clear();
+    QCOMPARE(answerer.shown, dialogs);
+    if (expectedFile.isEmpty()) {
+        QCOMPARE(request->state(), QWebEngineDownloadRequest::DownloadCancelled);
+        QVERIFY(host.commands.isEmpty());
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList());
+        return;
+    }
+    QVERIFY2(request->state() == QWebEngineDownloadRequest::DownloadCompleted,
+             qPrintable(QStringLiteral("state %1: %2, %3")
+                            .arg(int(request->state()))
+                            .arg(request->interruptReasonString(),
+                                 request->downloadDirectory() + "|" + request->downloadFileName())));
+    QCOMPARE(request->downloadDirectory() + "/" + request->downloadFileName(), expectedFile);
+    QCOMPARE(readFile(expectedFile), QByteArray("report text"));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files).size(), 1);
+    const QString shown = QDir::toNativeSeparators(expectedFile);
+    QCOMPARE(host.commands,
+             (QList<QJsonObject>{QJsonObject{
+                 {"cmd", "showTip"},
+                 {"data", QJsonObject{{"text", shown}, {"type", "file"}, {"suffix", shown.right(3)}}}}}));
+}
+
+void tst_WebBridge::fileWorkThroughThePage()
+{
+    QWebEnginePage* page = m_shared->page();
+    TestHost host;
+    const QString root = m_files.path();
+    {
+        QFile source(root + "/clip.mp4");
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write("clip");
+    }
+    // A snapshot two folder levels below a folder that does not exist yet.
+    const QString snapshot = root + "/snap/day/1.png";
+    const QJsonObject snap = callBridge(
+        page, "AfterSnapshot",
+        QStringLiteral("(function () { var c = document.createElement('canvas'); c.width = 4; c.height = 3;"
+                       " return c.toDataURL('image/png'); })(), 'ch-1', 1700000000, %1")
+            .arg(literal(snapshot)));
+    QCOMPARE(snap.value("value").toInt(-9), 0);
+    QVERIFY(readFile(snapshot).startsWith("\x89PNG"));
+    QCOMPARE(callBridge(page, "AfterSnapshot", "'data:image/png;base64,AAAA', 'ch-1', 1, '2.png'")
+                 .value("value")
+                 .toInt(),
+             -1);
+    QVERIFY(!QFile::exists("2.png"));
+
+    const QJsonArray copies{
+        QJsonObject{{"sourceFile", root + "/clip.mp4"}, {"targetFile", root + "/copy/clip.mp4"}}};
+    callBridge(page, "CopyFileFunc", literal(QString::fromUtf8(QJsonDocument(copies).toJson())));
+    QCOMPARE(readFile(root + "/copy/clip.mp4"), QByteArray("clip"));
+    callBridge(page, "DelFileFunc",
+               literal(QString::fromUtf8(QJsonDocument(QJsonArray{root + "/clip.mp4"}).toJson())));
+    QVERIFY(!QFile::exists(root + "/clip.mp4"));
+    QCOMPARE(host.commands.size(), 2);
+    QCOMPARE(host.commands.at(0).value("cmd").toString(), QStringLiteral("afterSnapshot"));
+    QCOMPARE(host.commands.at(1).value("data").toObject().value("text").toString(), root + "/copy/clip.mp4");
+
+    // The device status as the client knows it.
+    kvClientData()->LoadFromJson(R"({"code":0,"groups":[{"guid":"g1","name":"G","devices":[{"guid":"d1",
+        "name":"D","channels":[{"guid":"c1","channelNo":1,"name":"C1","status":1},
+        {"guid":"c2","channelNo":2,"name":"C2","status":0}]}]}],"viewGroups":[]})");
+    const QString status = callBridge(page, "GetDevStatus", QString()).value("value").toString();
+    kvClientData()->Clear();
+    QCOMPARE(
+        QJsonDocument::fromJson(status.toUtf8()).toJson(QJsonDocument::Compact),
+        QByteArray(
+            "[{\"guid\":\"d1\",\"info\":[{\"channelId\":1,\"status\":1},{\"channelId\":2,\"status\":0}]}]"));
+}
+
+void tst_WebBridge::otherOriginsGetNoAnswers_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("the local service") << QStringLiteral("service") << true;
+    QTest::newRow("another port") << QStringLiteral("port") << false;
+    QTest::newRow("file") << QStringLiteral("file") << false;
+    QTest::newRow("data") << QStringLiteral("data") << false;
+}
+
+void tst_WebBridge::otherOriginsGetNoAnswers()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, answered);
+    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    QVERIFY(channelScript.open(QIODevice::ReadOnly));
+    // A page of its own that connects the bridge as the service's pages do.
+    const QByteArray ownPage =
+        "<!DOCTYPE html><html><head><script>" + channelScript.readAll() +
+        "</script><script>window.kvReceived = {dataCache: []};"
+        "window.emitDataCacheNotify = function (k, v) { kvReceived.dataCache.push({key: k, value: v}); };"
+        "new QWebChannel(qt.webChannelTransport, function (c) { window.CWebComm = c.objects.CWebComm;"
+        " window.kvBridgeReady = true; });</script></head><body>own page</body></html>";
+    QUrl url;
+    if (kind == "service")
+        url = m_service.url("/web/static/#/log");
+    else if (kind == "port")
+        url = m_otherService->url("/web/static/#/log");
+    else if (kind == "file") {
+        QFile file(m_files.path() + "/page.html");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ownPage);
+        url = QUrl::fromLocalFile(file.fileName());
+    } else {
+        url = QUrl(QStringLiteral("data:text/html;base64,") + QString::fromLatin1(ownPage.toBase64()));
+    }
+
+    Host host;
+    QVERIFY(load(host, url));
+    QTRY_VERIFY_WITH_TIMEOUT(run(host.page(), "window.kvBridgeReady === true").toBool(), kScriptMs);
+    TestHost testHost;
+    testHost.answer = QStringLiteral("{\"token\":\"secret\"}");
+    const QJsonObject status = callBridge(host.page(), "GetDevStatus", QString());
+    const QJsonObject token = callBridge(host.page(), "NotifyToHostSync", "'{\"action\":\"getUserToken\"}'");
+    const QJsonObject snapshot = callBridge(
+        host.page(), "AfterSnapshot",
+        QStringLiteral("'data:image/png;base64,AAAA', '1', 1, %1").arg(literal(m_files.path() + "/o/x.png")));
+    // Both pages are sent one notification; the service page's arrival marks the time to look.
+    resetReceived();
+    WebViewDataCenter::instance()->NotifyDataCache("vms.notify.alarm", "{}");
+    QTRY_COMPARE_WITH_TIMEOUT(receivedCount(m_shared->page(), "dataCache"), 1, kScriptMs);
+    QTest::qWait(100);
+
+    if (answered) {
+        QVERIFY(status.value("value").toString().startsWith('['));
+        QCOMPARE(token.value("value").toString(), testHost.answer);
+        QCOMPARE(snapshot.value("value").toInt(), 0);
+        QCOMPARE(testHost.messages.size(), 1);
+        QCOMPARE(receivedCount(host.page(), "dataCache"), 1);
+    } else {
+        QCOMPARE(status.value("value").toString(), QString());
+        QCOMPARE(token.value("value").toString(), QString());
+        QCOMPARE(snapshot.value("value").toInt(), -1);
+        QVERIFY(testHost.messages.isEmpty());
+        QVERIFY(!QFile::exists(m_files.path() + "/o/x.png"));
+        QCOMPARE(receivedCount(host.page(), "dataCache"), 0);
+    }
+    QFile::remove(m_files.path() + "/o/x.png");
+}
+
+void tst_WebBridge::navigationAwayIsRefused_data()
+{
+    QTest::addColumn<QString>("target"); // %1: the other service's port
+    QTest::addColumn<bool>("toBrowser");
+    QTest::newRow("another port") << QStringLiteral("http://127.0.0.1:%1/web/static/") << true;
+    QTest::newRow("https") << QStringLiteral("https://example.invalid/x?%1") << true;
+    QTest::newRow("file") << QStringLiteral("file:///etc/hostname#%1") << false;
+    QTest::newRow("data") << QStringLiteral("data:text/html,<p>%1</p>") << false;
+}
+
+void tst_WebBridge::navigationAwayIsRefused()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, toBrowser);
+    const QString address = target.arg(m_otherService->port());
+    QList<QUrl> opened;
+    WebOrigin::setBrowserOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    QWebEnginePage* page = m_shared->page();
+    const QUrl before = page->url();
+    run(page, "window.kvStayed = 'yes'; true");
+    QSignalSpy urlChanged(page, &QWebEnginePage::urlChanged);
+    run(page, QStringLiteral("location.href = %1; true").arg(literal(address)));
+    if (toBrowser)
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, kScriptMs);
+    else
+        QTest::qWait(500);
+    WebOrigin::setBrowserOpener({});
+    QCOMPARE(opened, toBrowser ? QList<QUrl>{QUrl(address)} : QList<QUrl>{});
+    QCOMPARE(page->url(), before);
+    QCOMPARE(urlChanged.size(), 0);
+    QCOMPARE(run(page, "window.kvStayed").toString(), QStringLiteral("yes"));
+}
+
+void tst_WebBridge::newWindowGoesToSystemBrowser()
+{
+    QList<QUrl> opened;
+    WebOrigin::setBrowserOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    QWebEnginePage* page = m_shared->page();
+    const QUrl before = page->url();
+    // A scripted window without the user's gesture does not open at all.
+    run(page, QStringLiteral("window.kvOpened = String(window.open('http://127.0.0.1:%1/a')); true")
+                  .arg(m_otherService->port()));
+    QCOMPARE(run(page, "window.kvOpened").toString(), QStringLiteral("null"));
+    // A link that the user clicks to open in a new window goes to the system browser.
+    const QString link = QStringLiteral("http://127.0.0.1:%1/web/static/#/eMap").arg(m_otherService->port());
+    run(page,
+        QStringLiteral("(function () { var a = document.createElement('a'); a.href = %1; a.target = '_blank';"
+                       " a.textContent = 'open'; a.style = 'position:fixed;left:0;top:0;width:200px;"
+                       "height:200px;display:block;z-index:99999;background:red';"
+                       " document.body.appendChild(a); return true; })()")
+            .arg(literal(link)));
+    QWidget* input = m_shared->view()->focusProxy();
+    QVERIFY(input);
+    QTRY_VERIFY_WITH_TIMEOUT(run(page, "document.elementFromPoint(50, 50).tagName").toString() == "A",
+                             kScriptMs);
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, kScriptMs);
+    WebOrigin::setBrowserOpener({});
+    QCOMPARE(opened.first(), QUrl(link));
+    QCOMPARE(page->url(), before);
+    run(page, "document.querySelectorAll('a[target=_blank]').forEach(function (a) { a.remove(); }); true");
+}
+
+void tst_WebBridge::featurePermissionsDenied_data()
+{
+    QTest::addColumn<QString>("request"); // script that stores its outcome in window.kvPermission
+    QTest::addColumn<QString>("denied");
+    QTest::newRow("notifications")
+        << QStringLiteral("Notification.requestPermission().then(function (p) { window.kvPermission = p; })")
+        << QStringLiteral("denied");
+    QTest::newRow("screen capture") << QStringLiteral(
+                                           "navigator.mediaDevices.getDisplayMedia({video: "
+                                           "true}).then(function () { window.kvPermission = 'granted'; },"
+                                           " function (e) { window.kvPermission = e.name; })")
+                                    << QStringLiteral("NotAllowedError");
+}
+
+void tst_WebBridge::featurePermissionsDenied()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, denied);
+    QWebEnginePage* page = m_shared->page();
+    run(page, QStringLiteral("window.kvPermission = ''; %1; true").arg(request));
+    QTRY_COMPARE_WITH_TIMEOUT(run(page, "window.kvPermission").toString(), denied, kScriptMs);
+}
+
+void tst_WebBridge::containerLifetime()
+{
+    auto widget = std::make_unique<QWidget>();
+    auto container = std::make_unique<VmsWebWidgets>(widget.get());
+    QPointer<MyWebEngineView> view = container->webView();
+    QPointer<CWebPage> page = container->webPage();
+    QPointer<CWebComm> bridge = container->webComm();
+    QPointer<QWebChannel> channel = container->webChannel();
+    QCOMPARE(view->parentWidget(), widget.get());
+    QCOMPARE(bridge->parent(), container.get());
+    QCOMPARE(page->webChannel(), channel.data());
+    container->setViewSize(400, 300);
+    widget->show();
+    QSignalSpy finished(page.data(), &QWebEnginePage::loadFinished);
+    container->loadUrl(m_service.url("/web/static/#/log").toString());
+    QVERIFY(finished.wait(kLoadMs));
+
+    // A close request leaves the view open.
+    QVERIFY(view->isVisible());
+    QVERIFY(!view->close());
+    QVERIFY(view->isVisible());
+
+    container.reset();
+    QVERIFY(!view);
+    QVERIFY(!page);
+    QVERIFY(!bridge);
+    QVERIFY(!channel);
+    QVERIFY(widget->findChildren<QWidget*>().isEmpty());
+
+    // A host widget that goes first takes the view with it; the container still ends cleanly.
+    widget = std::make_unique<QWidget>();
+    container = std::make_unique<VmsWebWidgets>(widget.get());
+    view = container->webView();
+    page = container->webPage();
+    widget.reset();
+    QVERIFY(!view);
+    QVERIFY(!container->webView());
+    container->setViewSize(10, 10);
+    container.reset();
+    QVERIFY(!page);
+}
+
+KV_TEST_MAIN(tst_WebBridge)
+#include "tst_webbridge.moc"

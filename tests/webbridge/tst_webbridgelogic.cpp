@@ -1,0 +1,581 @@
+#include "CMessageBox.h"
+#include "CWebComm.h"
+#include "ClientData.h"
+#include "FileDialogAnswerer.h"
+#include "HostCommand.h"
+#include "KvTestMain.h"
+#include "ModalAnswerer.h"
+#include "RelayText.h"
+#include "ServiceFixture.h"
+#include "WebFileOps.h"
+#include "WebOrigin.h"
+#include "WebScript.h"
+#include "WebViewDataCenter.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QJsonObject parseObject(const QString& text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Host commands the bridge posts, as parsed objects, while it lives.
+class HostCommandRecorder
+{
+public:
+    HostCommandRecorder()
+    {
+        m_connection =
+            QObject::connect(WebViewDataCenter::instance(), &WebViewDataCenter::emitFuncInfoCenterNotify,
+                             [this](QString& message) { commands.append(parseObject(message)); });
+    }
+    ~HostCommandRecorder() { QObject::disconnect(m_connection); }
+    QList<QJsonObject> commands;
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace
+
+// The bridge's rules without widgets: scripts for the pages, the relay's texts and its
+// synchronous exchanges across threads, origins, host commands and the file work that
+// pages ask for.
+class tst_WebBridgeLogic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pageCallEscapesArguments_data();
+    void pageCallEscapesArguments();
+    void pageCallForms();
+    void relayCleaning();
+    void devStatusJson();
+    void serviceOrigin_data();
+    void serviceOrigin();
+    void browserAddressesOnly();
+    void hostCommands();
+
+    void syncExchange_data();
+    void syncExchange();
+    void answerFromAnotherThread();
+    void lateAnswerGoesToPages();
+    void notificationsFromAnotherThreadReachGuiThread();
+    void serverResponseIsCleaned();
+
+    void copyFileFunc();
+    void copyFileFuncIgnoresWrongShapes_data();
+    void copyFileFuncIgnoresWrongShapes();
+    void delFileFunc();
+    void afterSnapshot_data();
+    void afterSnapshot();
+    void getDevStatusReadsClientData();
+    void oneArgumentSyncWaits300ms();
+    void browseFilePath_data();
+    void browseFilePath();
+    void showDevAlarmTips_data();
+    void showDevAlarmTips();
+};
+
+void tst_WebBridgeLogic::pageCallEscapesArguments_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("literal");
+    QTest::newRow("plain") << QStringLiteral("abc") << QStringLiteral("'abc'");
+    QTest::newRow("backslashes") << QStringLiteral("C:\\a\\\\b\\")
+                                 << QStringLiteral("'C:\\\\a\\\\\\\\b\\\\'");
+    QTest::newRow("single quotes") << QStringLiteral("it's '1'") << QStringLiteral("'it\\'s \\'1\\''");
+    QTest::newRow("escaped quote") << QStringLiteral("\\'") << QStringLiteral("'\\\\\\''");
+    QTest::newRow("line breaks") << QStringLiteral("a\r\nb\nc") << QStringLiteral("'a\\r\\nb\\nc'");
+    QTest::newRow("U+2028 U+2029") << QStringLiteral("a\u2028b\u2029c")
+                                   << QStringLiteral("'a\\u2028b\\u2029c'");
+    QTest::newRow("tab and nul") << QString::fromUtf16(u"a\tb\0c", 5)
+                                 << QStringLiteral("'a\\u0009b\\u0000c'");
+    QTest::newRow("non-ASCII") << QStringLiteral("摄像机 Größe 😀") << QStringLiteral("'摄像机 Größe 😀'");
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QStringLiteral("'\\ud800'");
+    QTest::newRow("script end") << QStringLiteral("</script>\"") << QStringLiteral("'</script>\"'");
+    QTest::newRow("empty") << QString() << QStringLiteral("''");
+}
+
+void tst_WebBridgeLogic::pageCallEscapesArguments()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, literal);
+    const QString script = WebScript::pageCall(QStringLiteral("f"), {text, QStringLiteral("x")});
+    QCOMPARE(script, QStringLiteral("f(") + literal + QStringLiteral(", 'x')"));
+
+    // A JavaScript engine reads back exactly the text given.
+    QJSEngine engine;
+    engine.evaluate(QStringLiteral("function f(a, b) { return a + '|' + b; }"));
+    const QJSValue result = engine.evaluate(script);
+    QVERIFY2(!result.isError(), qPrintable(result.toString()));
+    QCOMPARE(result.toString(), text + QStringLiteral("|x"));
+}
+
+void tst_WebBridgeLogic::pageCallForms()
+{
+    QCOMPARE(WebScript::pageCall(QStringLiteral("emitServerRespone"),
+                                 {QStringLiteral("sn1"), QString::number(-3), QStringLiteral("ok")}),
+             QStringLiteral("emitServerRespone('sn1', '-3', 'ok')"));
+    QCOMPARE(
+        WebScript::pageCall(QStringLiteral("emitDevStatus"), {WebScript::removeLineFeeds("[\n 1,\r\n 2\n]")}),
+        QStringLiteral("emitDevStatus('[ 1,\\r 2]')"));
+}
+
+void tst_WebBridgeLogic::relayCleaning()
+{
+    QCOMPARE(RelayText::cleaned(QStringLiteral("\t{\"a\":\r\n\"b c\"}\n")),
+             QStringLiteral("{\"a\":\"b c\"}"));
+    QCOMPARE(RelayText::cleaned(QStringLiteral("a\u2028b")), QStringLiteral("a\u2028b"));
+}
+
+void tst_WebBridgeLogic::devStatusJson()
+{
+    const std::map<std::string, std::map<int, int>> status{
+        {"dev-b", {{2, 1}, {1, 0}}},
+        {"dev-a", {{10, 1}}},
+        {"dev-c", {}},
+    };
+    const QString text = RelayText::devStatusJson(status);
+    QVERIFY(text.contains(QLatin1Char('\n'))); // indented
+    QCOMPARE(
+        QJsonDocument::fromJson(text.toUtf8()).toJson(QJsonDocument::Compact),
+        QByteArray(
+            "[{\"guid\":\"dev-a\",\"info\":[{\"channelId\":10,\"status\":1}]},"
+            "{\"guid\":\"dev-b\",\"info\":[{\"channelId\":1,\"status\":0},{\"channelId\":2,\"status\":1}]},"
+            "{\"guid\":\"dev-c\",\"info\":[]}]"));
+    QCOMPARE(RelayText::devStatusJson({}).simplified(), QStringLiteral("[ ]"));
+}
+
+void tst_WebBridgeLogic::serviceOrigin_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("service");
+    QTest::newRow("service page") << QStringLiteral("http://127.0.0.1:8123/web/static/#/log") << true;
+    QTest::newRow("service root") << QStringLiteral("http://127.0.0.1:8123") << true;
+    QTest::newRow("user info") << QStringLiteral("http://x@127.0.0.1:8123/") << true;
+    QTest::newRow("other port") << QStringLiteral("http://127.0.0.1:8124/web/static/") << false;
+    QTest::newRow("no port") << QStringLiteral("http://127.0.0.1/web/static/") << false;
+    QTest::newRow("port text prefix") << QStringLiteral("http://127.0.0.1:8123.evil/web/static/") << false;
+    QTest::newRow("host text prefix") << QStringLiteral("http://127.0.0.1.evil:8123/") << false;
+    QTest::newRow("user info host") << QStringLiteral("http://127.0.0.1:8123@evil.example/") << false;
+    QTest::newRow("localhost") << QStringLiteral("http://localhost:8123/") << false;
+    QTest::newRow("https") << QStringLiteral("https://127.0.0.1:8123/") << false;
+    QTest::newRow("file") << QStringLiteral("file:///pages/page.html") << false;
+    QTest::newRow("data") << QStringLiteral("data:text/html,<p>http://127.0.0.1:8123</p>") << false;
+    QTest::newRow("blob") << QStringLiteral("blob:http://127.0.0.1:8123/1a2b") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void tst_WebBridgeLogic::serviceOrigin()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, service);
+    QCOMPARE(WebOrigin::isServiceOrigin(QUrl(url), 8123), service);
+    QCOMPARE(WebOrigin::isServiceOrigin(QUrl(url), 0), false);
+}
+
+void tst_WebBridgeLogic::browserAddressesOnly()
+{
+    QList<QUrl> opened;
+    WebOrigin::setBrowserOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    QVERIFY(WebOrigin::openInSystemBrowser(QUrl("https://example.org/a?b=1")));
+    QVERIFY(WebOrigin::openInSystemBrowser(QUrl("http://127.0.0.1:9/")));
+    QVERIFY(!WebOrigin::openInSystemBrowser(QUrl("file:///etc/passwd")));
+    QVERIFY(!WebOrigin::openInSystemBrowser(QUrl("javascript:alert(1)")));
+    QVERIFY(!WebOrigin::openInSystemBrowser(QUrl("data:text/html,x")));
+    QVERIFY(!WebOrigin::openInSystemBrowser(QUrl("http:relative")));
+    WebOrigin::setBrowserOpener({});
+    QCOMPARE(opened, (QList<QUrl>{QUrl("https://example.org/a?b=1"), QUrl("http://127.0.0.1:9/")}));
+}
+
+void tst_WebBridgeLogic::hostCommands()
+{
+    const QJsonObject tip =
+        QJsonDocument::fromJson(HostCommand::showTip(QStringLiteral("/t/a b.mp4"))).object();
+    QCOMPARE(tip, (QJsonObject{
+                      {"cmd", "showTip"},
+                      {"data", QJsonObject{{"text", "/t/a b.mp4"}, {"type", "file"}, {"suffix", "mp4"}}}}));
+    const QJsonObject snap =
+        QJsonDocument::fromJson(
+            HostCommand::afterSnapshot(QStringLiteral("C:\\s\\1.jpg"), QStringLiteral("7"), 42))
+            .object();
+    QCOMPARE(
+        snap,
+        (QJsonObject{{"cmd", "afterSnapshot"},
+                     {"data", QJsonObject{{"filePath", "C:\\s\\1.jpg"}, {"channelId", "7"}, {"time", 42}}}}));
+    QCOMPARE(QJsonDocument::fromJson(HostCommand::getUserToken()).object(),
+             (QJsonObject{{"cmd", "getUserToken"}, {"data", QJsonObject()}}));
+    QVERIFY(HostCommand::getUserToken().contains('\n')); // indented
+}
+
+void tst_WebBridgeLogic::syncExchange_data()
+{
+    QTest::addColumn<bool>("answerAtOnce");
+    QTest::addColumn<int>("timeout");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("minMs");
+    QTest::addColumn<int>("maxMs");
+    QTest::newRow("answered during the emission")
+        << true << 5000 << QStringLiteral("{\"token\":\"t 1\"}") << 0 << 250;
+    QTest::newRow("no answer") << false << 300 << QString() << 290 << 1500;
+    QTest::newRow("no answer, timeout 0") << false << 0 << QString() << 0 << 100;
+    QTest::newRow("answered, timeout 0") << true << 0 << QStringLiteral("{\"token\":\"t 1\"}") << 0 << 100;
+}
+
+void tst_WebBridgeLogic::syncExchange()
+{
+    QFETCH(bool, answerAtOnce);
+    QFETCH(int, timeout);
+    QFETCH(QString, expected);
+    QFETCH(int, minMs);
+    QFETCH(int, maxMs);
+    WebViewDataCenter* center = WebViewDataCenter::instance();
+    QObject host;
+    QString seenMessage;
+    QString seenSn;
+    connect(center, &WebViewDataCenter::emitFuncWebNotify, &host, [&](QString& msg, QString& sn) {
+        seenMessage = msg;
+        seenSn = sn;
+        if (answerAtOnce)
+            center->HostResponse(QStringLiteral("{\"token\":\r\n\t\"t 1\"}\n"), sn);
+        sn = QStringLiteral("changed by a receiver");
+    });
+    int toPages = 0;
+    connect(center, &WebViewDataCenter::emitInfoNotifyEx, &host, [&] { ++toPages; });
+
+    QElapsedTimer clock;
+    clock.start();
+    const QString answer = center->NotifyToHostEx(QStringLiteral("{\"action\":\"getUserToken\"}"), timeout);
+    const qint64 elapsed = clock.elapsed();
+
+    QCOMPARE(answer, expected);
+    QVERIFY2(elapsed >= minMs && elapsed <= maxMs, qPrintable(QString::number(elapsed)));
+    QCOMPARE(seenMessage, QStringLiteral("{\"action\":\"getUserToken\"}"));
+    QVERIFY(seenSn.startsWith(QLatin1Char('{')) && seenSn.endsWith(QLatin1Char('}')));
+    QVERIFY(!QUuid::fromString(seenSn).isNull());
+    QCOMPARE(toPages, 0);
+    QCOMPARE(center->waitingCount(), std::size_t(0));
+    QCOMPARE(center->answerCount(), std::size_t(0));
+}
+
+void tst_WebBridgeLogic::answerFromAnotherThread()
+{
+    WebViewDataCenter* center = WebViewDataCenter::instance();
+    QObject host;
+    std::thread producer;
+    connect(center, &WebViewDataCenter::emitFuncWebNotify, &host, [&](QString&, QString& sn) {
+        const QString serial = sn;
+        producer = std::thread([center, serial] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            center->HostResponse(QStringLiteral("answer\tfrom\nworker"), serial);
+        });
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const QString answer = center->NotifyToHostEx(QStringLiteral("{}"), 3000);
+    const qint64 elapsed = clock.elapsed();
+    producer.join();
+    QCOMPARE(answer, QStringLiteral("answerfromworker"));
+    QVERIFY2(elapsed >= 50 && elapsed < 2000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(center->waitingCount(), std::size_t(0));
+    QCOMPARE(center->answerCount(), std::size_t(0));
+}
+
+void tst_WebBridgeLogic::lateAnswerGoesToPages()
+{
+    WebViewDataCenter* center = WebViewDataCenter::instance();
+    QObject host;
+    QString serial;
+    connect(center, &WebViewDataCenter::emitFuncWebNotify, &host,
+            [&](QString&, QString& sn) { serial = sn; });
+    QList<QStringList> toPages;
+    connect(center, &WebViewDataCenter::emitInfoNotifyEx, &host,
+            [&](const QString& message, const QString& sn) {
+                toPages.append({message, sn});
+            });
+    QCOMPARE(center->NotifyToHostEx(QStringLiteral("{}"), 20), QString());
+    center->HostResponse(QStringLiteral("late\r\n"), serial);
+    QCOMPARE(toPages, (QList<QStringList>{{QStringLiteral("late"), serial}}));
+    QCOMPARE(center->waitingCount(), std::size_t(0));
+}
+
+void tst_WebBridgeLogic::notificationsFromAnotherThreadReachGuiThread()
+{
+    WebViewDataCenter* center = WebViewDataCenter::instance();
+    QObject receiver; // lives on the GUI thread
+    QStringList received;
+    std::atomic<bool> wrongThread{false};
+    auto record = [&](const QString& text) {
+        if (QThread::currentThread() != receiver.thread())
+            wrongThread = true;
+        received << text;
+    };
+    connect(center, &WebViewDataCenter::emitDevStatus, &receiver, record);
+    connect(center, &WebViewDataCenter::emitDataCacheNotify, &receiver,
+            [&](const QString& key, const QString& value) { record(key + QLatin1Char('=') + value); });
+    connect(center, &WebViewDataCenter::emitInfoNotifyEx, &receiver,
+            [&](const QString& message, const QString& sn) { record(sn + QLatin1Char(':') + message); });
+
+    std::thread sdk([center] {
+        center->NotifyDataCache("vms.notify.alarm", "{\n\t\"a\": 1\r\n}");
+        center->NotifyDevStatus({{"dev", {{1, 1}}}});
+        center->HostResponse(QStringLiteral("r"), QStringLiteral("page-sn"));
+    });
+    sdk.join();
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 3, 5000);
+    QVERIFY(!wrongThread);
+    QCOMPARE(received.at(0), QStringLiteral("vms.notify.alarm={\"a\": 1}"));
+    QCOMPARE(QJsonDocument::fromJson(received.at(1).toUtf8()).array().size(), 1);
+    QCOMPARE(received.at(2), QStringLiteral("page-sn:r"));
+}
+
+void tst_WebBridgeLogic::serverResponseIsCleaned()
+{
+    WebViewDataCenter* center = WebViewDataCenter::instance();
+    QObject receiver;
+    QStringList received;
+    connect(center, &WebViewDataCenter::emitServerRespone, &receiver,
+            [&](const QString& sn, int ack, const QString& msg) {
+                received << sn << QString::number(ack) << msg;
+            });
+    __tagPfCommand response;
+    response.sn = "sn-7";
+    response.ack = 3;
+    response.msg = "{\n\t\"x\":\r\n\"ü\"}";
+    center->NotifyServerResponse(&response);
+    center->NotifyServerResponse(nullptr);
+    QCOMPARE(received, (QStringList{"sn-7", "3", "{\"x\":\"ü\"}"}));
+}
+
+void tst_WebBridgeLogic::copyFileFunc()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(writeFile(root + "/a.mp4", "video bytes"));
+    QVERIFY(writeFile(root + "/same.jpg", "keep me"));
+    QVERIFY(writeFile(root + "/old.txt", "old content that is longer"));
+    // The target of the first copy is written in the client's backslash form, two folders
+    // deep that do not exist yet.
+    QString backslashTarget = root + "/out/deeper/b.mp4";
+    backslashTarget.replace('/', '\\');
+    const QJsonArray copies{
+        QJsonObject{{"sourceFile", root + "/a.mp4"}, {"targetFile", backslashTarget}},
+        QJsonObject{{"sourceFile", root + "/missing.mp4"}, {"targetFile", root + "/never.mp4"}},
+        QJsonObject{{"sourceFile", root + "/same.jpg"}, {"targetFile", root + "/same.jpg"}},
+        QJsonObject{{"sourceFile", root + "/a.mp4"}, {"targetFile", root + "/old.txt"}},
+        QJsonValue(42),
+    };
+    HostCommandRecorder recorder;
+    CWebComm bridge;
+    bridge.CopyFileFunc(QString::fromUtf8(QJsonDocument(copies).toJson()));
+
+    const QString nativeTarget = WebFileOps::toNativePath(backslashTarget);
+    QCOMPARE(readFile(root + "/out/deeper/b.mp4"), QByteArray("video bytes"));
+    QVERIFY(!QFile::exists(root + "/never.mp4"));
+    QCOMPARE(readFile(root + "/same.jpg"), QByteArray("keep me"));
+    QCOMPARE(readFile(root + "/old.txt"), QByteArray("video bytes"));
+    auto tip = [](const QString& path) {
+        return QJsonObject{
+            {"cmd", "showTip"},
+            {"data", QJsonObject{{"text", path}, {"type", "file"}, {"suffix", path.right(3)}}}};
+    };
+    QCOMPARE(recorder.commands,
+             (QList<QJsonObject>{tip(nativeTarget), tip(root + "/same.jpg"), tip(root + "/old.txt")}));
+}
+
+void tst_WebBridgeLogic::copyFileFuncIgnoresWrongShapes_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("object instead of array")
+        << QStringLiteral("{\"sourceFile\":\"%1/a\",\"targetFile\":\"%1/b\"}");
+    QTest::newRow("not JSON") << QStringLiteral("[{\"sourceFile\":\"%1/a\",");
+    QTest::newRow("string elements") << QStringLiteral("[\"%1/a\", \"%1/b\"]");
+}
+
+void tst_WebBridgeLogic::copyFileFuncIgnoresWrongShapes()
+{
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.path() + "/a", "x"));
+    HostCommandRecorder recorder;
+    CWebComm bridge;
+    bridge.CopyFileFunc(command.arg(dir.path()));
+    QVERIFY(!QFile::exists(dir.path() + "/b"));
+    QVERIFY(recorder.commands.isEmpty());
+}
+
+void tst_WebBridgeLogic::delFileFunc()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(writeFile(root + "/gone.jpg", "x"));
+    QVERIFY(writeFile(root + "/kept.jpg", "x"));
+    QVERIFY(QDir(root).mkdir("folder"));
+    CWebComm bridge;
+    const QJsonArray paths{root + "/gone.jpg", root + "/folder", root + "/missing.jpg",
+                           QJsonObject{{"path", root + "/kept.jpg"}}};
+    bridge.DelFileFunc(QString::fromUtf8(QJsonDocument(paths).toJson()));
+    QVERIFY(!QFile::exists(root + "/gone.jpg"));
+    QVERIFY(QFileInfo(root + "/folder").isDir());
+    QVERIFY(QFile::exists(root + "/kept.jpg"));
+    bridge.DelFileFunc(QStringLiteral("not json ") + root + "/kept.jpg");
+    QVERIFY(QFile::exists(root + "/kept.jpg"));
+}
+
+void tst_WebBridgeLogic::afterSnapshot_data()
+{
+    QTest::addColumn<QString>("relativePath"); // below the temporary folder; "" for none
+    QTest::addColumn<QString>("dataUrl");
+    QTest::addColumn<int>("result");
+    const QByteArray picture("\x89PNG\r\n\x1a\n picture bytes", 23);
+    const QString dataUrl =
+        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(picture.toBase64());
+    QTest::newRow("two missing folder levels") << QStringLiteral("/snap/a/b.png") << dataUrl << 0;
+    QTest::newRow("backslash form") << QStringLiteral("\\snap2\\c.png") << dataUrl << 0;
+    QTest::newRow("no folder") << QString() << dataUrl << -1;
+    QTest::newRow("no data URL") << QStringLiteral("/snap/x.png") << QString::fromLatin1(picture.toBase64())
+                                 << -1;
+    QTest::newRow("not Base64") << QStringLiteral("/snap/y.png") << QStringLiteral("data:image/png;base64,**")
+                                << -1;
+}
+
+void tst_WebBridgeLogic::afterSnapshot()
+{
+    QFETCH(QString, relativePath);
+    QFETCH(QString, dataUrl);
+    QFETCH(int, result);
+    QTemporaryDir dir;
+    const QString filePath = relativePath.isEmpty() ? QStringLiteral("b.png") : dir.path() + relativePath;
+    HostCommandRecorder recorder;
+    CWebComm bridge;
+    QCOMPARE(bridge.AfterSnapshot(dataUrl, QStringLiteral("ch-9"), 1700000000, filePath), result);
+    const QString written = WebFileOps::toNativePath(filePath);
+    if (result == 0) {
+        QCOMPARE(readFile(written), QByteArray("\x89PNG\r\n\x1a\n picture bytes", 23));
+        QCOMPARE(recorder.commands,
+                 (QList<QJsonObject>{QJsonObject{
+                     {"cmd", "afterSnapshot"},
+                     {"data",
+                      QJsonObject{{"filePath", filePath}, {"channelId", "ch-9"}, {"time", 1700000000}}}}}));
+    } else {
+        QVERIFY(!QFile::exists(written));
+        QVERIFY(recorder.commands.isEmpty());
+    }
+}
+
+void tst_WebBridgeLogic::getDevStatusReadsClientData()
+{
+    ServiceFixture service;
+    QVERIFY(service.isRunning());
+    QVERIFY(service.createSuperUser());
+    const QString token = service.login(QStringLiteral("admin"), QStringLiteral("Admin@123"));
+    QVERIFY(!token.isEmpty());
+    const QJsonObject devices = service.get(QStringLiteral("/api/devices"), token);
+    QVERIFY(kvClientData()->LoadFromJson(QJsonDocument(devices).toJson()));
+    const auto groups = kvClientData()->groups();
+    QVERIFY(!groups.empty() && !groups.front().devices.empty());
+    const ClientData::Device device = groups.front().devices.front();
+    QVERIFY(device.channels.size() >= 1);
+    const int channelNo = device.channels.front().channelNo;
+    QVERIFY(kvClientData()->SetDeviceState(device.guid, channelNo, 7));
+
+    CWebComm bridge;
+    const QJsonArray status = QJsonDocument::fromJson(bridge.GetDevStatus().toUtf8()).array();
+    QJsonObject entry;
+    for (const QJsonValue& value : status)
+        if (value.toObject().value("guid").toString() == QString::fromStdString(device.guid))
+            entry = value.toObject();
+    const QJsonArray info = entry.value("info").toArray();
+    QCOMPARE(info.size(), int(device.channels.size()));
+    QCOMPARE(info.first().toObject(), (QJsonObject{{"channelId", channelNo}, {"status", 7}}));
+    kvClientData()->Clear();
+}
+
+void tst_WebBridgeLogic::oneArgumentSyncWaits300ms()
+{
+    WebViewDataCenter* center = WebViewDataCenter::instance();
+    QObject host;
+    int messages = 0;
+    connect(center, &WebViewDataCenter::emitFuncWebNotify, &host, [&] { ++messages; });
+    CWebComm bridge;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(bridge.NotifyToHostSync(QStringLiteral("{\"action\":\"unknown\"}")), QString());
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed >= 290 && elapsed < 1500, qPrintable(QString::number(elapsed)));
+    QCOMPARE(messages, 1);
+    QCOMPARE(center->waitingCount(), std::size_t(0));
+    QCOMPARE(center->answerCount(), std::size_t(0));
+}
+
+void tst_WebBridgeLogic::browseFilePath_data()
+{
+    QTest::addColumn<QString>("originalPath");
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("empty, cancelled") << QString() << false;
+    QTest::newRow("given, cancelled") << QStringLiteral("D:\\records") << false;
+    QTest::newRow("chosen") << QString() << true;
+}
+
+void tst_WebBridgeLogic::browseFilePath()
+{
+    QFETCH(QString, originalPath);
+    QFETCH(bool, choose);
+    QTemporaryDir dir;
+    FileDialogAnswerer answerer(choose ? dir.path() : QString());
+    CWebComm bridge;
+    const QString result = bridge.BrowseFilePath(originalPath);
+    QCOMPARE(answerer.shown, 1);
+    QCOMPARE(result, choose ? dir.path() : originalPath);
+}
+
+void tst_WebBridgeLogic::showDevAlarmTips_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("later");
+    QTest::newRow("prompt later") << QString::fromLatin1(CMessageBox::kLaterButtonName) << true;
+    QTest::newRow("close prompt") << QString::fromLatin1(CMessageBox::kClosePromptButtonName) << false;
+    QTest::newRow("closed") << QString::fromLatin1(CMessageBox::kCloseButtonName) << false;
+}
+
+void tst_WebBridgeLogic::showDevAlarmTips()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, later);
+    ModalAnswerer answerer;
+    answerer.pressWhenShown(button);
+    CWebComm bridge;
+    QCOMPARE(bridge.ShowDevAlarmTips(QStringLiteral("Camera 1: motion")), later);
+    QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+    QVERIFY(answerer.shownTexts().contains(QStringLiteral("Camera 1: motion")));
+}
+
+KV_TEST_MAIN(tst_WebBridgeLogic)
+#include "tst_webbridgelogic.moc"

@@ -1,0 +1,255 @@
+// Real-time alarm information: the compact list of the small alarm panel above the client's
+// bottom bar (about 400 x 250). Newest alarms first, a badge with the number of
+// unacknowledged alarms; each new alarm lights the bottom bar's alarm button ("alarm"
+// action), plays the configured alarm sound and, when pop-ups are on, prompts the user.
+(function () {
+    "use strict";
+
+    kv.addTexts("zh_CN", {
+        "Real-time alarms": "实时报警",
+        "Acknowledge all": "全部确认",
+        "Snapshot": "抓图",
+        "No alarms": "暂无报警",
+        "Unacknowledged alarms": "未确认报警",
+        "Motion detection": "移动侦测",
+        "Video loss": "视频丢失",
+        "Alarm (%1)": "报警 (%1)",
+        "%1 %2: %3 at %4": "%1 %2：%4 发生%3"
+    });
+
+    var kMaxItems = 100;
+    var kConfigAgeMs = 10000; // the alarm settings are read again when older than this
+
+    var view = null;
+    // Prompt state lasts for the page's life: "Close prompt" stops the prompts until the
+    // client loads the page again.
+    var prompt = { open: false, off: false };
+
+    var typeText = kv.eventTypeText;
+
+    function timeOfDay(seconds) {
+        var text = kv.formatTime(seconds);
+        return text.length > 11 ? text.substring(11) : text;
+    }
+
+    function ensureStyle() {
+        if (document.getElementById("style-realtimeAlarmInformation"))
+            return;
+        // The panel is small and has its own close buttons over the top-right corner: the
+        // shell's bars and the view title give way to the list while this view is shown.
+        document.head.appendChild(kv.el("style", {
+            id: "style-realtimeAlarmInformation",
+            text: [
+                "body.kvCompact>header.bar,body.kvCompact>footer.bar{display:none}",
+                "body.kvCompact>#view{padding:0;overflow:hidden}",
+                "#view-realtimeAlarmInformation{display:flex;flex-direction:column;height:100%;margin:0}",
+                "#view-realtimeAlarmInformation>h2.pageTitle{display:none}",
+                "#view-realtimeAlarmInformation .rtHead{display:flex;align-items:center;gap:8px;",
+                "height:38px;flex:none;padding:0 76px 0 12px;background:var(--panel)}",
+                "#view-realtimeAlarmInformation .rtTitle{font-weight:600;white-space:nowrap;overflow:hidden;",
+                "text-overflow:ellipsis}",
+                "#view-realtimeAlarmInformation .rtBadge{min-width:20px;padding:0 6px;border-radius:10px;",
+                "text-align:center;background:var(--alarm);color:#fff;font-size:12px;line-height:18px}",
+                "#view-realtimeAlarmInformation .rtBadge.zero{background:var(--border);color:var(--muted)}",
+                "#view-realtimeAlarmInformation .rtHead .spacer{flex:1}",
+                "#view-realtimeAlarmInformation .rtHead button{padding:2px 8px;font-size:12px}",
+                "#view-realtimeAlarmInformation ul.rtList{flex:1;margin:0;padding:0;list-style:none;",
+                "overflow-y:auto;min-height:0}",
+                "#view-realtimeAlarmInformation li{display:grid;grid-template-columns:64px 1fr auto;gap:2px 8px;",
+                "padding:5px 12px;border-bottom:1px solid var(--border);font-size:12px}",
+                "#view-realtimeAlarmInformation li.unacked{box-shadow:inset 3px 0 0 var(--alarm)}",
+                "#view-realtimeAlarmInformation li.fresh{background:var(--panel2)}",
+                "#view-realtimeAlarmInformation li .where,#view-realtimeAlarmInformation li .what{overflow:hidden;",
+                "white-space:nowrap;text-overflow:ellipsis}",
+                "#view-realtimeAlarmInformation li .when,#view-realtimeAlarmInformation li .what{",
+                "color:var(--muted)}",
+                "#view-realtimeAlarmInformation li .what{grid-column:2/4}",
+                "#view-realtimeAlarmInformation li button{grid-row:1;grid-column:3;padding:0 6px;font-size:12px}",
+                "#view-realtimeAlarmInformation li.empty{display:block;text-align:center;color:var(--muted)}"
+            ].join("\n")
+        }));
+    }
+
+    var readAlarm = kv.readAlarm;
+
+    // The text of the alarm prompt box.
+    function promptText(alarm) {
+        return kv.tf("%1 %2: %3 at %4", alarm.deviceName || "", alarm.channelName || "",
+            alarm.description || typeText(alarm.eventType), kv.formatTime(alarm.time));
+    }
+
+    // ---- rendering ----
+
+    function renderBadge() {
+        var count = view.unacked;
+        view.badge.textContent = String(count);
+        view.badge.className = "rtBadge" + (count === 0 ? " zero" : "");
+        view.ackAllBtn.disabled = count === 0;
+    }
+
+    function item(alarm) {
+        var li = kv.el("li", {
+            className: (alarm.acknowledged ? "acked" : "unacked") + (view.fresh[alarm.id] ? " fresh" : ""),
+            dataset: { id: alarm.id }, title: promptText(alarm)
+        });
+        li.appendChild(kv.el("span", { className: "when", text: timeOfDay(alarm.time) }));
+        li.appendChild(kv.el("span", {
+            className: "where", text: (alarm.deviceName || "") + " / " + (alarm.channelName || "")
+        }));
+        if (alarm.snapshotPath && kv.bridge()) {
+            li.appendChild(kv.el("button", {
+                className: "btn small", text: kv.t("Snapshot"),
+                on: { click: function () { kv.call("ShowPicture", alarm.snapshotPath).catch(function () {}); } }
+            }));
+        }
+        li.appendChild(kv.el("span", {
+            className: "what",
+            text: typeText(alarm.eventType) + (alarm.description ? " \u00b7 " + alarm.description : "")
+        }));
+        return li;
+    }
+
+    function render() {
+        var list = kv.clear(view.list);
+        view.alarms.forEach(function (alarm) { list.appendChild(item(alarm)); });
+        if (view.alarms.length === 0)
+            list.appendChild(kv.el("li", { className: "empty", text: kv.t("No alarms") }));
+        renderBadge();
+    }
+
+    // ---- reactions to a new alarm ----
+
+    function withConfig(then) {
+        if (view.config && Date.now() - view.configAt < kConfigAgeMs) {
+            then(view.config);
+            return;
+        }
+        kv.api("GET", "/api/alarmconfig").then(function (answer) {
+            if (!view)
+                return;
+            view.config = answer.config || {};
+            view.configAt = Date.now();
+            then(view.config);
+        }, function () {});
+    }
+
+    function announce(alarm) {
+        kv.host({ action: "alarm" });
+        withConfig(function (config) {
+            if (config.soundEnabled && config.soundFile)
+                kv.call("PlaySoundFile", config.soundFile).catch(function () {});
+            if (!config.popupEnabled || prompt.open || prompt.off || !kv.bridge())
+                return;
+            prompt.open = true;
+            // true: "Prompt later" (keep prompting); false: "Close prompt" or closed.
+            kv.call("ShowDevAlarmTips", promptText(alarm)).then(function (later) {
+                prompt.open = false;
+                if (later !== true)
+                    prompt.off = true;
+            }, function () {
+                prompt.open = false;
+            });
+        });
+    }
+
+    function addAlarm(alarm) {
+        if (view.alarms.some(function (a) { return a.id === alarm.id; }))
+            return;
+        view.alarms.unshift(alarm);
+        if (!alarm.acknowledged)
+            view.unacked += 1;
+        if (view.alarms.length > kMaxItems)
+            view.alarms.length = kMaxItems;
+        view.fresh[alarm.id] = true;
+        setTimeout(function () {
+            if (!view)
+                return;
+            delete view.fresh[alarm.id];
+            render();
+        }, 5000);
+        render();
+        announce(alarm);
+    }
+
+    // ---- data ----
+
+    function load() {
+        view.root.setAttribute("aria-busy", "true");
+        kv.api("GET", "/api/events").then(function (answer) {
+            if (!view)
+                return;
+            view.root.setAttribute("aria-busy", "false");
+            var pushed = view.alarms; // newest first, possibly not listed yet
+            var listed = (answer.events || []).map(readAlarm).filter(Boolean);
+            pushed.slice().reverse().forEach(function (a) {
+                if (!listed.some(function (b) { return b.id === a.id; }))
+                    listed.unshift(a);
+            });
+            // The badge counts every unacknowledged alarm, the list shows the newest ones.
+            view.unacked = listed.filter(function (a) { return !a.acknowledged; }).length;
+            view.alarms = listed.slice(0, kMaxItems);
+            render();
+        }, function () {
+            if (view)
+                view.root.setAttribute("aria-busy", "false");
+        });
+    }
+
+    function acknowledgeAll() {
+        kv.api("POST", "/api/events/ack", { all: true }).then(function () {
+            if (!view)
+                return;
+            view.alarms.forEach(function (a) { a.acknowledged = true; });
+            view.unacked = 0;
+            render();
+        }, kv.failed);
+    }
+
+    // The panel stays loaded while hidden; the list is read again whenever it is shown,
+    // so acknowledgements made elsewhere are seen without polling.
+    function onVisibility() {
+        if (view && document.visibilityState === "visible") {
+            view.config = null;
+            load();
+        }
+    }
+
+    kv.registerView("/realtimeAlarmInformation", {
+        title: "Real-time Alarm Information",
+        mount: function (root) {
+            ensureStyle();
+            document.body.classList.add("kvCompact");
+            view = { root: root, alarms: [], unacked: 0, fresh: {}, config: null, configAt: 0 };
+            view.badge = kv.el("span",
+                { className: "rtBadge zero", title: kv.t("Unacknowledged alarms"), text: "0" });
+            view.ackAllBtn = kv.el("button", {
+                className: "btn small ackAllBtn", text: kv.t("Acknowledge all"), on: { click: acknowledgeAll }
+            });
+            root.appendChild(kv.el("div", { className: "rtHead" }, [
+                kv.el("span", { className: "rtTitle", text: kv.t("Real-time alarms") }), view.badge,
+                kv.el("span", { className: "spacer" }), view.ackAllBtn
+            ]));
+            view.list = kv.el("ul", { className: "rtList" });
+            root.appendChild(view.list);
+            render();
+            load();
+            kv.bridgeReady().then(function () {
+                if (view)
+                    render();
+            });
+            document.addEventListener("visibilitychange", onVisibility);
+        },
+        unmount: function () {
+            document.removeEventListener("visibilitychange", onVisibility);
+            document.body.classList.remove("kvCompact");
+            view = null;
+        },
+        onDataCache: function (key, value) {
+            if (key !== "vms.notify.alarm" || !view)
+                return;
+            var alarm = readAlarm(value);
+            if (alarm)
+                addAlarm(alarm);
+        }
+    });
+})();
