@@ -4,11 +4,13 @@
 #include "ClientData.h"
 #include "IClientUiElement.h"
 #include "IPfClientSdk.h"
+#include "KvLogging.h"
 #include "KvLogic.h"
 #include "KvPage.h"
 #include "LocalPlayBackVideoModel.h"
 #include "PlayBackVideoModel.h"
 #include "VideoModel.h"
+#include "WebViewDataCenter.h"
 
 #include <QStackedWidget>
 
@@ -147,31 +149,35 @@ void HomePageUI::releaseSdkCallbacks()
 
 void HomePageUI::DevStatusCallback(PfDevStatusMap& status)
 {
-    // Will carry each channel's status into the client data and the whole map to the pages.
-    Q_UNUSED(status);
+    // Runs on an SDK thread: only the client data's setters and the relay, both safe there.
+    ClientData* data = kvClientData();
+    for (const auto& [deviceId, channels] : status) {
+        for (const auto& [channelNo, state] : channels)
+            data->SetDeviceState(deviceId, channelNo, state);
+    }
+    WebViewDataCenter::instance()->NotifyDevStatus(status);
 }
 
 void HomePageUI::ChannelNameCallback(const std::string& channelId, int channelNo, const std::string& name,
                                      void* user)
 {
-    // Will carry a channel's new name into the client data.
-    Q_UNUSED(channelId);
-    Q_UNUSED(channelNo);
-    Q_UNUSED(name);
     Q_UNUSED(user);
+    qCDebug(lcHomePage).nospace() << "channelId:" << QString::fromUtf8(channelId.c_str())
+                                  << " channelNo:" << channelNo
+                                  << " name:" << QString::fromUtf8(name.c_str());
+    kvClientData()->SetNodeName(channelId, channelNo, name);
 }
 
 void HomePageUI::ServerResponseCallback(__tagPfCommand* response)
 {
-    // Will carry the service's answer to a page request on to the pages.
-    Q_UNUSED(response);
+    WebViewDataCenter::instance()->NotifyServerResponse(response);
 }
 
 void HomePageUI::DataCacheCallback(const std::string& key, const std::string& value)
 {
-    // Will carry the service's "vms.notify.*" notifications to the trees, models and pages.
-    Q_UNUSED(key);
-    Q_UNUSED(value);
+    // What the notifications change in the trees, models and the session is acted on with
+    // the routing of the native pages; the pages receive every key and value.
+    WebViewDataCenter::instance()->NotifyDataCache(key, value);
 }
 
 void HomePageUI::updateAllDeviceStatus()

@@ -254,6 +254,7 @@ private slots:
     void webTabComesBackAndClosingFreesIt();
     void newTabSendsTheSessionCookies();
     void webViewFillsThePage();
+    void serviceStatusChangeReachesTheDevicePage();
     void pageGetsTheUserTokenSynchronously();
     void fileDialogOnceAtATime();
     void pageOpensTheSettingsTab_data();
@@ -933,6 +934,43 @@ void TestHomePage::webViewFillsThePage()
         QTRY_COMPARE_WITH_TIMEOUT(view->geometry(), QRect(0, 1, page->width(), page->height() - 2), 2000);
         QCOMPARE(page->width(), home->pageStack()->width());
     }
+}
+
+void TestHomePage::serviceStatusChangeReachesTheDevicePage()
+{
+    // The whole road: the service changes a channel, the SDK link carries the status map,
+    // the home page's handler relays it, the container calls the device page.
+    HomePageUI home(nullptr);
+    home.entryButton(QStringLiteral("deviceManageBtn"))->click();
+    KvWebPage* page = loadedWebPage(home, KV::PAGE_DEVICE_MANAGE);
+    QVERIFY(page);
+    const QJsonObject device =
+        m_service->get(QStringLiteral("/api/devices"), kvLibWebCommMgr()->getUserToken())
+            .value(QStringLiteral("groups"))[0][QStringLiteral("devices")][0]
+            .toObject();
+    const QJsonObject channel = device.value(QStringLiteral("channels"))[0].toObject();
+    const QString online = QStringLiteral("document.querySelector('tr.device[data-guid=\"%1\"] .online')"
+                                          " ? document.querySelector('tr.device[data-guid=\"%1\"] .online')"
+                                          ".textContent : ''")
+                               .arg(device.value(QStringLiteral("guid")).toString());
+    QString before;
+    QTRY_VERIFY_WITH_TIMEOUT(!(before = evaluate(enginePage(page), online).toString()).isEmpty(), 10000);
+
+    const int newStatus = channel.value(QStringLiteral("status")).toInt() == 1 ? 0 : 1;
+    QElapsedTimer clock;
+    clock.start();
+    const QJsonObject answer =
+        m_service->control(QStringLiteral("/control/devstatus"),
+                           {{QStringLiteral("deviceGuid"), device.value(QStringLiteral("guid"))},
+                            {QStringLiteral("channelNo"), channel.value(QStringLiteral("channelNo"))},
+                            {QStringLiteral("status"), newStatus}});
+    QCOMPARE(answer.value(QStringLiteral("code")).toInt(-1), 0);
+    QString after;
+    QTRY_VERIFY_WITH_TIMEOUT((after = evaluate(enginePage(page), online).toString()) != before, 5000);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+#endif
+    QVERIFY2(after.endsWith(QStringLiteral(" online")), qPrintable(after));
 }
 
 void TestHomePage::pageGetsTheUserTokenSynchronously()
