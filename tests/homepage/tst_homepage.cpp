@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -970,7 +971,11 @@ void TestHomePage::serviceStatusChangeReachesTheDevicePage()
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
 #endif
-    QVERIFY2(after.endsWith(QStringLiteral(" online")), qPrintable(after));
+    // "N of M online" in the page's language: the count of online channels moved by one.
+    const auto onlineCount = [](const QString& text) {
+        return QRegularExpression(QStringLiteral("\\d+")).match(text).captured().toInt();
+    };
+    QCOMPARE(onlineCount(after), onlineCount(before) + (newStatus == 1 ? 1 : -1));
 }
 
 void TestHomePage::pageGetsTheUserTokenSynchronously()
