@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>AboutDlg</name>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Open Source Software Licenses</source>
+        <translation>Open-Source-Softwarelizenzen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The open source software licenses were not found in %1.</source>
+        <translation>Die Open-Source-Softwarelizenzen wurden in %1 nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be opened.</source>
+        <translation>Der Ordner %1 konnte nicht geöffnet werden.</translation>
+    </message>
+</context>
+<context>
     <name>BottomBarUI</name>
     <message>
         <source>Memory</source>
@@ -163,6 +198,26 @@
     <message>
         <source>The local playback video disk is full</source>
         <translation>Der Datenträger für lokale Wiedergabevideos ist voll</translation>
+    </message>
+    <message>
+        <source>Enabling the download feature will disable the preview.Continue?</source>
+        <translation>Wenn Sie den Download aktivieren, wird die Live-Ansicht beendet. Fortfahren?</translation>
+    </message>
+    <message>
+        <source>Enabling the download feature will disable remote playback.Continue?</source>
+        <translation>Wenn Sie den Download aktivieren, wird die Wiedergabe beendet. Fortfahren?</translation>
+    </message>
+    <message>
+        <source>Snapshot succeed</source>
+        <translation>Schnappschuss erstellt</translation>
+    </message>
+    <message>
+        <source>Record save successfully</source>
+        <translation>Aufnahme erfolgreich gespeichert</translation>
+    </message>
+    <message>
+        <source>File save successfully</source>
+        <translation>Datei erfolgreich gespeichert</translation>
     </message>
 </context>
 <context>
@@ -354,6 +409,13 @@
     <message>
         <source>The service cannot be reached</source>
         <translation>Der Dienst ist nicht erreichbar</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingDlg</name>
+    <message>
+        <source>Loading</source>
+        <translation>Wird geladen</translation>
     </message>
 </context>
 <context>
@@ -558,6 +620,49 @@
     <message>
         <source>Login failed</source>
         <translation>Anmeldung fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>NyLoginWnd</name>
+    <message>
+        <source>Login</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Remember Password</source>
+        <translation>Passwort merken</translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation>Automatisch anmelden</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Konto</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Please enter the user name.</source>
+        <translation>Bitte geben Sie den Benutzernamen ein.</translation>
+    </message>
+    <message>
+        <source>Password is Invalid</source>
+        <translation>Das Passwort ist ungültig</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>AboutDlg</name>
+    <message>
+        <source>About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Source Software Licenses</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The open source software licenses were not found in %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>BottomBarUI</name>
     <message>
         <source>Memory</source>
@@ -162,6 +197,26 @@
     </message>
     <message>
         <source>The local playback video disk is full</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enabling the download feature will disable the preview.Continue?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enabling the download feature will disable remote playback.Continue?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Snapshot succeed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record save successfully</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File save successfully</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -353,6 +408,13 @@
     <name>LibWebCommMgr</name>
     <message>
         <source>The service cannot be reached</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LoadingDlg</name>
+    <message>
+        <source>Loading</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -557,6 +619,49 @@
     </message>
     <message>
         <source>Login failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NyLoginWnd</name>
+    <message>
+        <source>Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remember Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter the user name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password is Invalid</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Note</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AboutDlg</name>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>版本</translation>
+    </message>
+    <message>
+        <source>Open Source Software Licenses</source>
+        <translation>开源软件许可证</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>The open source software licenses were not found in %1.</source>
+        <translation>在 %1 中未找到开源软件许可证。</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be opened.</source>
+        <translation>无法打开文件夹 %1。</translation>
+    </message>
+</context>
+<context>
     <name>BottomBarUI</name>
     <message>
         <source>Memory</source>
@@ -163,6 +198,26 @@
     <message>
         <source>The local playback video disk is full</source>
         <translation>本地回放录像磁盘已满</translation>
+    </message>
+    <message>
+        <source>Enabling the download feature will disable the preview.Continue?</source>
+        <translation>开启下载功能将关闭预览，是否继续？</translation>
+    </message>
+    <message>
+        <source>Enabling the download feature will disable remote playback.Continue?</source>
+        <translation>开启下载功能将关闭远程回放，是否继续？</translation>
+    </message>
+    <message>
+        <source>Snapshot succeed</source>
+        <translation>抓图成功</translation>
+    </message>
+    <message>
+        <source>Record save successfully</source>
+        <translation>录像保存成功</translation>
+    </message>
+    <message>
+        <source>File save successfully</source>
+        <translation>文件保存成功</translation>
     </message>
 </context>
 <context>
@@ -354,6 +409,13 @@
     <message>
         <source>The service cannot be reached</source>
         <translation>无法连接服务</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingDlg</name>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
     </message>
 </context>
 <context>
@@ -558,6 +620,49 @@
     <message>
         <source>Login failed</source>
         <translation>登录失败</translation>
+    </message>
+</context>
+<context>
+    <name>NyLoginWnd</name>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Remember Password</source>
+        <translation>记住密码</translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation>自动登录</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>账号</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Please enter the user name.</source>
+        <translation>请输入用户名。</translation>
+    </message>
+    <message>
+        <source>Password is Invalid</source>
+        <translation>密码无效</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>提示</translation>
     </message>
 </context>
 <context>

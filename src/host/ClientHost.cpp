@@ -5,25 +5,17 @@
 #include "KvMainFrameUI.h"
 #include "KvMessageBox.h"
 #include "LibWebCommMgr.h"
+#include "LoadingDlg.h"
 #include "LogMgr.h"
 #include "LoginDlg.h"
 #include "ParamsMgr.h"
 #include "StartSevice.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <memory>
-
-namespace {
-
-constexpr int kServicePollMs = 250;
-constexpr int kServiceProbeMs = 500;
-
-} // namespace
 
 ClientHost::ClientHost(bool relogin, QObject* parent) : QObject(parent), m_bRelogin(relogin) {}
 
@@ -75,21 +67,24 @@ bool ClientHost::ensureServiceRunning()
 
 bool ClientHost::waitForService(int port)
 {
-    // Polled from a running event loop, so the application stays responsive meanwhile.
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(kServicePollMs);
-    QElapsedTimer clock;
-    clock.start();
-    bool running = false;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        running = isLocalServiceRunning(port, kServiceProbeMs);
-        if (running || clock.hasExpired(kServiceWaitMs))
-            loop.quit();
-    });
-    poll.start();
-    loop.exec();
-    return running;
+    // The loading window runs modally until the service runs or it gives up; either way
+    // the service itself tells whether it came up.
+    LoadingDlg loading(false);
+    loading.showLoadingUI();
+    return isLocalServiceRunning(port);
+}
+
+std::unique_ptr<KvMainFrameUI> ClientHost::createMainWindow()
+{
+    // The loading window is up before the window is built, follows the stages that
+    // init() reports and hides itself at 100 %; it is not needed once init() returns.
+    LoadingDlg loading(true);
+    loading.showLoadingUI();
+    auto window = std::make_unique<KvMainFrameUI>();
+    m_pMainWindow = window.get();
+    window->installEventFilter(this);
+    window->init();
+    return window;
 }
 
 bool ClientHost::logIn(bool relogin)
@@ -107,10 +102,7 @@ bool ClientHost::logIn(bool relogin)
 
 int ClientHost::runMainWindow()
 {
-    auto window = std::make_unique<KvMainFrameUI>();
-    m_pMainWindow = window.get();
-    window->installEventFilter(this);
-    window->init();
+    std::unique_ptr<KvMainFrameUI> window = createMainWindow();
     window->initFinish();
     // A service that stops while the client runs is reported through the window's tip
     // box, which also starts the service again.

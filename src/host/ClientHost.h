@@ -3,18 +3,22 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class KvMainFrameUI;
 
 // The start-up flow of the client, once the application is set up (HostApplication):
 //
 //   1. the local service: when it does not answer, it is started (StartSevice) and
-//      waited for, at most kServiceWaitMs; without it the client cannot work, so a
-//      message box says so and run() returns kServiceFailedExitCode;
+//      waited for with the loading window in its service wait mode (LoadingDlg, a check
+//      every 3 s, at most 60 checks); without it the client cannot work, so a message
+//      box says so and run() returns kServiceFailedExitCode;
 //   2. the login dialog (LoginDlg): the first one submits the last stored login by itself
 //      when the host was started with relogin (a restart of the client), otherwise it logs
 //      in by itself only when the user chose "Auto Login"; on a system without a super
 //      administrator it is the first-run page that creates one;
-//   3. the main window: KvMainFrameUI, init(), initFinish(), and the event loop. The
+//   3. the main window: the loading window in its main window mode follows init() and
+//      hides itself at 100 %; then initFinish() and the event loop. The
 //      exit code KvMainFrameUI::kRestartExitCode ends the session, deletes the window and
 //      its detached windows and goes back to step 2; closing the window ends run() with 0,
 //      any other exit code ends it with that code. While the window runs, a service that
@@ -26,7 +30,6 @@ class ClientHost : public QObject
     Q_OBJECT
 public:
     static constexpr int kServiceFailedExitCode = 1;
-    static constexpr int kServiceWaitMs = 20000;
 
     // relogin: the first login dialog submits the last stored login again.
     explicit ClientHost(bool relogin = false, QObject* parent = nullptr);
@@ -43,6 +46,7 @@ protected:
 private:
     bool ensureServiceRunning();
     bool waitForService(int port);
+    std::unique_ptr<KvMainFrameUI> createMainWindow();
     bool logIn(bool relogin);
     int runMainWindow();
     void endSession();

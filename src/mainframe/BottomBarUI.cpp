@@ -1,5 +1,6 @@
 #include "BottomBarUI.h"
 
+#include "KvLogging.h"
 #include "KvLogic.h"
 #include "LibWebCommMgr.h"
 #include "SkinMgr.h"
@@ -106,13 +107,21 @@ void BottomBarUI::updateCpuAndMemory()
 #ifdef Q_OS_WIN
 
 // One long-running typeperf child writes a sample per second; a new child starts only
-// once the previous one has ended.
+// once the previous one has ended. It is started by its full path in the system folder:
+// a bare name would also be looked up in the working directory and the search path,
+// where any program called typeperf would run in its place.
 void BottomBarUI::startTypeperf()
 {
     if (m_pProcess->state() != QProcess::NotRunning)
         return;
-    m_pProcess->start(QStringLiteral("typeperf"), {typeperfCounter(QSysInfo::productVersion())},
-                      QIODevice::ReadWrite);
+    static const QString program = systemTypeperfPath();
+    if (program.isEmpty()) {
+        static bool warned = false;
+        if (!std::exchange(warned, true))
+            qCWarning(lcMainFrame) << "no system folder: the processor load is not sampled";
+        return;
+    }
+    m_pProcess->start(program, {typeperfCounter(QSysInfo::productVersion())}, QIODevice::ReadWrite);
 }
 
 #else

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -58,6 +59,19 @@ QString typeperfCounter(const QString& productVersion)
     const int major = productVersion.left(2).toInt(); // 0 when not a number
     return major >= 10 ? QStringLiteral("\\Processor Information(_Total)\\% Processor Utility")
                        : QStringLiteral("\\Processor(_Total)\\% Processor Time");
+}
+
+QString typeperfPathIn(const QString& systemDir)
+{
+    // A drive folder ("C:" and a separator) or a UNC share; anything else would be resolved
+    // against the working directory.
+    static const QRegularExpression absolute(QStringLiteral(R"(^([A-Za-z]:[\\/]|[\\/]{2}[^\\/]))"));
+    if (!absolute.match(systemDir).hasMatch())
+        return {};
+    QString dir = systemDir;
+    while (dir.endsWith(QLatin1Char('\\')) || dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    return dir + QStringLiteral("\\typeperf.exe");
 }
 
 std::optional<CpuTimes> cpuTimesFromProcStat(const QByteArray& text)
@@ -118,6 +132,16 @@ std::optional<double> readMemoryLoad()
 std::optional<CpuTimes> readCpuTimes()
 {
     return std::nullopt; // typeperf reports the processor load on Windows
+}
+
+QString systemTypeperfPath()
+{
+    wchar_t buffer[MAX_PATH + 1];
+    const UINT length = GetSystemDirectoryW(buffer, MAX_PATH + 1);
+    // 0 is a failure; a length beyond the buffer is the size that would have been needed.
+    if (length == 0 || length > MAX_PATH)
+        return {};
+    return typeperfPathIn(QString::fromWCharArray(buffer, int(length)));
 }
 
 #else

@@ -19,6 +19,11 @@ std::optional<int> cpuFromTypeperfLine(const QString& line);
 // processor utility counter).
 QString typeperfCounter(const QString& productVersion);
 
+// The typeperf executable in the Windows system folder: systemDir + "\\typeperf.exe",
+// with a trailing separator of systemDir not doubled; empty when systemDir is empty or
+// not absolute, so that the tool is never looked up through the search path.
+QString typeperfPathIn(const QString& systemDir);
+
 // Cumulated processor times of all processors, in clock ticks.
 struct CpuTimes
 {
@@ -38,3 +43,7 @@ std::optional<double> memoryLoadFromMeminfo(const QByteArray& text);
 // Readers of the running system. nullopt when the system gives no answer.
 std::optional<double> readMemoryLoad(); // GlobalMemoryStatusEx / /proc/meminfo
 std::optional<CpuTimes> readCpuTimes(); // /proc/stat; nullopt on Windows (typeperf instead)
+#ifdef Q_OS_WIN
+// typeperfPathIn() of GetSystemDirectoryW(); empty when the system gives no folder.
+QString systemTypeperfPath();
+#endif

@@ -1,17 +1,21 @@
 #include "TitleBarUI.h"
 
+#include "AboutDlg.h"
 #include "CustomMenu.h"
 #include "ExportModel.h"
 #include "KvDownLoadListWidget.h"
-#include "KvLogging.h"
 #include "KvLogic.h"
 #include "KvLowerRightCornerMessageBox.h"
+#include "KvWebPage.h"
 #include "LibWebCommMgr.h"
 #include "MainWindowBase.h"
+#include "NyLoginWnd.h"
 #include "ParamsMgr.h"
 #include "SkinMgr.h"
+#include "VideoFileDlg.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,6 +27,7 @@ namespace {
 constexpr int kIconBtnSize = 20;
 const QPoint kLogoPos(10, 7);
 const QPoint kDownListOffset(-250, 30);
+constexpr int kNyLoginWndGap = 10; // between the cloud button and its panel
 
 const char kButtonType[] = "buttonType";
 const char kIconButton[] = "typeIconBtn";
@@ -48,6 +53,10 @@ TitleBarUI::TitleBarUI(MainWindowBase* mainWindow) : QFrame(mainWindow), m_pMain
     initDownload();
     initNyLoginButton();
     initLayout();
+    initNyLoginWnd();
+    // Cloud auto login: the panel's saved form says whether to sign in at once.
+    if (m_pNyLoginWnd->autoLoginBox()->isChecked())
+        m_pNyLoginWnd->loginButton()->click();
     connect(kvExportModel(), &ExportModel::sig_downLoadState, this, &TitleBarUI::slots_downLoadState);
 }
 
@@ -188,6 +197,49 @@ void TitleBarUI::initLayout()
     layout->addWidget(m_pCloseBtn);
 }
 
+void TitleBarUI::initNyLoginWnd()
+{
+    // Built even when the cloud button is hidden, so that its auto login still runs.
+    m_pNyLoginWnd = new NyLoginWnd(this);
+    connect(m_pNyLoginWnd, &NyLoginWnd::sig_nyLoginSuccess, this, &TitleBarUI::OnNyLoginSuccess);
+    connect(m_pNyLoginWnd, &NyLoginWnd::sig_nyLogout, this, &TitleBarUI::OnNyLogout);
+}
+
+QString TitleBarUI::videoFilePageUrl()
+{
+    return KvWebPage::serviceUrl(QByteArrayLiteral("/web/static/#/videoFileManage"));
+}
+
+QString TitleBarUI::pictureFilePageUrl()
+{
+    return KvWebPage::serviceUrl(QByteArrayLiteral("/web/static/#/pictureFileManage"));
+}
+
+void TitleBarUI::showAboutDlg()
+{
+    AboutDlg dialog(this);
+    dialog.exec();
+}
+
+void TitleBarUI::showFileDlg(VideoFileDlg** dialog, VideoFileDlg** other, const QString& url)
+{
+    if (VideoFileDlg* open = *other)
+        emit open->emitOnClose(); // releases it: one file window at a time
+    if (!*dialog) {
+        auto* created = new VideoFileDlg(url, this);
+        *dialog = created;
+        // Runs inside the dialog's own signal: the dialog goes later, from the event loop.
+        connect(created, &VideoFileDlg::emitOnClose, this, [created, dialog] {
+            if (*dialog == created)
+                *dialog = nullptr;
+            created->hide();
+            created->deleteLater();
+        });
+    }
+    (*dialog)->show();
+    (*dialog)->raise();
+}
+
 void TitleBarUI::setMaxState(bool maxed)
 {
     m_pMaxBtn->setChecked(maxed);
@@ -260,7 +312,14 @@ void TitleBarUI::onShowDownList()
 
 void TitleBarUI::onNyLoginClicked()
 {
-    qCDebug(lcMainFrame) << "cloud account panel not available";
+    if (!m_pNyLoginWnd)
+        return;
+    // Centred under the cloud button, a little below it; the half rounds down, also when
+    // the button is narrower than the panel.
+    const int span = m_pNyLoginBtn->width() - NyLoginWnd::kPageWidth;
+    const int x = span >= 0 ? span / 2 : (span - 1) / 2;
+    m_pNyLoginWnd->move(m_pNyLoginBtn->mapToGlobal(QPoint(x, m_pNyLoginBtn->height() + kNyLoginWndGap)));
+    m_pNyLoginWnd->show();
 }
 
 void TitleBarUI::OnNyLoginSuccess()
@@ -286,8 +345,12 @@ void TitleBarUI::onMoreTriggered(QAction* ac)
         emit switchUser();
     } else if (ac == m_pDownloadAction) {
         showDownListAt(m_pMoreBtn);
-    } else if (ac == m_pVersionAction || ac == m_pOpenVideoAction || ac == m_pOpenPictureAction) {
-        qCDebug(lcMainFrame) << "menu entry not available yet:" << ac->text();
+    } else if (ac == m_pVersionAction) {
+        showAboutDlg();
+    } else if (ac == m_pOpenVideoAction) {
+        showFileDlg(&m_pVideoFileDlg, &m_pPictureFileDlg, videoFilePageUrl());
+    } else if (ac == m_pOpenPictureAction) {
+        showFileDlg(&m_pPictureFileDlg, &m_pVideoFileDlg, pictureFilePageUrl());
     }
 }
 

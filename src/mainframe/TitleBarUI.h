@@ -6,6 +6,8 @@
 class CustomMenu;
 class KvDownLoadListWidget;
 class MainWindowBase;
+class NyLoginWnd;
+class VideoFileDlg;
 class QAction;
 class QLabel;
 class QPushButton;
@@ -13,6 +15,10 @@ class QPushButton;
 // The band at the top of the frameless main window: logo, user name, the window's own
 // controls and the entries to the cloud account, the downloads, the More menu, the user
 // menu and the screen lock. It moves the main window when dragged.
+//
+// At most one file management window (video or picture files) exists at a time; opening
+// the other kind closes the open one. Closing one deletes it, so the next opening loads
+// its page anew.
 class TitleBarUI : public QFrame
 {
     Q_OBJECT
@@ -31,7 +37,17 @@ public:
     CustomMenu* moreMenu() const { return m_pMoreMenu; }
     CustomMenu* userMenu() const { return m_pUserMenu; }
     QAction* autoLoginAction() const { return m_pAutoLoginAction; }
+    QAction* versionAction() const { return m_pVersionAction; }
+    QAction* openVideoAction() const { return m_pOpenVideoAction; }
+    QAction* openPictureAction() const { return m_pOpenPictureAction; }
     KvDownLoadListWidget* downLoadList() const { return m_pDownLoadList; }
+    NyLoginWnd* nyLoginWnd() const { return m_pNyLoginWnd; }
+    VideoFileDlg* videoFileDlg() const { return m_pVideoFileDlg; }
+    VideoFileDlg* pictureFileDlg() const { return m_pPictureFileDlg; }
+
+    // The service addresses of the two file management pages.
+    static QString videoFilePageUrl();
+    static QString pictureFilePageUrl();
 
 signals:
     void lockUI();
@@ -69,11 +85,16 @@ private:
     void initDownload();
     void initNyLoginButton();
     void initLayout();
+    void initNyLoginWnd();
+    void showAboutDlg();
+    void showFileDlg(VideoFileDlg** dialog, VideoFileDlg** other, const QString& url);
     void setMaxState(bool maxed);
     void updateAutoLoginText();
     void popUpMenu(CustomMenu* menu, QPushButton* button);
     void showDownListAt(QPushButton* button);
 
+    VideoFileDlg* m_pVideoFileDlg = nullptr;
+    VideoFileDlg* m_pPictureFileDlg = nullptr;
     CustomMenu* m_pMoreMenu = nullptr;
     QAction* m_pVersionAction = nullptr;
     QAction* m_pOpenVideoAction = nullptr;
@@ -93,5 +114,6 @@ private:
     QPushButton* m_pCloseBtn = nullptr;
     QPoint m_dragOffset;
     MainWindowBase* m_pMainWindow = nullptr;
+    NyLoginWnd* m_pNyLoginWnd = nullptr;
     KvDownLoadListWidget* m_pDownLoadList = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "KvMainFrameUI.h"
 #include "KvTestMain.h"
 #include "LibWebCommMgr.h"
+#include "LoadingDlg.h"
 #include "LoadingMgr.h"
 #include "ModalAnswerer.h"
 #include "ParamsMgr.h"
@@ -129,6 +130,39 @@ bool createAdministrator(ServiceFixture& service)
            service.post("/api/security", {{"items", items}}, token).value("code").toInt(-1) == 0;
 }
 
+// The loading windows as the user saw them go: "wait" (the modal wait for the service)
+// or "main" (while the main window is built), then the text they showed last, and
+// whether the main window was on screen already.
+class LoadingWindows : public QObject
+{
+public:
+    LoadingWindows() { qApp->installEventFilter(this); }
+    ~LoadingWindows() override { qApp->removeEventFilter(this); }
+    QStringList seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType() || !watched->inherits("LoadingDlg"))
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show) {
+            m_shown = window->isModal() ? QStringLiteral("wait") : QStringLiteral("main");
+        } else if (event->type() == QEvent::Hide && !m_shown.isEmpty()) {
+            const auto* text = window->findChild<QLabel*>(QStringLiteral("loadingText"));
+            m_seen << QStringLiteral("%1 %2%3").arg(
+                m_shown, text ? text->text() : QStringLiteral("(no text)"),
+                shownMainWindow() ? QStringLiteral(" over the window") : QString());
+            m_shown.clear();
+        }
+        return false;
+    }
+
+private:
+    QStringList m_seen;
+    QString m_shown;
+};
+
 // Runs the steps of a test one after the other from the event loop that ClientHost runs:
 // each step is polled until it reports true. A watchdog ends everything in time.
 class Script : public QObject
@@ -216,6 +250,7 @@ private slots:
     {
         AppdataPath::setOverridePath(QString());
         ParamsMgr::setG5rServerPort(0);
+        LoadingDlg::setTimerIntervals(0, 0, 0);
     }
 
     void withoutTheServiceTheClientStops()
@@ -233,9 +268,12 @@ private slots:
         answerer.pressWhenShown("okBtn", 30000);
 
         ClientHost host;
+        LoadingWindows loading;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("service executable not found"));
         const int code = host.run();
         QCOMPARE(code, ClientHost::kServiceFailedExitCode);
+        // A service that could not even be started is not waited for.
+        QCOMPARE(loading.seen(), QStringList());
         QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
         const QStringList shown = answerer.shownTexts();
         QVERIFY2(shown.contains("The local service could not be started."), qPrintable(shown.join('|')));
@@ -257,6 +295,7 @@ private slots:
                 [&](int p) { percents << p; });
 
         ClientHost host;
+        LoadingWindows loading;
         QPointer<KvMainFrameUI> first;
         QList<int> firstPercents;
         QString userAtTheSecondLogin = QStringLiteral("(not seen)");
@@ -310,6 +349,9 @@ private slots:
                  qPrintable(refusal.shownTexts().join('|')));
         // The second window went through every stage again.
         QCOMPARE(percents, kStartUpPercents);
+        // Each window was built under a loading window that hid itself at 100 %, before the
+        // window showed; the running service was not waited for.
+        QCOMPARE(loading.seen(), QStringList(2, QStringLiteral("main Loading...(100%)")));
         QCOMPARE(mainWindowCount(), 0);
         QVERIFY(!kvLibWebCommMgr()->isLoggedIn());
     }
@@ -429,8 +471,11 @@ private slots:
         QVERIFY(port > 0);
         ParamsMgr::setG5rServerPort(port);
         const auto stopService = qScopeGuard([&tmp] { stopServiceOf(tmp.path()); });
+        // The service is asked for twice a second rather than every 3 s.
+        LoadingDlg::setTimerIntervals(0, 0, 500);
 
         ClientHost host;
+        LoadingWindows loading;
         QString title;
         bool securityPageShown = false;
         ModalAnswerer answerer;
@@ -483,6 +528,8 @@ private slots:
         QCOMPARE(script.done(), 3);
         QCOMPARE(code, 0);
         QCOMPARE(title, QStringLiteral("Create Super Administrator"));
+        // The client waited for the service it started, then built the window.
+        QCOMPARE(loading.seen(), (QStringList{"wait Loading...(100%)", "main Loading...(100%)"}));
         QVERIFY(securityPageShown);
         // The service the client started keeps its state in the client's data folder.
         QVERIFY(QFileInfo::exists(QDir(tmp.path()).filePath("service/state.json")));

@@ -5,6 +5,7 @@
 #include "ServiceFixture.h"
 #include "SkinMgr.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -87,6 +88,8 @@ private slots:
     void typeperfLine();
     void typeperfCounterByVersion_data();
     void typeperfCounterByVersion();
+    void typeperfFromSystemFolder_data();
+    void typeperfFromSystemFolder();
     void procStatLoad_data();
     void procStatLoad();
     void meminfoLoad_data();
@@ -234,6 +237,35 @@ void TestBottomBar::typeperfCounterByVersion()
     QFETCH(QString, productVersion);
     QFETCH(QString, counter);
     QCOMPARE(typeperfCounter(productVersion), counter);
+}
+
+void TestBottomBar::typeperfFromSystemFolder_data()
+{
+    QTest::addColumn<QString>("systemDir");
+    QTest::addColumn<QString>("program");
+    const QString system32 = QStringLiteral("C:\\Windows\\system32\\typeperf.exe");
+    QTest::newRow("system folder") << QStringLiteral("C:\\Windows\\system32") << system32;
+    QTest::newRow("trailing separator") << QStringLiteral("C:\\Windows\\system32\\") << system32;
+    QTest::newRow("drive root") << QStringLiteral("D:\\") << QStringLiteral("D:\\typeperf.exe");
+    QTest::newRow("share") << QStringLiteral("\\\\host\\win\\system32")
+                           << QStringLiteral("\\\\host\\win\\system32\\typeperf.exe");
+    // Never a name that the search path or the working directory would resolve.
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("relative") << QStringLiteral("system32") << QString();
+    QTest::newRow("drive-relative") << QStringLiteral("C:system32") << QString();
+    QTest::newRow("rooted without drive") << QStringLiteral("\\Windows\\system32") << QString();
+}
+
+void TestBottomBar::typeperfFromSystemFolder()
+{
+    QFETCH(QString, systemDir);
+    QFETCH(QString, program);
+    QCOMPARE(typeperfPathIn(systemDir), program);
+#ifdef Q_OS_WIN
+    const QString real = systemTypeperfPath();
+    QVERIFY(real.endsWith(QStringLiteral("\\typeperf.exe"), Qt::CaseInsensitive));
+    QVERIFY(QFileInfo::exists(real));
+#endif
 }
 
 void TestBottomBar::procStatLoad_data()

@@ -4,18 +4,24 @@
 #include "KvDownLoadListWidget.h"
 #include "KvTestMain.h"
 #include "MainWindowBase.h"
+#include "ModalAnswerer.h"
+#include "MyWebEngineView.h"
 #include "ParamsMgr.h"
 #include "TitleBarUI.h"
+#include "VideoFileDlg.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <memory>
 
@@ -88,6 +94,10 @@ private slots:
     void moreMenuEntries();
     void downloadButtonFollowsDownloadState();
     void commandsReachTheWindow();
+    void fileEntriesKeepOneDialog();
+    void closedFileDialogIsOpenedAnew_data();
+    void closedFileDialogIsOpenedAnew();
+    void versionEntryRunsAboutModally();
 };
 
 void TestTitleBar::init()
@@ -316,6 +326,92 @@ void TestTitleBar::commandsReachTheWindow()
     QVERIFY(close);
     QTest::mouseClick(close, Qt::LeftButton);
     QVERIFY(!shell.window.isVisible());
+}
+
+void TestTitleBar::fileEntriesKeepOneDialog()
+{
+    Shell shell;
+    shell.bar->openVideoAction()->trigger();
+    QPointer<VideoFileDlg> video = shell.bar->videoFileDlg();
+    QVERIFY(video);
+    QVERIFY(video->isVisible());
+    QCOMPARE(video->parentWidget(), shell.bar);
+    QCOMPARE(
+        TitleBarUI::videoFilePageUrl(),
+        QStringLiteral("http://127.0.0.1:%1/web/static/#/videoFileManage").arg(ParamsMgr::g5rServerPort()));
+    QTRY_COMPARE_WITH_TIMEOUT(video->webWidgets().webView()->url(), QUrl(TitleBarUI::videoFilePageUrl()),
+                              3000);
+
+    // The same entry again only shows the open dialog.
+    shell.bar->openVideoAction()->trigger();
+    QCOMPARE(shell.bar->videoFileDlg(), video.data());
+    QCOMPARE(shell.bar->findChildren<VideoFileDlg*>().size(), 1);
+
+    // The other entry closes it and opens its own.
+    shell.bar->openPictureAction()->trigger();
+    QVERIFY(!shell.bar->videoFileDlg());
+    QVERIFY(!video->isVisible());
+    QPointer<VideoFileDlg> picture = shell.bar->pictureFileDlg();
+    QVERIFY(picture);
+    QVERIFY(picture->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!video, 2000);
+    QCOMPARE(shell.bar->findChildren<VideoFileDlg*>(), QList<VideoFileDlg*>{picture.data()});
+    QTRY_COMPARE_WITH_TIMEOUT(picture->webWidgets().webView()->url(), QUrl(TitleBarUI::pictureFilePageUrl()),
+                              3000);
+}
+
+void TestTitleBar::closedFileDialogIsOpenedAnew_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("video files") << false;
+    QTest::newRow("picture files") << true;
+}
+
+void TestTitleBar::closedFileDialogIsOpenedAnew()
+{
+    QFETCH(bool, picture);
+    Shell shell;
+    QAction* entry = picture ? shell.bar->openPictureAction() : shell.bar->openVideoAction();
+    auto current = [&] { return picture ? shell.bar->pictureFileDlg() : shell.bar->videoFileDlg(); };
+    entry->trigger();
+    QPointer<VideoFileDlg> first = current();
+    QVERIFY(first);
+
+    auto* close = first->findChild<QPushButton*>(QLatin1String(VideoFileDlg::kCloseButtonName));
+    QVERIFY(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!current());
+    QTRY_VERIFY_WITH_TIMEOUT(!first, 2000);
+
+    entry->trigger();
+    QVERIFY(current());
+    QVERIFY(current()->isVisible());
+    QCOMPARE(shell.bar->findChildren<VideoFileDlg*>().size(), 1);
+}
+
+void TestTitleBar::versionEntryRunsAboutModally()
+{
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
+    QAction* version = shell.bar->versionAction();
+    QVERIFY(version);
+    QString shownClass;
+    QWidget* shownParent = nullptr;
+    // Looks at the modal dialog from inside its own event loop, before it is answered.
+    QTimer::singleShot(0, this, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shownClass = QString::fromLatin1(modal->metaObject()->className());
+            shownParent = modal->parentWidget();
+        }
+    });
+    ModalAnswerer answerer;
+    answerer.pressWhenShown(QStringLiteral("ok"), 3000);
+    version->trigger(); // returns when the dialog has been answered
+    QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+    QCOMPARE(shownClass, QStringLiteral("AboutDlg"));
+    QCOMPARE(shownParent, shell.bar);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(shell.bar->findChildren<QDialog*>().isEmpty()); // gone with its exec()
 }
 
 KV_TEST_MAIN(TestTitleBar)
