@@ -3,6 +3,7 @@
 #include "AppdataPath.h"
 #include "ClientHost.h"
 #include "HostDataDir.h"
+#include "HostGraphics.h"
 #include "HostOptions.h"
 #include "LanguageMgr.h"
 #include "LogMgr.h"
@@ -116,6 +117,7 @@ int HostApplication::exec(QCoreApplication& app)
                         .arg(ParamsMgr::version())
                         .arg(ParamsMgr::g5rServerPort())
                         .arg(LanguageMgr::curCode(), AppdataPath::GetPath()));
+    HostGraphics::chooseSceneGraphRenderer();
     // The login dialog, message boxes and every other window take their look (window
     // buttons, check boxes, the login illustration) from the client's global sheet.
     if (QString qss; kvSkinMgr()->getQss(qss))

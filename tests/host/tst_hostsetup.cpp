@@ -1,6 +1,7 @@
 #include "AppdataPath.h"
 #include "HostApplication.h"
 #include "HostDataDir.h"
+#include "HostGraphics.h"
 #include "HostOptions.h"
 #include "KvTestMain.h"
 #include "LanguageMgr.h"
@@ -51,6 +52,29 @@ private slots:
     {
         AppdataPath::setOverridePath(QString());
         ParamsMgr::setG5rServerPort(0);
+    }
+
+    void softwareRasterisersAreRecognised_data()
+    {
+        QTest::addColumn<QByteArray>("renderer");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("mesa llvmpipe") << QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)") << true;
+        QTest::newRow("mesa softpipe") << QByteArray("softpipe") << true;
+        QTest::newRow("swiftshader") << QByteArray("SwiftShader Device (Subzero)") << true;
+        QTest::newRow("windows without a driver") << QByteArray("GDI Generic") << true;
+        QTest::newRow("intel") << QByteArray("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << false;
+        QTest::newRow("nvidia") << QByteArray("NVIDIA GeForce RTX 3060/PCIe/SSE2") << false;
+        // A hardware driver built with LLVM names it too, but it is not the rasteriser.
+        QTest::newRow("amd with llvm")
+            << QByteArray("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)") << false;
+        QTest::newRow("none") << QByteArray() << false;
+    }
+
+    void softwareRasterisersAreRecognised()
+    {
+        QFETCH(QByteArray, renderer);
+        QFETCH(bool, software);
+        QCOMPARE(HostGraphics::isSoftwareRenderer(renderer), software);
     }
 
     void theCommandLineIsRead_data()
