@@ -2,12 +2,16 @@
 
 #include "CarouseModel.h"
 #include "ClientData.h"
+#include "ClientRestart.h"
+#include "HomePageRules.h"
 #include "IClientUiElement.h"
 #include "IPfClientSdk.h"
 #include "KvLogging.h"
 #include "KvLogic.h"
 #include "KvPage.h"
+#include "LibWebCommMgr.h"
 #include "LocalPlayBackVideoModel.h"
+#include "ParamsMgr.h"
 #include "PlayBackVideoModel.h"
 #include "VideoModel.h"
 #include "WebViewDataCenter.h"
@@ -175,9 +179,67 @@ void HomePageUI::ServerResponseCallback(__tagPfCommand* response)
 
 void HomePageUI::DataCacheCallback(const std::string& key, const std::string& value)
 {
-    // What the notifications change in the trees, models and the session is acted on with
-    // the routing of the native pages; the pages receive every key and value.
+    // Runs on an SDK thread: widgets and timers are reached through the signals only.
+    using HomePageRules::NotifyAction;
+    switch (HomePageRules::notifyActionOf(key)) {
+    case NotifyAction::RefreshDevices:
+        onDeviceTreeNotify(key, value);
+        break;
+    case NotifyAction::RefreshSystem:
+        emit sig_updateSystemData();
+        break;
+    case NotifyAction::ChannelRenamed: {
+        const HomePageRules::NodeChange change = HomePageRules::parseNodeChange(value);
+        kvClientData()->SetNodeName(change.guid, change.displayName);
+        kvVideoModel()->updateChannelStatus();
+        kvPlayBackVideoModel()->updateChannelStatus();
+        kvLocalPlayBackVideoModel()->updateChannelStatus();
+        break;
+    }
+    case NotifyAction::DeviceChanged: {
+        const HomePageRules::NodeChange change = HomePageRules::parseNodeChange(value);
+        kvClientData()->SetNodeParam(change.guid.toStdString(), change.displayName.toStdString(),
+                                     change.httpPort, change.userName.toStdString(),
+                                     change.password.toStdString());
+        break;
+    }
+    case NotifyAction::GroupRenamed: {
+        const HomePageRules::NodeChange change = HomePageRules::parseNodeChange(value);
+        kvClientData()->SetNodeName(change.guid, change.displayName);
+        break;
+    }
+    case NotifyAction::DiskFull:
+        emit sig_localrecord_diskfull();
+        break;
+    case NotifyAction::UserStatus:
+        onUserStatusNotify(key, value);
+        break;
+    case NotifyAction::None:
+        break;
+    }
     WebViewDataCenter::instance()->NotifyDataCache(key, value);
+}
+
+void HomePageUI::onDeviceTreeNotify(const std::string& key, const std::string& value)
+{
+    emit sig_updateAllDeviceStatus();
+    if (key == "vms.notify.device.2")
+        emit sig_updateDeviceStatus(HomePageRules::parseNodeChange(value).guid);
+    // An ordinary user's rights depend on the devices; the super administrator has all.
+    if (key == "vms.notify.device.0" && kvLibWebCommMgr()->getUserType() != 1)
+        kvLibWebCommMgr()->getGetUserInfo();
+}
+
+void HomePageUI::onUserStatusNotify(const std::string& key, const std::string& value)
+{
+    qCDebug(lcHomePage) << "notification" << QString::fromStdString(key);
+    if (!HomePageRules::endsOwnSession(value, kvLibWebCommMgr()->getUserToken()))
+        return;
+    // The service ended this session: back to the login, where the user types again.
+    qCDebug(lcHomePage) << "Restart";
+    ParamsMgr::setRememberPsw(false);
+    ParamsMgr::setAutoLogin(false);
+    ClientRestart::requestExit(ClientRestart::kReloginExitCode);
 }
 
 void HomePageUI::updateAllDeviceStatus()

@@ -6,7 +6,6 @@
 #include "HomePageMenuBtn.h"
 #include "IPfClientSdk.h"
 #include "KvLogic.h"
-#include "KvLowerRightCornerMessageBox.h"
 #include "KvPage.h"
 #include "LibWebCommMgr.h"
 #include "SkinMgr.h"
@@ -112,10 +111,7 @@ void HomePageUI::buildHomePage()
 
     connectEntries();
     makeTimers();
-    connect(this, &HomePageUI::sig_localrecord_diskfull, this, [this] {
-        KvLowerRightCornerMessageBox::success(this, tr("The local playback video disk is full"), tr("Note"),
-                                              false);
-    });
+    connect(this, &HomePageUI::sig_localrecord_diskfull, this, &HomePageUI::showDiskFull);
 }
 
 QLayout* HomePageUI::buildFunctionColumn()

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 #include <array>
@@ -139,7 +140,21 @@ private:
     void openSettingFromPage();
 
     // Page actions (HomePageActions.cpp).
+    void requestRecordDownloads(const QJsonValue& data);
     void answerUserToken(const QString& sn);
+    // The configuration window opens 200 ms later, after the page's call has returned.
+    void openDevConfigLater(const QJsonObject& message);
+    void openSystemBrowser(const QJsonValue& url);
+
+    // Downloads and tips (HomePageDownloads.cpp).
+    void showDiskFull();
+    // Asks before a download takes a channel that a page shows; true when the user
+    // refused (the task is then paused).
+    bool confirmStopPlaying(bool playing, const QString& question, int type, KvPage* page,
+                            const QString& guid, int row);
+    // Host commands "showTip" (a saved file) and "afterSnapshot".
+    void onSavedFileCommand(const QJsonObject& data);
+    void onSnapshotCommand(const QJsonObject& data);
 
     // SDK callbacks (HomePageRouting.cpp). They run on the SDK's threads.
     void registerSdkCallbacks();
@@ -150,6 +165,9 @@ private:
                              void* user);
     void ServerResponseCallback(__tagPfCommand* response);
     void DataCacheCallback(const std::string& key, const std::string& value);
+    // Rows of the key table that need more than a signal.
+    void onDeviceTreeNotify(const std::string& key, const std::string& value);
+    void onUserStatusNotify(const std::string& key, const std::string& value);
 
     TabBtnWidget* m_pTabBar = nullptr;
     QStackedWidget* m_pPageStack = nullptr;

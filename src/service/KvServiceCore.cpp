@@ -605,7 +605,32 @@ void KvServiceCore::routeControl()
                           {QStringLiteral("channelId"), channel.channelGuid},
                           {QStringLiteral("channelNo"), channel.channelNo},
                           {QStringLiteral("name"), channel.name}});
+        // As for a rename from a page: the clients' trees and pages follow the key too.
+        m_sdk->notify(QStringLiteral("vms.notify.channel.1"),
+                      compact({{QStringLiteral("guid"), channel.channelGuid},
+                               {QStringLiteral("displayName"), channel.name}}));
         return answer(Ok);
+    });
+    control("/control/disk", [this](const QJsonObject& body) {
+        QJsonObject sizes;
+        for (const char* key : {"recordDiskFree", "recordDiskNeeded"}) {
+            if (body.contains(QLatin1String(key)))
+                sizes.insert(key, body.value(QLatin1String(key)));
+        }
+        if (sizes.isEmpty() || !m_state->updateSettings(sizes))
+            return answer(BadRequest);
+        const QJsonObject settings = m_state->settings();
+        const bool full = settings.value(QStringLiteral("recordDiskFree")).toDouble() <
+                          settings.value(QStringLiteral("recordDiskNeeded")).toDouble();
+        // Only a disk that is short of space is announced; the clients warn about it.
+        if (full)
+            m_sdk->notify(
+                QStringLiteral("vms.notify.storage.disk.state"),
+                compact({{QStringLiteral("full"), true},
+                         {QStringLiteral("recordDiskFree"), settings.value(QStringLiteral("recordDiskFree"))},
+                         {QStringLiteral("recordDiskNeeded"),
+                          settings.value(QStringLiteral("recordDiskNeeded"))}}));
+        return answer(Ok, {{QStringLiteral("full"), full}});
     });
     control("/control/rights", [this](const QJsonObject& body) {
         QList<int> rights;

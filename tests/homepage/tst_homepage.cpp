@@ -1,8 +1,14 @@
 #include "CWebComm.h"
 #include "CWebPage.h"
 #include "CWebPageHelper.h"
+#include "CarouseModel.h"
+#include "ClientData.h"
+#include "ClientRestart.h"
+#include "CornerNotices.h"
+#include "ExportModel.h"
 #include "HomePageEntries.h"
 #include "HomePageMenuBtn.h"
+#include "HomePageRules.h"
 #include "HomePageUI.h"
 #include "IClientUiElement.h"
 #include "IPfClientSdk.h"
@@ -13,32 +19,46 @@
 #include "LibWebCommMgr.h"
 #include "LivePage.h"
 #include "LogMgr.h"
+#include "ModalAnswerer.h"
 #include "MyWebEngineView.h"
+#include "ParamsMgr.h"
 #include "ServiceFixture.h"
 #include "TabBtnWidget.h"
 #include "VideoFileDlg.h"
 #include "VideoModel.h"
+#include "WebOrigin.h"
 #include "WebViewDataCenter.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMutex>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -222,6 +242,98 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
+// Every message of every thread, from initTestCase on, to show that none carries a secret.
+class DebugCapture
+{
+public:
+    static void start() { s_previous = qInstallMessageHandler(&DebugCapture::handler); }
+    static QStringList lines()
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        {
+            QMutexLocker lock(&s_mutex);
+            s_lines.append(message);
+        }
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QMutex s_mutex;
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// What the home page's SDK handlers did, in order, and on which thread.
+class HandlerTrace : public QObject
+{
+public:
+    explicit HandlerTrace(HomePageUI& home)
+    {
+        // Direct connections: the entry is made on the thread that emits.
+        connect(
+            &home, &HomePageUI::sig_updateAllDeviceStatus, this, [this] { add(QStringLiteral("reload")); },
+            Qt::DirectConnection);
+        connect(
+            &home, &HomePageUI::sig_updateDeviceStatus, this,
+            [this](const QString& devId) { add(QStringLiteral("device:") + devId); }, Qt::DirectConnection);
+        connect(
+            WebViewDataCenter::instance(), &WebViewDataCenter::emitDataCacheNotify, this,
+            [this](const QString& key, const QString&) { add(QStringLiteral("pages:") + key); },
+            Qt::DirectConnection);
+    }
+    QStringList entries() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_entries;
+    }
+    bool allOffGuiThread() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_offGuiThread;
+    }
+    // Waits until the pages have received key (the handler's last step).
+    bool waitForKey(const QString& key, int timeoutMs = 5000) const
+    {
+        return QTest::qWaitFor([&] { return entries().contains(QStringLiteral("pages:") + key); }, timeoutMs);
+    }
+
+private:
+    void add(const QString& entry)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_entries.append(entry);
+        m_offGuiThread = m_offGuiThread && QThread::currentThread() != qApp->thread();
+    }
+    mutable QMutex m_mutex;
+    QStringList m_entries;
+    bool m_offGuiThread = true;
+};
+
+bool sdkConnected()
+{
+    return QTest::qWaitFor([] { return KvLogic::clientSdk()->isConnected(); }, 10000);
+}
+
+// A token of the same form that is not this one.
+QString otherToken(const QString& token)
+{
+    QString other = token;
+    if (!other.isEmpty())
+        other.back() = other.back() == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    return other;
+}
+
+void setTimeZone(const char* zone)
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
 } // namespace
 
 class TestHomePage : public QObject
@@ -262,16 +374,45 @@ private slots:
     void pageOpensTheSettingsTab();
     void deviceConfigurationOpensItsWindow_data();
     void deviceConfigurationOpensItsWindow();
+    void deviceBurstGivesOneReload();
+    void deviceRemovedSignalsInOrder();
+    void nodeNotificationsReachTheClientData_data();
+    void nodeNotificationsReachTheClientData();
+    void deviceChangeRefreshesOnlyAnOperatorsRights_data();
+    void deviceChangeRefreshesOnlyAnOperatorsRights();
+    void diskFullShowsTheNotice();
+    void sessionEndSendsBackToTheLoginOnlyForTheOwnToken_data();
+    void sessionEndSendsBackToTheLoginOnlyForTheOwnToken();
+    void pageActions_data();
+    void pageActions();
+    void devConfigOpensLaterAndLogsNoPassword();
+    void recordTimes_data();
+    void recordTimes();
+    void timeZoneBias_data();
+    void timeZoneBias();
+    void recordDownloadCreatesTheTask_data();
+    void recordDownloadCreatesTheTask();
+    void savedFileCommandShowsItsNotice_data();
+    void savedFileCommandShowsItsNotice();
+    void snapshotStoresAThumbnail_data();
+    void snapshotStoresAThumbnail();
+    void p2pDownloadAsksOnlyForAWatchedChannel_data();
+    void p2pDownloadAsksOnlyForAWatchedChannel();
+    void debugOutputHoldsNoSecret();
 
 private:
     bool loginAs(int userType, const QList<int>& rights);
 
     std::unique_ptr<ServiceFixture> m_service;
     int m_users = 0;
+    // Every token of this run and every password handed to the client, for the log check.
+    QStringList m_secrets;
 };
 
 void TestHomePage::initTestCase()
 {
+    DebugCapture::start();
+    m_secrets << kAdminPassword << kOperatorPassword;
     qRegisterMetaType<KvPage*>();
     qRegisterMetaType<HomePageMenuBtn*>();
     m_service = std::make_unique<ServiceFixture>();
@@ -284,6 +425,9 @@ void TestHomePage::cleanup()
 {
     IClientUiElement::setNotifyCallBack({}, nullptr);
     kvVideoModel()->setP2PLoginState(false);
+    WebOrigin::setBrowserOpener({});
+    ClientRestart::setExitHandler({});
+    CornerNotices::closeAll();
     flushDeferredDeletes();
     if (kvLibWebCommMgr()->getUserType() != 1)
         QVERIFY(loginAs(1, {}));
@@ -302,7 +446,9 @@ bool TestHomePage::loginAs(int userType, const QList<int>& rights)
     }
     kvLibWebCommMgr()->logout();
     QString message;
-    return kvLibWebCommMgr()->userLogin(user, password, message) == LibWebCommMgr::LOGIN_SUCCESS;
+    const bool in = kvLibWebCommMgr()->userLogin(user, password, message) == LibWebCommMgr::LOGIN_SUCCESS;
+    m_secrets << kvLibWebCommMgr()->getUserToken();
+    return in;
 }
 
 void TestHomePage::everyPageTypeHasOneFunction()
@@ -1129,6 +1275,603 @@ void TestHomePage::deviceConfigurationOpensItsWindow()
     // The helper owns its window and goes with it.
     helper->window()->close();
     QTRY_VERIFY_WITH_TIMEOUT(home.findChildren<CWebPageHelper*>().isEmpty(), 2000);
+}
+
+void TestHomePage::deviceBurstGivesOneReload()
+{
+    HomePageUI home(nullptr);
+    QVERIFY(sdkConnected());
+    HandlerTrace trace(home);
+    QSignalSpy reloaded(kvCarouseModel(), &DeviceTreeModelBase::sig_treeChanged);
+    QElapsedTimer sinceLast;
+    for (int i = 0; i < 10; ++i) {
+        if (i > 0)
+            QTest::qWait(45);
+        const QJsonObject answer =
+            m_service->control(QStringLiteral("/control/notify"),
+                               {{QStringLiteral("key"), QStringLiteral("vms.notify.device.0")},
+                                {QStringLiteral("value"), QStringLiteral("{\"guid\":\"d1\"}")}});
+        QCOMPARE(answer.value(QStringLiteral("links")).toInt(), 1);
+        sinceLast.start();
+    }
+    QVERIFY(trace.waitForKey(QStringLiteral("vms.notify.device.0")));
+    QTRY_COMPARE_WITH_TIMEOUT(trace.entries().count(QStringLiteral("pages:vms.notify.device.0")), 10, 3000);
+    QVERIFY(trace.allOffGuiThread());
+    QCOMPARE(trace.entries().count(QStringLiteral("reload")), 10);
+    QVERIFY(reloaded.wait(3000));
+    const qint64 after = sinceLast.elapsed();
+    QVERIFY2(after >= 900 && after < 2500, qPrintable(QStringLiteral("%1 ms").arg(after)));
+    QCOMPARE(reloaded.count(), 1);
+    QTest::qWait(300);
+    QCOMPARE(reloaded.count(), 1);
+}
+
+void TestHomePage::deviceRemovedSignalsInOrder()
+{
+    HomePageUI home(nullptr);
+    QVERIFY(sdkConnected());
+    HandlerTrace trace(home);
+    m_service->control(QStringLiteral("/control/notify"),
+                       {{QStringLiteral("key"), QStringLiteral("vms.notify.device.2")},
+                        {QStringLiteral("value"), QStringLiteral("{\"guid\":\"X\"}")}});
+    QVERIFY(trace.waitForKey(QStringLiteral("vms.notify.device.2")));
+    QCOMPARE(trace.entries(), (QStringList{QStringLiteral("reload"), QStringLiteral("device:X"),
+                                           QStringLiteral("pages:vms.notify.device.2")}));
+    QVERIFY(trace.allOffGuiThread());
+    // A key that is not in the table only reaches the pages.
+    m_service->control(QStringLiteral("/control/notify"),
+                       {{QStringLiteral("key"), QStringLiteral("vms.notify.other")},
+                        {QStringLiteral("value"), QStringLiteral("{}")}});
+    QVERIFY(trace.waitForKey(QStringLiteral("vms.notify.other")));
+    QCOMPARE(trace.entries().size(), 4);
+}
+
+void TestHomePage::nodeNotificationsReachTheClientData_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("node"); // "group", "device" or "channel"
+    QTest::newRow("channel renamed") << "vms.notify.channel.1"
+                                     << "channel";
+    QTest::newRow("group renamed") << "vms.notify.group.1"
+                                   << "group";
+    QTest::newRow("device changed") << "vms.notify.device.1"
+                                    << "device";
+}
+
+void TestHomePage::nodeNotificationsReachTheClientData()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, node);
+    QVERIFY(kvClientData()->Init());
+    HomePageUI home(nullptr);
+    QVERIFY(sdkConnected());
+    HandlerTrace trace(home);
+    const ClientData::Group group = kvClientData()->groups().front();
+    const ClientData::Device& device = group.devices.front();
+    const std::string guid = node == QLatin1String("group")    ? group.guid
+                             : node == QLatin1String("device") ? device.guid
+                                                               : device.channels.front().guid;
+    const QString devicePassword = QStringLiteral("Dev#Pass77");
+    m_secrets << devicePassword;
+    const QJsonObject value{{QStringLiteral("guid"), QString::fromStdString(guid)},
+                            {QStringLiteral("displayName"), QStringLiteral("Renamed ") + node},
+                            {QStringLiteral("httpPort"), 8081},
+                            {QStringLiteral("userName"), QStringLiteral("keeper")},
+                            {QStringLiteral("password"), devicePassword}};
+    m_service->control(QStringLiteral("/control/notify"),
+                       {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}});
+    QVERIFY(trace.waitForKey(key));
+
+    const ClientData::Group now = kvClientData()->groups().front();
+    const ClientData::Device& changed = now.devices.front();
+    if (node == QLatin1String("group")) {
+        QCOMPARE(now.name, QStringLiteral("Renamed group"));
+    } else if (node == QLatin1String("channel")) {
+        QCOMPARE(changed.channels.front().name, QStringLiteral("Renamed channel"));
+    } else {
+        QCOMPARE(changed.name, QStringLiteral("Renamed device"));
+        QCOMPARE(changed.httpPort, 8081);
+        QCOMPARE(changed.userName, QStringLiteral("keeper"));
+        QCOMPARE(changed.password, devicePassword);
+    }
+    QVERIFY(kvClientData()->Init());
+}
+
+void TestHomePage::deviceChangeRefreshesOnlyAnOperatorsRights_data()
+{
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<bool>("refreshed");
+    QTest::newRow("operator") << 2 << true;
+    QTest::newRow("super administrator") << 1 << false;
+}
+
+void TestHomePage::deviceChangeRefreshesOnlyAnOperatorsRights()
+{
+    QFETCH(int, userType);
+    QFETCH(bool, refreshed);
+    QVERIFY(loginAs(userType, {10, 11}));
+    const QString user = kvLibWebCommMgr()->currentUserName();
+    const QSet<int> before = kvLibWebCommMgr()->userRights();
+    // The service changes the user behind the client's back; only a refresh shows it.
+    if (userType == 1)
+        QCOMPARE(m_service
+                     ->control(QStringLiteral("/control/user"), {{QStringLiteral("userName"), user},
+                                                                 {QStringLiteral("password"), kAdminPassword},
+                                                                 {QStringLiteral("userType"), 2},
+                                                                 {QStringLiteral("rights"), QJsonArray{10}}})
+                     .value(QStringLiteral("code"))
+                     .toInt(-1),
+                 0);
+    else
+        QCOMPARE(
+            m_service
+                ->control(QStringLiteral("/control/rights"),
+                          {{QStringLiteral("userName"), user}, {QStringLiteral("rights"), QJsonArray{10}}})
+                .value(QStringLiteral("code"))
+                .toInt(-1),
+            0);
+    HomePageUI home(nullptr);
+    QVERIFY(sdkConnected());
+    HandlerTrace trace(home);
+    m_service->control(QStringLiteral("/control/notify"),
+                       {{QStringLiteral("key"), QStringLiteral("vms.notify.device.0")},
+                        {QStringLiteral("value"), QStringLiteral("{\"guid\":\"d1\"}")}});
+    QVERIFY(trace.waitForKey(QStringLiteral("vms.notify.device.0")));
+    const QSet<int> after = kvLibWebCommMgr()->userRights();
+    const int typeAfter = kvLibWebCommMgr()->getUserType();
+    if (userType == 1)
+        m_service->control(QStringLiteral("/control/user"), {{QStringLiteral("userName"), user},
+                                                             {QStringLiteral("password"), kAdminPassword},
+                                                             {QStringLiteral("userType"), 1}});
+    QCOMPARE(after, refreshed ? QSet<int>{10} : before);
+    QCOMPARE(typeAfter, refreshed ? 2 : 1);
+}
+
+void TestHomePage::diskFullShowsTheNotice()
+{
+    HomePageUI home(nullptr);
+    QVERIFY(sdkConnected());
+    const QJsonObject answer =
+        m_service->control(QStringLiteral("/control/disk"), {{QStringLiteral("recordDiskFree"), 1},
+                                                             {QStringLiteral("recordDiskNeeded"), 1000}});
+    m_service->control(QStringLiteral("/control/disk"),
+                       {{QStringLiteral("recordDiskFree"), 0}, {QStringLiteral("recordDiskNeeded"), 0}});
+    QVERIFY(answer.value(QStringLiteral("full")).toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        notices(home), QStringList{QStringLiteral("Note: The local playback video disk is full")}, 5000);
+}
+
+void TestHomePage::sessionEndSendsBackToTheLoginOnlyForTheOwnToken_data()
+{
+    QTest::addColumn<bool>("ownToken");
+    QTest::newRow("another session's token") << false;
+    QTest::newRow("the user's own session") << true;
+}
+
+void TestHomePage::sessionEndSendsBackToTheLoginOnlyForTheOwnToken()
+{
+    QFETCH(bool, ownToken);
+    QVERIFY(loginAs(1, {}));
+    ParamsMgr::setRememberPsw(true);
+    ParamsMgr::setAutoLogin(true);
+    QList<int> exits;
+    ClientRestart::setExitHandler([&exits](int code) { exits.append(code); });
+    HomePageUI home(nullptr);
+    QVERIFY(sdkConnected());
+    HandlerTrace trace(home);
+    if (ownToken) {
+        // The service ends every session of the user, telling each its own token.
+        QCOMPARE(
+            m_service->control(QStringLiteral("/control/logout-user"), {{QStringLiteral("userName"), kAdmin}})
+                .value(QStringLiteral("sessions"))
+                .toInt(),
+            1);
+    } else {
+        m_service->control(QStringLiteral("/control/notify"),
+                           {{QStringLiteral("key"), QStringLiteral("vms.notify.userstatus")},
+                            {QStringLiteral("value"), otherToken(kvLibWebCommMgr()->getUserToken())}});
+    }
+    QVERIFY(trace.waitForKey(QStringLiteral("vms.notify.userstatus")));
+    QTest::qWait(50); // the exit is queued to this thread
+    const bool remember = ParamsMgr::isRememberPsw();
+    const bool autoLogin = ParamsMgr::isAutoLogin();
+    ParamsMgr::setRememberPsw(false);
+    ParamsMgr::setAutoLogin(false);
+    QVERIFY(loginAs(1, {}));
+    QCOMPARE(exits, ownToken ? QList<int>{773} : QList<int>{});
+    QCOMPARE(remember, !ownToken);
+    QCOMPARE(autoLogin, !ownToken);
+}
+
+void TestHomePage::pageActions_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("expected"); // TOKEN stands for the user token
+    struct Row
+    {
+        const char* name;
+        const char* message;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"openUrl goes to the page host", R"({"action":"openUrl","type":9,"url":"x"})", {"page:sn-7"}},
+        {"alarm", R"({"action":"alarm"})", {"alarm"}},
+        {"playback opens its entry", R"({"action":"playback"})", {"jump"}},
+        {"one download", R"({"action":"recordDownload","data":{"channelId":"c1"}})", {"download:c1"}},
+        {"downloads, the number skipped",
+         R"({"action":"recordDownload","data":[{"channelId":"c1"},5,{"channelId":"c2"}]})",
+         {"download:c1", "download:c2"}},
+        {"download without an object", R"({"action":"recordDownload","data":"c1"})", {}},
+        {"user token", R"({"action":"getUserToken"})", {"answer:{\"token\":\"TOKEN\"}|sn-7"}},
+        {"tip", R"({"action":"showTip","text":"a","title":"b"})", {"tip:a|b|false"}},
+        {"tip with its link",
+         R"({"action":"showTip","text":"a","title":"b","openPath":1})",
+         {"tip:a|b|true"}},
+        {"tip of the wrong types",
+         R"({"action":"showTip","text":1,"title":[],"openPath":"1"})",
+         {"tip:||false"}},
+        {"browser, http",
+         R"({"action":"openSystemBrowser","url":"http://example.com/a?b=1"})",
+         {"browser:http://example.com/a?b=1"}},
+        {"browser, https",
+         R"({"action":"openSystemBrowser","url":"https://example.com/"})",
+         {"browser:https://example.com/"}},
+        {"browser, file refused", R"({"action":"openSystemBrowser","url":"file:///etc/passwd"})", {}},
+        {"browser, script refused", R"j({"action":"openSystemBrowser","url":"javascript:alert(1)"})j", {}},
+        {"browser, custom scheme refused",
+         R"({"action":"openSystemBrowser","url":"kvclient://open?x=1"})",
+         {}},
+        {"browser without a text", R"({"action":"openSystemBrowser","url":5})", {}},
+        {"unknown action", R"({"action":"format"})", {}},
+        {"not JSON", R"(action=alarm)", {}},
+    };
+    for (const Row& row : rows)
+        QTest::newRow(row.name) << QString::fromUtf8(row.message) << row.expected;
+}
+
+void TestHomePage::pageActions()
+{
+    QFETCH(QString, message);
+    QFETCH(QStringList, expected);
+    HomePageUI home(nullptr);
+    QStringList happened;
+    connect(&home, &HomePageUI::sig_showWebPage, &home,
+            [&](const QString& sn, const QJsonObject&) { happened << QStringLiteral("page:") + sn; });
+    connect(&home, &HomePageUI::sig_alarmInfo, &home, [&] { happened << QStringLiteral("alarm"); });
+    connect(&home, &HomePageUI::sig_jumpPage, &home, [&] { happened << QStringLiteral("jump"); });
+    connect(&home, &HomePageUI::sig_RecordDownload, &home, [&](const QJsonObject& data) {
+        happened << QStringLiteral("download:") + data.value(QStringLiteral("channelId")).toString();
+    });
+    connect(&home, &HomePageUI::sig_showTip, &home,
+            [&](const QString& text, const QString& title, bool open) {
+                happened << QStringLiteral("tip:%1|%2|%3")
+                                .arg(text, title, open ? QStringLiteral("true") : QStringLiteral("false"));
+            });
+    connect(WebViewDataCenter::instance(), &WebViewDataCenter::emitInfoNotifyEx, &home,
+            [&](const QString& answer, const QString& sn) {
+                happened << QStringLiteral("answer:") + answer + QLatin1Char('|') + sn;
+            });
+    WebOrigin::setBrowserOpener([&](const QUrl& url) {
+        happened << QStringLiteral("browser:") + url.toString();
+        return true;
+    });
+    WebViewDataCenter::instance()->NotifyToHost(message, QStringLiteral("sn-7"));
+    QCOMPARE(
+        happened.join(QLatin1Char('\n')).replace(kvLibWebCommMgr()->getUserToken(), QStringLiteral("TOKEN")),
+        expected.join(QLatin1Char('\n')));
+}
+
+void TestHomePage::devConfigOpensLaterAndLogsNoPassword()
+{
+    HomePageUI home(nullptr);
+    const QString password = QStringLiteral("Dev#Secret9");
+    m_secrets << password;
+    QSignalSpy opened(&home, &HomePageUI::sig_showWebConfigPage);
+    const QJsonObject message{{QStringLiteral("action"), QStringLiteral("openDevConfig")},
+                              {QStringLiteral("ip"), QStringLiteral("no host!")},
+                              {QStringLiteral("port"), 8080},
+                              {QStringLiteral("devType"), 3},
+                              {QStringLiteral("language"), QStringLiteral("en")},
+                              {QStringLiteral("password"), password},
+                              {QStringLiteral("userName"), QStringLiteral("admin")},
+                              {QStringLiteral("deviceName"), QStringLiteral("Device 01")},
+                              {QStringLiteral("country"), QStringLiteral("US")}};
+    const int linesBefore = DebugCapture::lines().size();
+    QElapsedTimer clock;
+    clock.start();
+    WebViewDataCenter::instance()->NotifyToHost(compact(message), QStringLiteral("sn-3"));
+    QCOMPARE(opened.count(), 0);
+    QVERIFY(opened.wait(2000));
+    QVERIFY2(clock.elapsed() >= 190, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    const QList<QVariant> args = opened.first();
+    QCOMPARE(args.at(0).toString(), QStringLiteral("no host!"));
+    QCOMPARE(args.at(1).toInt(), 8080);
+    QCOMPARE(args.at(2).toString(), QStringLiteral("admin"));
+    QCOMPARE(args.at(3).toString(), password);
+    QCOMPARE(args.at(4).toInt(), 3);
+    QCOMPARE(args.at(5).toString(), QStringLiteral("en"));
+    QCOMPARE(args.at(6).toString(), QStringLiteral("Device 01"));
+    QCOMPARE(args.at(7).toString(), QStringLiteral("US"));
+    const QStringList lines = DebugCapture::lines().mid(linesBefore);
+    QStringList logged;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("msg")))
+            logged << line;
+    }
+    QCOMPARE(logged.size(), 1);
+    QVERIFY2(logged.first().contains(QLatin1String("Device 01")), qPrintable(logged.first()));
+    QVERIFY(!logged.first().contains(password));
+}
+
+void TestHomePage::recordTimes_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<int>("bias");
+    QTest::addColumn<uint>("expected");
+    QTest::newRow("seconds, UTC+8") << QJsonValue(QStringLiteral("1706475599")) << -480
+                                    << uint(1706475599 - 28800);
+    QTest::newRow("seconds, UTC-5") << QJsonValue(QStringLiteral("1706475599")) << 300
+                                    << uint(1706475599 + 18000);
+    QTest::newRow("white space, sign, trailing text")
+        << QJsonValue(QStringLiteral("  +1000xyz")) << 0 << 1000u;
+    QTest::newRow("no digits") << QJsonValue(QStringLiteral("abc")) << -60 << uint(-3600);
+    QTest::newRow("negative wraps") << QJsonValue(QStringLiteral("-5")) << 0 << 4294967291u;
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << -480 << 77u;
+    QTest::newRow("a number, not a text") << QJsonValue(1706475599) << -480 << 77u;
+}
+
+void TestHomePage::recordTimes()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(int, bias);
+    QFETCH(uint, expected);
+    QJsonObject request;
+    if (!value.isUndefined())
+        request.insert(QStringLiteral("startTime"), value);
+    QCOMPARE(HomePageRules::recordTime(request, QStringLiteral("startTime"), 77, bias), uint32_t(expected));
+}
+
+void TestHomePage::timeZoneBias_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<int>("bias");
+    QTest::newRow("UTC") << QByteArray("UTC") << 0;
+    QTest::newRow("UTC+8") << QByteArray("CST-8") << -480;
+    // The standard offset: daylight saving is not applied.
+    QTest::newRow("UTC-5 with daylight saving") << QByteArray("EST5EDT,M3.2.0,M11.1.0") << 300;
+}
+
+void TestHomePage::timeZoneBias()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(int, bias);
+    setTimeZone(zone.constData());
+    const int measured = HomePageRules::timeZoneBiasMinutes();
+    setTimeZone("UTC");
+    QCOMPARE(measured, bias);
+}
+
+void TestHomePage::recordDownloadCreatesTheTask_data()
+{
+    QTest::addColumn<bool>("withTimes");
+    QTest::addColumn<bool>("withPath");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("times and a folder") << true << true << true;
+    QTest::newRow("without times") << false << true << true;
+    QTest::newRow("empty save path") << true << false << false;
+}
+
+void TestHomePage::recordDownloadCreatesTheTask()
+{
+    QFETCH(bool, withTimes);
+    QFETCH(bool, withPath);
+    QFETCH(bool, created);
+    QVERIFY(kvClientData()->Init());
+    const std::string channel = kvClientData()->groups().front().devices.front().channels.front().guid;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const uint start = 1706400000 + uint(kvExportModel()->rowCount()) * 1000;
+    QJsonObject request{
+        {QStringLiteral("channelId"), QString::fromStdString(channel)},
+        {QStringLiteral("savePath"), withPath ? folder.path() + QStringLiteral("/") : QString()}};
+    if (withTimes) {
+        request.insert(QStringLiteral("startTime"), QString::number(start));
+        request.insert(QStringLiteral("endTime"), QString::number(start + 600));
+    }
+    const QString failure = QStringLiteral("recordDownload err, channelId is") +
+                            QString::fromStdString(channel) + QStringLiteral(", message is") +
+                            compact(request);
+    const int failuresBefore = logLines(failure);
+    HomePageUI home(nullptr);
+    const int rows = kvExportModel()->rowCount();
+    setTimeZone("CST-8");
+    WebViewDataCenter::instance()->NotifyToHost(
+        compact({{QStringLiteral("action"), QStringLiteral("recordDownload")},
+                 {QStringLiteral("data"), request}}),
+        QStringLiteral("sn-9"));
+    setTimeZone("UTC");
+    QCOMPARE(kvExportModel()->rowCount(), rows + (created ? 1 : 0));
+    if (!created) {
+        QTRY_COMPARE_WITH_TIMEOUT(logLines(failure), failuresBefore + 1, 2000);
+        return;
+    }
+    const ExportModel::Task task = kvExportModel()->task(rows);
+    QCOMPARE(task.channelGuid, QByteArray::fromStdString(channel));
+    // The page's times are local; the task's are UTC. The fallback period is taken as it is.
+    QCOMPARE(task.start, withTimes ? start - 28800 : 1706475599u);
+    QCOMPARE(task.end, withTimes ? start + 600 - 28800 : 1706476199u);
+    QCOMPARE(QFileInfo(task.filePath).absolutePath(), QDir(folder.path()).absolutePath());
+    // Nobody watches the channel: the download starts without a question.
+    QVERIFY(task.state != ExportModel::Waiting && task.state != ExportModel::Paused);
+    QTRY_VERIFY_WITH_TIMEOUT(kvExportModel()->task(rows).state != ExportModel::Running, 10000);
+}
+
+void TestHomePage::savedFileCommandShowsItsNotice_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("snapshot, bmp") << R"({"text":"/d/a.bmp","type":"file","suffix":"bmp"})"
+                                   << QStringList{"tip:/d/a.bmp|Snapshot succeed|true"};
+    QTest::newRow("recording") << R"({"text":"/d/a.avi","type":"file","suffix":"avi"})"
+                               << QStringList{"tip:/d/a.avi|Record save successfully|true"};
+    QTest::newRow("other file") << R"({"text":"/d/a.txt","type":"file","suffix":"txt"})"
+                                << QStringList{"tip:/d/a.txt|File save successfully|true"};
+    QTest::newRow("own title") << R"({"text":"/d/a.jpg","type":"file","suffix":"jpg","title":"Saved"})"
+                               << QStringList{"tip:/d/a.jpg|Saved|true"};
+    QTest::newRow("not a file") << R"({"text":"/d/a.jpg","type":"folder","suffix":"jpg"})" << QStringList{};
+    QTest::newRow("no data object") << R"("file")" << QStringList{};
+}
+
+void TestHomePage::savedFileCommandShowsItsNotice()
+{
+    QFETCH(QString, data);
+    QFETCH(QStringList, shown);
+    HomePageUI home(nullptr);
+    QStringList happened;
+    connect(&home, &HomePageUI::sig_showTip, &home,
+            [&](const QString& text, const QString& title, bool open) {
+                happened << QStringLiteral("tip:%1|%2|%3")
+                                .arg(text, title, open ? QStringLiteral("true") : QStringLiteral("false"));
+            });
+    WebViewDataCenter::instance()->NotifyInfoCenter(
+        QStringLiteral("{\"cmd\":\"showTip\",\"data\":%1}").arg(data).toUtf8());
+#ifdef Q_OS_WIN
+    shown.replaceInStrings(QStringLiteral("/"), QStringLiteral("\\"));
+#endif
+    QCOMPARE(happened, shown);
+    QCOMPARE(notices(home).size(), shown.size());
+}
+
+void TestHomePage::snapshotStoresAThumbnail_data()
+{
+    QTest::addColumn<QString>("imageType");
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("jpg") << "jpg" << QByteArray("data:image/jpg;base64,") << QByteArray("jpeg");
+    QTest::newRow("bmp") << "bmp" << QByteArray("data:image/bmp;base64,") << QByteArray("bmp");
+}
+
+void TestHomePage::snapshotStoresAThumbnail()
+{
+    QFETCH(QString, imageType);
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, format);
+    const QString token = kvLibWebCommMgr()->getUserToken();
+    auto setImageType = [&](const QString& type) {
+        return m_service->post(QStringLiteral("/api/settings"), {{QStringLiteral("imageType"), type}}, token)
+                       .value(QStringLiteral("code"))
+                       .toInt(-1) == 0 &&
+               kvLibWebCommMgr()->initSystemSetting() && kvLibWebCommMgr()->imageType() == type;
+    };
+    QVERIFY(setImageType(imageType));
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("snap-%1.png").arg(imageType));
+    QImage frame(1920, 1080, QImage::Format_RGB32);
+    frame.fill(Qt::darkCyan);
+    QVERIFY(frame.save(picture));
+    HomePageUI home(nullptr);
+    auto command = [](const QString& path) {
+        return compact({{QStringLiteral("cmd"), QStringLiteral("afterSnapshot")},
+                        {QStringLiteral("data"),
+                         QJsonObject{{QStringLiteral("filePath"), path},
+                                     {QStringLiteral("channelId"), QStringLiteral("ch-9")},
+                                     {QStringLiteral("time"), 1706475599}}}})
+            .toUtf8();
+    };
+    // A picture that cannot be read leaves no entry and no notice.
+    WebViewDataCenter::instance()->NotifyInfoCenter(command(folder.filePath(QStringLiteral("none.png"))));
+    QVERIFY(notices(home).isEmpty());
+    WebViewDataCenter::instance()->NotifyInfoCenter(command(picture));
+    const bool restored = setImageType(QStringLiteral("jpg"));
+    QCOMPARE(notices(home), QStringList{QStringLiteral("Snapshot succeed: ") + picture});
+    QVERIFY(restored);
+
+    QJsonObject entry;
+    for (const QJsonValue& file :
+         m_service->get(QStringLiteral("/api/files"), token)[QStringLiteral("files")].toArray()) {
+        if (file[QStringLiteral("filePath")].toString() == picture)
+            entry = file.toObject();
+        QVERIFY(!file[QStringLiteral("filePath")].toString().endsWith(QLatin1String("none.png")));
+    }
+    QCOMPARE(entry.value(QStringLiteral("type")).toInt(), 1);
+    QCOMPARE(entry.value(QStringLiteral("time")).toInt(), 1706475599);
+    QCOMPARE(entry.value(QStringLiteral("channelId")).toString(), QStringLiteral("ch-9"));
+    const QByteArray thumbnail = entry.value(QStringLiteral("thumbnail")).toString().toLatin1();
+    QVERIFY2(thumbnail.startsWith(prefix), thumbnail.left(40).constData());
+    const QByteArray bytes = QByteArray::fromBase64(thumbnail.mid(prefix.size()));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QCOMPARE(QImageReader(&buffer).format(), format);
+    QCOMPARE(QImage::fromData(bytes).size(), QSize(177, 100));
+}
+
+void TestHomePage::p2pDownloadAsksOnlyForAWatchedChannel_data()
+{
+    QTest::addColumn<bool>("livePageInStack");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<QString>("answer"); // button pressed; empty: no question expected
+    QTest::addColumn<int>("state");      // the task's state right after
+    QTest::addColumn<QList<int>>("toLivePage");
+    QTest::newRow("not watched") << true << false << "" << int(ExportModel::Running) << QList<int>{};
+    QTest::newRow("watched, yes") << true << true << "yesBtn" << int(ExportModel::Running)
+                                  << QList<int>{KV::NOTIFY_LIVE_STOP_CHANNEL};
+    QTest::newRow("watched, no") << true << true << "noBtn" << int(ExportModel::Paused) << QList<int>{};
+    // The live view page has been detached: nobody here asks, nothing starts.
+    QTest::newRow("watched in a detached page")
+        << false << true << "" << int(ExportModel::Waiting) << QList<int>{};
+}
+
+void TestHomePage::p2pDownloadAsksOnlyForAWatchedChannel()
+{
+    QFETCH(bool, livePageInStack);
+    QFETCH(bool, playing);
+    QFETCH(QString, answer);
+    QFETCH(int, state);
+    QFETCH(QList<int>, toLivePage);
+    QVERIFY(kvClientData()->Init());
+    const std::string channel = kvClientData()->groups().front().devices.front().channels.back().guid;
+    HomePageUI home(nullptr);
+    auto* live = new RecordingPage(KV::PAGE_LIVE_VIEW);
+    if (livePageInStack)
+        home.pageStack()->addWidget(live);
+    kvVideoModel()->setPlaying(channel, playing);
+    QTemporaryDir folder;
+    ModalAnswerer answerer;
+    if (!answer.isEmpty())
+        answerer.pressWhenShown(answer);
+    QElapsedTimer clock;
+    clock.start();
+    QString savePath = folder.path() + QStringLiteral("/");
+    const int rows = kvExportModel()->rowCount();
+    const uint start = 1706300000 + uint(rows) * 1000;
+    const int created = kvExportModel()->createExportTasks(channel, start, start + 60, savePath);
+    const qint64 elapsed = clock.elapsed();
+    kvVideoModel()->setPlaying(channel, false);
+    const std::shared_ptr<QList<int>> received = live->received;
+    if (!livePageInStack)
+        delete live;
+    QCOMPARE(created, 0);
+    QCOMPARE(answerer.pressed(), !answer.isEmpty());
+    QCOMPARE(int(kvExportModel()->task(rows).state), state);
+    QCOMPARE(*received, toLivePage);
+    if (answer == QLatin1String("yesBtn"))
+        QVERIFY2(elapsed >= 500, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    if (state == ExportModel::Running)
+        QTRY_VERIFY_WITH_TIMEOUT(kvExportModel()->task(rows).state != ExportModel::Running, 10000);
+}
+
+void TestHomePage::debugOutputHoldsNoSecret()
+{
+    const QStringList lines = DebugCapture::lines();
+    // The capture saw the lines that carry the pages' messages.
+    QVERIFY(std::any_of(lines.cbegin(), lines.cend(),
+                        [](const QString& line) { return line.startsWith(QLatin1String("cmdValue:")); }));
+    for (const QString& secret : std::as_const(m_secrets)) {
+        if (secret.isEmpty())
+            continue;
+        for (const QString& line : lines)
+            QVERIFY2(!line.contains(secret), "a debug line holds a password or token");
+    }
 }
 
 KV_TEST_MAIN(TestHomePage)

@@ -519,6 +519,55 @@ private slots:
                  5);
     }
 
+    void controlRoutesNotifyTheLinks_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("body"); // CHANNEL stands for the first channel's guid
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("key"); // empty: nothing is pushed
+        QTest::addColumn<QString>("value");
+        QTest::newRow("channel renamed")
+            << "/control/channelname"
+            << R"({"channelId":"CHANNEL","name":"Gate"})" << 0 << "vms.notify.channel.1"
+            << R"({"displayName":"Gate","guid":"CHANNEL"})";
+        QTest::newRow("unknown channel") << "/control/channelname"
+                                         << R"({"channelId":"none","name":"Gate"})" << 5 << ""
+                                         << "";
+        QTest::newRow("disk short of space")
+            << "/control/disk"
+            << R"({"recordDiskFree":10,"recordDiskNeeded":100})" << 0 << "vms.notify.storage.disk.state"
+            << R"({"full":true,"recordDiskFree":10,"recordDiskNeeded":100})";
+        QTest::newRow("disk with room") << "/control/disk"
+                                        << R"({"recordDiskFree":100,"recordDiskNeeded":10})" << 0 << ""
+                                        << "";
+        QTest::newRow("negative size") << "/control/disk"
+                                       << R"({"recordDiskFree":-1})" << 1 << ""
+                                       << "";
+        QTest::newRow("no size") << "/control/disk"
+                                 << "{}" << 1 << ""
+                                 << "";
+    }
+    void controlRoutesNotifyTheLinks()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, body);
+        QFETCH(int, code);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QString channel = firstChannelId();
+        SdkClient client(m_service->port(), adminToken());
+        QVERIFY(client.waitConnected());
+        const QJsonObject request =
+            QJsonDocument::fromJson(body.replace(QStringLiteral("CHANNEL"), channel).toUtf8()).object();
+        QCOMPARE(codeOf(m_service->control(route, request)), code);
+        const QJsonObject frame = client.waitFrame(QStringLiteral("dataCache"), key.isEmpty() ? 300 : 5000);
+        QCOMPARE(frame.value(QStringLiteral("key")).toString(), key);
+        QCOMPARE(frame.value(QStringLiteral("value")).toString(),
+                 value.replace(QStringLiteral("CHANNEL"), channel));
+        m_service->control(QStringLiteral("/control/disk"),
+                           {{QStringLiteral("recordDiskFree"), 0}, {QStringLiteral("recordDiskNeeded"), 0}});
+    }
+
     void logoutUserNotifiesWithToken()
     {
         const QString token = adminToken();

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+class QImage;
+
+// The home page's rules that need no widget: which service notification does what, what
+// the notifications and page requests carry, download times and snapshot thumbnails.
+namespace HomePageRules {
+
+// What a "vms.notify.*" key asks of the home page, by exact (case-sensitive) key.
+enum class NotifyAction
+{
+    None,
+    RefreshDevices, // groups, channel groups, devices and channels added or removed
+    RefreshSystem,  // "vms.notify.system"
+    ChannelRenamed, // "vms.notify.channel.1"
+    DeviceChanged,  // "vms.notify.device.1"
+    GroupRenamed,   // "vms.notify.group.1"
+    DiskFull,       // "vms.notify.storage.disk.state"
+    UserStatus,     // "vms.notify.userstatus"
+};
+NotifyAction notifyActionOf(const std::string& key);
+
+// The members of a node notification; a value that is not a JSON object reads as empty
+// texts and 0.
+struct NodeChange
+{
+    QString guid;
+    QString displayName;
+    int httpPort = 0;
+    QString userName;
+    QString password;
+};
+NodeChange parseNodeChange(const std::string& value);
+
+// True when a "vms.notify.userstatus" value names this session: the value read as UTF-8
+// equals the user token exactly. Without a session (empty token) nothing matches.
+bool endsOwnSession(const std::string& value, const QString& userToken);
+
+// The standard time-zone bias of this system in minutes (UTC = local time + bias),
+// daylight saving not applied.
+int timeZoneBiasMinutes();
+
+// The number at the start of text: optional white space, an optional sign, decimal
+// digits; 0 when there are none. Saturates instead of overflowing.
+qint64 leadingNumber(const QString& text);
+
+// A download period's bound: fallback when member is not a string in request, otherwise
+// its leading number plus 60 times biasMinutes, as an unsigned 32-bit number.
+uint32_t recordTime(const QJsonObject& request, const QString& member, uint32_t fallback, int biasMinutes);
+
+// The save path in this platform's separators: on Windows every "/" becomes "\",
+// elsewhere the path stays as it is.
+QString platformSavePath(const QString& path);
+
+// The thumbnail of a snapshot: picture scaled (fast) to fit 200 x 100 keeping its aspect
+// ratio, as a data URL: BMP when imageType is exactly "bmp", JPEG otherwise. Empty for a
+// null picture.
+QByteArray snapshotThumbnail(const QImage& picture, const QString& imageType);
+
+// The title of the notice for a saved file of that suffix (translated, context
+// "HomePageUI").
+QString savedFileTitle(const QString& suffix);
+
+// The message without its "password" member (for a log line).
+QJsonObject withoutPassword(QJsonObject message);
+
+} // namespace HomePageRules
