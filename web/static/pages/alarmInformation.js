@@ -54,7 +54,6 @@
                 "#view-alarmInformation table.grid td.time,",
                 "#view-alarmInformation table.grid td.ops{white-space:nowrap}",
                 "#view-alarmInformation .summary span+span{margin-left:16px}",
-                "#view-alarmInformation .btn.primary:disabled{opacity:.5}",
                 "#view-alarmInformation td.ops .btn+.btn{margin-left:4px}"
             ].join("\n")
         }));
