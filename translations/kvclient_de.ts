@@ -278,6 +278,13 @@
     </message>
 </context>
 <context>
+    <name>ImageDialog</name>
+    <message>
+        <source>The picture could not be loaded.</source>
+        <translation>Das Bild konnte nicht geladen werden.</translation>
+    </message>
+</context>
+<context>
     <name>KvDownLoadListWidget</name>
     <message>
         <source>Download List</source>
@@ -681,6 +688,13 @@
     <message>
         <source>Offline</source>
         <translation>Offline</translation>
+    </message>
+</context>
+<context>
+    <name>PlayVideoDialog</name>
+    <message>
+        <source>This file cannot be played.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

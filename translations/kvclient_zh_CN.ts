@@ -278,6 +278,13 @@
     </message>
 </context>
 <context>
+    <name>ImageDialog</name>
+    <message>
+        <source>The picture could not be loaded.</source>
+        <translation>无法加载图片。</translation>
+    </message>
+</context>
+<context>
     <name>KvDownLoadListWidget</name>
     <message>
         <source>Download List</source>
@@ -680,6 +687,13 @@
     <message>
         <source>Offline</source>
         <translation>离线</translation>
+    </message>
+</context>
+<context>
+    <name>PlayVideoDialog</name>
+    <message>
+        <source>This file cannot be played.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "CMessageBox.h"
 #include "CWebPage.h"
 #include "HostCommand.h"
+#include "ImageDialog.h"
 #include "KvLogging.h"
 #include "RelayText.h"
 #include "WebFileOps.h"
@@ -132,9 +133,8 @@ void CWebComm::ShowPicture(const QString& filePath)
 {
     if (!callerAllowed("ShowPicture"))
         return;
-    // The picture viewer comes with the dialogs for media; until then the request is only
-    // noted.
-    qCDebug(lcWebBridge) << "ShowPicture: no picture viewer yet for" << filePath;
+    ImageDialog viewer(filePath, nullptr);
+    viewer.exec();
 }
 
 void CWebComm::PlayVideoFile(const QString& file)

@@ -3,6 +3,7 @@
 #include "ClientData.h"
 #include "FileDialogAnswerer.h"
 #include "KvTestMain.h"
+#include "ModalAnswerer.h"
 #include "MyWebEngineView.h"
 #include "ParamsMgr.h"
 #include "ServiceFixture.h"
@@ -458,6 +459,12 @@ void tst_WebBridge::fileWorkThroughThePage()
             .arg(literal(snapshot)));
     QCOMPARE(snap.value("value").toInt(-9), 0);
     QVERIFY(readFile(snapshot).startsWith("\x89PNG"));
+    // The page shows it in the picture viewer, which the call waits for.
+    ModalAnswerer viewer;
+    viewer.pressWhenShown("imageCloseBtn", 10000);
+    callBridge(page, "ShowPicture", literal(snapshot));
+    QVERIFY2(viewer.pressed(), qPrintable(viewer.failure()));
+    QVERIFY2(viewer.shownTexts().contains("1.png"), qPrintable(viewer.shownTexts().join('|')));
     QCOMPARE(callBridge(page, "AfterSnapshot", "'data:image/png;base64,AAAA', 'ch-1', 1, '2.png'")
                  .value("value")
                  .toInt(),
