@@ -694,7 +694,7 @@
     <name>PlayVideoDialog</name>
     <message>
         <source>This file cannot be played.</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Datei kann nicht abgespielt werden.</translation>
     </message>
 </context>
 <context>

@@ -693,7 +693,7 @@
     <name>PlayVideoDialog</name>
     <message>
         <source>This file cannot be played.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法播放此文件。</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "HostCommand.h"
 #include "ImageDialog.h"
 #include "KvLogging.h"
+#include "PlayVideoDialog.h"
 #include "RelayText.h"
 #include "WebFileOps.h"
 #include "WebOrigin.h"
@@ -141,9 +142,10 @@ void CWebComm::PlayVideoFile(const QString& file)
 {
     if (!callerAllowed("PlayVideoFile"))
         return;
-    // The video player comes with the dialogs for media; until then the request is only
-    // noted.
-    qCDebug(lcWebBridge) << "PlayVideoFile: no video player yet for" << file;
+    auto* player = new PlayVideoDialog(nullptr);
+    player->setAttribute(Qt::WA_DeleteOnClose);
+    player->show();
+    player->playVideo(file);
 }
 
 void CWebComm::CopyFileFunc(const QString& command)

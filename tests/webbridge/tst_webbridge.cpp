@@ -6,6 +6,7 @@
 #include "ModalAnswerer.h"
 #include "MyWebEngineView.h"
 #include "ParamsMgr.h"
+#include "PlayVideoDialog.h"
 #include "ServiceFixture.h"
 #include "VmsWebWidgets.h"
 #include "WebOrigin.h"
@@ -465,6 +466,17 @@ void tst_WebBridge::fileWorkThroughThePage()
     callBridge(page, "ShowPicture", literal(snapshot));
     QVERIFY2(viewer.pressed(), qPrintable(viewer.failure()));
     QVERIFY2(viewer.shownTexts().contains("1.png"), qPrintable(viewer.shownTexts().join('|')));
+    // A video plays in a window of its own, which the call does not wait for; closing the
+    // window deletes it.
+    callBridge(page, "PlayVideoFile", literal(QCoreApplication::applicationDirPath() + "/media/demo.avi"));
+    QPointer<PlayVideoDialog> player;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* shown = qobject_cast<PlayVideoDialog*>(widget); shown && shown->isVisible())
+            player = shown;
+    }
+    QVERIFY(player);
+    player->close();
+    QTRY_VERIFY_WITH_TIMEOUT(player.isNull(), 5000);
     QCOMPARE(callBridge(page, "AfterSnapshot", "'data:image/png;base64,AAAA', 'ch-1', 1, '2.png'")
                  .value("value")
                  .toInt(),

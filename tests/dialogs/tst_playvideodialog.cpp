@@ -1,0 +1,238 @@
+#include "KvTestMain.h"
+#include "PlayVideoDialog.h"
+
+#include <QAudioBuffer>
+#include <QAudioDecoder>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVideoWidget>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+constexpr qint64 kDemoDurationMs = 4000;
+
+// The sample media written at build time next to the executables.
+QString mediaFile(const QString& name)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/media/") + name;
+}
+
+QMediaPlayer* playerOf(PlayVideoDialog& dlg)
+{
+    return dlg.findChild<QMediaPlayer*>();
+}
+
+QPushButton* playPauseOf(PlayVideoDialog& dlg)
+{
+    return dlg.findChild<QPushButton*>(QString::fromLatin1(PlayVideoDialog::kPlayPauseButtonName));
+}
+
+QSlider* sliderOf(PlayVideoDialog& dlg)
+{
+    return dlg.findChild<QSlider*>(QString::fromLatin1(PlayVideoDialog::kSliderName));
+}
+
+bool showsPlayImage(PlayVideoDialog& dlg)
+{
+    return playPauseOf(dlg)->styleSheet().contains(QStringLiteral("/replay_play.png"));
+}
+
+bool showsPauseImage(PlayVideoDialog& dlg)
+{
+    return playPauseOf(dlg)->styleSheet().contains(QStringLiteral("/replay_play_pause.png"));
+}
+
+std::unique_ptr<PlayVideoDialog> startDemo()
+{
+    auto dlg = std::make_unique<PlayVideoDialog>();
+    dlg->show();
+    dlg->playVideo(mediaFile(QStringLiteral("demo.avi")));
+    return dlg;
+}
+
+} // namespace
+
+class TestPlayVideoDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void generatedToneIsATwoSecondSound();
+    void startsEmpty();
+    void playsTheFileWithThePauseImage();
+    void pauseAndResumeKeepThePosition();
+    void sliderMovesThePosition();
+    void endStopsWithThePlayImageAndPlaysAgainFromTheStart();
+    void unplayableFileShowsANotice_data();
+    void unplayableFileShowsANotice();
+    void twoWindowsPlayIndependently();
+};
+
+void TestPlayVideoDialog::initTestCase()
+{
+    QVERIFY2(QFile::exists(mediaFile(QStringLiteral("demo.avi"))), "media/demo.avi was not generated");
+    QVERIFY2(QFile::exists(mediaFile(QStringLiteral("tone.wav"))), "media/tone.wav was not generated");
+}
+
+void TestPlayVideoDialog::generatedToneIsATwoSecondSound()
+{
+    // Decoded rather than played: the sound needs no audio device this way.
+    QAudioDecoder decoder;
+    decoder.setSource(QUrl::fromLocalFile(mediaFile(QStringLiteral("tone.wav"))));
+    qint64 decodedUs = 0;
+    int sampleRate = 0;
+    connect(&decoder, &QAudioDecoder::bufferReady, &decoder, [&] {
+        const QAudioBuffer buffer = decoder.read();
+        decodedUs += buffer.duration();
+        sampleRate = buffer.format().sampleRate();
+    });
+    QSignalSpy finished(&decoder, &QAudioDecoder::finished);
+    decoder.start();
+    QVERIFY(finished.wait(kWaitMs));
+    QCOMPARE(decoder.error(), QAudioDecoder::NoError);
+    QCOMPARE(sampleRate, 44100);
+    QVERIFY(qAbs(decodedUs - 2000000) <= 50000);
+}
+
+void TestPlayVideoDialog::startsEmpty()
+{
+    PlayVideoDialog dlg;
+    QCOMPARE(dlg.size(), QSize(800, 600));
+    QVERIFY(dlg.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(playerOf(dlg)->source().isEmpty());
+    QCOMPARE(playerOf(dlg)->playbackState(), QMediaPlayer::StoppedState);
+}
+
+void TestPlayVideoDialog::playsTheFileWithThePauseImage()
+{
+    auto dlg = startDemo();
+    QMediaPlayer* player = playerOf(*dlg);
+    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, kWaitMs);
+    QVERIFY(showsPauseImage(*dlg));
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->duration() - kDemoDurationMs) <= 200, kWaitMs);
+    QCOMPARE(sliderOf(*dlg)->maximum(), int(player->duration()));
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 300, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(sliderOf(*dlg)->value() >= 300, kWaitMs);
+}
+
+void TestPlayVideoDialog::pauseAndResumeKeepThePosition()
+{
+    auto dlg = startDemo();
+    QMediaPlayer* player = playerOf(*dlg);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 500, kWaitMs);
+
+    playPauseOf(*dlg)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PausedState, kWaitMs);
+    QVERIFY(showsPlayImage(*dlg));
+    const qint64 pausedAt = player->position();
+    QTest::qWait(500);
+    QVERIFY(qAbs(player->position() - pausedAt) <= 100);
+
+    playPauseOf(*dlg)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, kWaitMs);
+    QVERIFY(showsPauseImage(*dlg));
+    QVERIFY(player->position() >= pausedAt - 100);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= pausedAt + 300, kWaitMs);
+}
+
+void TestPlayVideoDialog::sliderMovesThePosition()
+{
+    auto dlg = startDemo();
+    QMediaPlayer* player = playerOf(*dlg);
+    QTRY_VERIFY_WITH_TIMEOUT(sliderOf(*dlg)->maximum() > 3000, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, kWaitMs);
+
+    sliderOf(*dlg)->setValue(2500);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 2500, kWaitMs);
+    QVERIFY(player->position() < 3500);
+}
+
+void TestPlayVideoDialog::endStopsWithThePlayImageAndPlaysAgainFromTheStart()
+{
+    auto dlg = startDemo();
+    QMediaPlayer* player = playerOf(*dlg);
+    QTRY_VERIFY_WITH_TIMEOUT(sliderOf(*dlg)->maximum() > 3000, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, kWaitMs);
+    sliderOf(*dlg)->setValue(sliderOf(*dlg)->maximum() - 500);
+
+    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::StoppedState, kWaitMs);
+    QVERIFY(showsPlayImage(*dlg));
+    QVERIFY(dlg->isVisible());
+
+    playPauseOf(*dlg)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, kWaitMs);
+    QVERIFY(showsPauseImage(*dlg));
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, kWaitMs);
+    QVERIFY(player->position() < 2000);
+}
+
+void TestPlayVideoDialog::unplayableFileShowsANotice_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not a video") << QByteArray("this is plain text, not a video\n").repeated(64);
+    QTest::newRow("cut off") << QByteArray("RIFF\x10\0\0\0AVI LIST", 16);
+}
+
+void TestPlayVideoDialog::unplayableFileShowsANotice()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("broken.avi"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    PlayVideoDialog dlg;
+    dlg.show();
+    dlg.playVideo(path);
+    auto* notice = dlg.findChild<QLabel*>(QString::fromLatin1(PlayVideoDialog::kNoticeName));
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), kWaitMs);
+    QVERIFY(!notice->text().isEmpty());
+    QVERIFY(!dlg.findChild<QVideoWidget*>()->isVisible());
+    QVERIFY(dlg.isVisible());
+    QVERIFY(playerOf(dlg)->playbackState() != QMediaPlayer::PlayingState);
+
+    playPauseOf(dlg)->click();
+    QVERIFY(playerOf(dlg)->playbackState() != QMediaPlayer::PlayingState);
+    QVERIFY(notice->isVisible());
+}
+
+void TestPlayVideoDialog::twoWindowsPlayIndependently()
+{
+    auto first = startDemo();
+    auto second = startDemo();
+    QMediaPlayer* firstPlayer = playerOf(*first);
+    QMediaPlayer* secondPlayer = playerOf(*second);
+    QTRY_VERIFY_WITH_TIMEOUT(firstPlayer->position() >= 300 && secondPlayer->position() >= 300, kWaitMs);
+
+    playPauseOf(*first)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(firstPlayer->playbackState(), QMediaPlayer::PausedState, kWaitMs);
+    QVERIFY(showsPlayImage(*first));
+    QVERIFY(showsPauseImage(*second));
+    const qint64 firstPausedAt = firstPlayer->position();
+    const qint64 secondBefore = secondPlayer->position();
+    QTRY_VERIFY_WITH_TIMEOUT(secondPlayer->position() >= secondBefore + 500, kWaitMs);
+    QCOMPARE(secondPlayer->playbackState(), QMediaPlayer::PlayingState);
+    QVERIFY(qAbs(firstPlayer->position() - firstPausedAt) <= 100);
+
+    first->close();
+    first.reset();
+    const qint64 secondAfterClose = secondPlayer->position();
+    QTRY_VERIFY_WITH_TIMEOUT(secondPlayer->position() >= secondAfterClose + 300, kWaitMs);
+}
+
+KV_TEST_MAIN(TestPlayVideoDialog)
+#include "tst_playvideodialog.moc"
