@@ -1,6 +1,7 @@
 #include "KvServiceCore.h"
 
 #include "ActivityGenerator.h"
+#include "DemoMedia.h"
 #include "ExportManager.h"
 #include "SdkHub.h"
 #include "ServiceCodes.h"
@@ -243,8 +244,11 @@ KvServiceCore::~KvServiceCore()
 
 bool KvServiceCore::start(quint16 port)
 {
+    const bool newSystem = !QFileInfo::exists(m_state->filePath());
     if (!m_state->load(&m_error))
         return false;
+    if (newSystem)
+        DemoMedia::seed(m_state.get(), m_options.mediaDir, QFileInfo(m_state->filePath()).absolutePath());
     m_sessions->restore(m_state->sessions(), [this](const QJsonObject& digests) {
         if (!m_state->setSessions(digests))
             qCWarning(lcService) << "open sessions could not be saved";

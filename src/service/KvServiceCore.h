@@ -20,6 +20,7 @@ struct KvServiceOptions
 {
     QString dataDir;       // folder of state.json; created when missing
     QString webRoot;       // folder served under /web/static/; empty: <app dir>/web/static
+    QString mediaDir;      // media listed on a new system (DemoMedia); empty: none
     bool activity = false; // the demo activity generator
 };
 

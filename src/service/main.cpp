@@ -43,6 +43,7 @@ int main(int argc, char** argv)
                           ? parser.value(dataOption)
                           : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     options.activity = activity == QLatin1String("on");
+    options.mediaDir = QCoreApplication::applicationDirPath() + QStringLiteral("/media");
     KvServiceCore service(options);
     if (!service.start(quint16(port))) {
         std::fprintf(stderr, "%s\n", qPrintable(service.errorString()));

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -135,6 +136,48 @@ private:
     }
 
 private slots:
+    void aNewSystemListsTheShippedMedia()
+    {
+        QTemporaryDir media;
+        for (const char* name : {"demo.avi", "tone.wav"}) {
+            QFile file(QDir(media.path()).filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(name);
+        }
+        ServiceFixture service(false);
+        service.setMediaDir(media.path());
+        QVERIFY(service.start());
+        QVERIFY(service.createSuperUser(kAdmin, kAdminPassword));
+        const QString token = service.login(kAdmin, kAdminPassword);
+        const QString copies = QDir(service.dataDir()).filePath(QStringLiteral("media"));
+
+        const auto listed = [&service, &token] {
+            QStringList paths;
+            for (const QJsonValue& f :
+                 service.get(QStringLiteral("/api/files"), token)[QStringLiteral("files")].toArray()) {
+                if (f[QStringLiteral("thumbnail")].toString().startsWith(
+                        QStringLiteral("data:image/jpg;base64,")))
+                    paths << QDir::fromNativeSeparators(f[QStringLiteral("filePath")].toString());
+            }
+            return paths;
+        };
+        // The copies are listed (a page may delete them); the shipped files stay apart.
+        const QStringList expected{copies + QStringLiteral("/demo.png"),
+                                   copies + QStringLiteral("/demo.avi")};
+        QCOMPARE(listed(), expected);
+        QVERIFY(QImage(expected.first()).width() > 0);
+        QVERIFY(QFile::exists(expected.last()));
+        QCOMPARE(
+            QDir::fromNativeSeparators(service
+                                           .get(QStringLiteral("/api/alarmconfig"),
+                                                token)[QStringLiteral("config")][QStringLiteral("soundFile")]
+                                           .toString()),
+            copies + QStringLiteral("/tone.wav"));
+        // An existing system lists nothing again.
+        QVERIFY(service.restart());
+        QCOMPARE(listed(), expected);
+    }
+
     void init()
     {
         m_service = std::make_unique<ServiceFixture>();

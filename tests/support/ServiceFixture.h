@@ -21,7 +21,9 @@ public:
     explicit ServiceFixture(bool start = true);
     ~ServiceFixture();
 
-    bool start();   // false when the service did not come up
+    bool start(); // false when the service did not come up
+    // The folder of media a new system lists (before start()); none by default.
+    void setMediaDir(const QString& dir) { m_mediaDir = dir; }
     void stop();    // stops the service; the data folder stays
     bool restart(); // stop, then start again on the same port with the same data
     bool isRunning() const { return m_core != nullptr; }
@@ -47,6 +49,7 @@ public:
 
 private:
     QTemporaryDir m_dataDir;
+    QString m_mediaDir;
     QThread* m_thread = nullptr;
     QObject* m_anchor = nullptr; // lives in m_thread; the context of calls into it
     KvServiceCore* m_core = nullptr;
