@@ -190,6 +190,13 @@
         return (n < 10 ? "0" : "") + n;
     }
     // Local time "YYYY-MM-DD HH:MM:SS" of seconds since 1970.
+    // A page's own style sheet, added once: lines of CSS under the element id.
+    kv.addStyle = function (id, lines) {
+        if (document.getElementById(id))
+            return;
+        document.head.appendChild(kv.el("style", { id: id, text: lines.join("\n") }));
+    };
+
     // Events and alarms as the service reports them, shared by the alarm and event pages.
     kv.eventTypes = { 1: "Motion detection", 2: "Video loss" };
     kv.eventTypeText = function (type) {

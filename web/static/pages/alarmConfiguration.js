@@ -35,20 +35,15 @@
     var view = null;
 
     function ensureStyle() {
-        if (document.getElementById("style-alarmConfiguration"))
-            return;
-        document.head.appendChild(kv.el("style", {
-            id: "style-alarmConfiguration",
-            text: [
-                "#view-alarmConfiguration .soundRow{display:flex;gap:6px;min-width:0}",
-                "#view-alarmConfiguration .soundRow input{flex:1;min-width:0}",
-                "#view-alarmConfiguration .panel h3{margin:0 0 10px;font-size:14px;font-weight:500}",
-                "#view-alarmConfiguration .channels{display:flex;flex-direction:column;flex:1;min-height:160px}",
-                "#view-alarmConfiguration td.flag,#view-alarmConfiguration th.flag{width:130px;text-align:center}",
-                "#view-alarmConfiguration .dirty{color:var(--alarm)}",
-                "@media (max-width:560px){#view-alarmConfiguration .form{grid-template-columns:1fr}}"
-            ].join("\n")
-        }));
+        kv.addStyle("style-alarmConfiguration", [
+            "#view-alarmConfiguration .soundRow{display:flex;gap:6px;min-width:0}",
+            "#view-alarmConfiguration .soundRow input{flex:1;min-width:0}",
+            "#view-alarmConfiguration .panel h3{margin:0 0 10px;font-size:14px;font-weight:500}",
+            "#view-alarmConfiguration .channels{display:flex;flex-direction:column;flex:1;min-height:160px}",
+            "#view-alarmConfiguration td.flag,#view-alarmConfiguration th.flag{width:130px;text-align:center}",
+            "#view-alarmConfiguration .dirty{color:var(--alarm)}",
+            "@media (max-width:560px){#view-alarmConfiguration .form{grid-template-columns:1fr}}"
+        ]);
     }
 
     // The record length typed by the user; null unless a whole number in range.

@@ -39,24 +39,19 @@
     var typeText = kv.eventTypeText;
 
     function ensureStyle() {
-        if (document.getElementById("style-alarmInformation"))
-            return;
-        document.head.appendChild(kv.el("style", {
-            id: "style-alarmInformation",
-            text: [
-                "#view-alarmInformation .alarmPreview img{display:block;width:100%;min-height:60px;",
-                "border-radius:2px;background:#000}",
-                "#view-alarmInformation .alarmPreview p{margin:6px 0;color:var(--muted);word-break:break-all}",
-                "#view-alarmInformation tr.unacked td:first-child{box-shadow:inset 3px 0 0 var(--alarm)}",
-                "#view-alarmInformation tr.unacked td.status{color:var(--alarm)}",
-                "#view-alarmInformation tr.acked td.status{color:var(--faint)}",
-                "#view-alarmInformation table.grid td{white-space:normal}",
-                "#view-alarmInformation table.grid td.time,",
-                "#view-alarmInformation table.grid td.ops{white-space:nowrap}",
-                "#view-alarmInformation .summary span+span{margin-left:16px}",
-                "#view-alarmInformation td.ops .btn+.btn{margin-left:4px}"
-            ].join("\n")
-        }));
+        kv.addStyle("style-alarmInformation", [
+            "#view-alarmInformation .alarmPreview img{display:block;width:100%;min-height:60px;",
+            "border-radius:2px;background:#000}",
+            "#view-alarmInformation .alarmPreview p{margin:6px 0;color:var(--muted);word-break:break-all}",
+            "#view-alarmInformation tr.unacked td:first-child{box-shadow:inset 3px 0 0 var(--alarm)}",
+            "#view-alarmInformation tr.unacked td.status{color:var(--alarm)}",
+            "#view-alarmInformation tr.acked td.status{color:var(--faint)}",
+            "#view-alarmInformation table.grid td{white-space:normal}",
+            "#view-alarmInformation table.grid td.time,",
+            "#view-alarmInformation table.grid td.ops{white-space:nowrap}",
+            "#view-alarmInformation .summary span+span{margin-left:16px}",
+            "#view-alarmInformation td.ops .btn+.btn{margin-left:4px}"
+        ]);
     }
 
     // ---- pure helpers ----

@@ -46,21 +46,16 @@
     var typeText = kv.eventTypeText;
 
     function ensureStyle() {
-        if (document.getElementById("style-eventRetrieval"))
-            return;
-        document.head.appendChild(kv.el("style", {
-            id: "style-eventRetrieval",
-            text: [
-                "#view-eventRetrieval .thumb{width:96px;height:48px;display:block;object-fit:cover;",
-                "background:var(--deep);border-radius:2px;cursor:pointer}",
-                "#view-eventRetrieval table.grid td{vertical-align:middle}",
-                "#view-eventRetrieval .newEvents{color:var(--alarm)}",
-                "#view-eventRetrieval .dialog{width:min(540px,92vw)}",
-                "#view-eventRetrieval .folderRow{display:flex;align-items:center;gap:6px;min-width:0}",
-                "#view-eventRetrieval .folderRow input{flex:1;min-width:0}",
-                "#view-eventRetrieval .folderRow .btn{flex:none;white-space:nowrap}"
-            ].join("\n")
-        }));
+        kv.addStyle("style-eventRetrieval", [
+            "#view-eventRetrieval .thumb{width:96px;height:48px;display:block;object-fit:cover;",
+            "background:var(--deep);border-radius:2px;cursor:pointer}",
+            "#view-eventRetrieval table.grid td{vertical-align:middle}",
+            "#view-eventRetrieval .newEvents{color:var(--alarm)}",
+            "#view-eventRetrieval .dialog{width:min(540px,92vw)}",
+            "#view-eventRetrieval .folderRow{display:flex;align-items:center;gap:6px;min-width:0}",
+            "#view-eventRetrieval .folderRow input{flex:1;min-width:0}",
+            "#view-eventRetrieval .folderRow .btn{flex:none;white-space:nowrap}"
+        ]);
     }
 
     // ---- time helpers ----

@@ -33,41 +33,36 @@
     }
 
     function ensureStyle() {
-        if (document.getElementById("style-realtimeAlarmInformation"))
-            return;
         // The panel is small and has its own close buttons over the top-right corner: the
         // shell's bars and the view title give way to the list while this view is shown.
-        document.head.appendChild(kv.el("style", {
-            id: "style-realtimeAlarmInformation",
-            text: [
-                "body.kvCompact>header.bar,body.kvCompact>footer.bar{display:none}",
-                "body.kvCompact>#view{padding:0;overflow:hidden}",
-                "#view-realtimeAlarmInformation{display:flex;flex-direction:column;height:100%;margin:0}",
-                "#view-realtimeAlarmInformation>h2.pageTitle{display:none}",
-                "#view-realtimeAlarmInformation .rtHead{display:flex;align-items:center;gap:8px;",
-                "height:38px;flex:none;padding:0 76px 0 12px;background:var(--panel)}",
-                "#view-realtimeAlarmInformation .rtTitle{font-weight:600;white-space:nowrap;overflow:hidden;",
-                "text-overflow:ellipsis}",
-                "#view-realtimeAlarmInformation .rtBadge{min-width:20px;padding:0 6px;border-radius:10px;",
-                "text-align:center;background:var(--alarm);color:#fff;font-size:12px;line-height:18px}",
-                "#view-realtimeAlarmInformation .rtBadge.zero{background:var(--border);color:var(--muted)}",
-                "#view-realtimeAlarmInformation .rtHead .spacer{flex:1}",
-                "#view-realtimeAlarmInformation .rtHead button{padding:2px 8px;font-size:12px}",
-                "#view-realtimeAlarmInformation ul.rtList{flex:1;margin:0;padding:0;list-style:none;",
-                "overflow-y:auto;min-height:0}",
-                "#view-realtimeAlarmInformation li{display:grid;grid-template-columns:64px 1fr auto;gap:2px 8px;",
-                "padding:5px 12px;border-bottom:1px solid var(--border);font-size:12px}",
-                "#view-realtimeAlarmInformation li.unacked{box-shadow:inset 3px 0 0 var(--alarm)}",
-                "#view-realtimeAlarmInformation li.fresh{background:var(--panel2)}",
-                "#view-realtimeAlarmInformation li .where,#view-realtimeAlarmInformation li .what{overflow:hidden;",
-                "white-space:nowrap;text-overflow:ellipsis}",
-                "#view-realtimeAlarmInformation li .when,#view-realtimeAlarmInformation li .what{",
-                "color:var(--muted)}",
-                "#view-realtimeAlarmInformation li .what{grid-column:2/4}",
-                "#view-realtimeAlarmInformation li button{grid-row:1;grid-column:3;padding:0 6px;font-size:12px}",
-                "#view-realtimeAlarmInformation li.empty{display:block;text-align:center;color:var(--muted)}"
-            ].join("\n")
-        }));
+        kv.addStyle("style-realtimeAlarmInformation", [
+            "body.kvCompact>header.bar,body.kvCompact>footer.bar{display:none}",
+            "body.kvCompact>#view{padding:0;overflow:hidden}",
+            "#view-realtimeAlarmInformation{display:flex;flex-direction:column;height:100%;margin:0}",
+            "#view-realtimeAlarmInformation>h2.pageTitle{display:none}",
+            "#view-realtimeAlarmInformation .rtHead{display:flex;align-items:center;gap:8px;",
+            "height:38px;flex:none;padding:0 76px 0 12px;background:var(--panel)}",
+            "#view-realtimeAlarmInformation .rtTitle{font-weight:600;white-space:nowrap;overflow:hidden;",
+            "text-overflow:ellipsis}",
+            "#view-realtimeAlarmInformation .rtBadge{min-width:20px;padding:0 6px;border-radius:10px;",
+            "text-align:center;background:var(--alarm);color:#fff;font-size:12px;line-height:18px}",
+            "#view-realtimeAlarmInformation .rtBadge.zero{background:var(--border);color:var(--muted)}",
+            "#view-realtimeAlarmInformation .rtHead .spacer{flex:1}",
+            "#view-realtimeAlarmInformation .rtHead button{padding:2px 8px;font-size:12px}",
+            "#view-realtimeAlarmInformation ul.rtList{flex:1;margin:0;padding:0;list-style:none;",
+            "overflow-y:auto;min-height:0}",
+            "#view-realtimeAlarmInformation li{display:grid;grid-template-columns:64px 1fr auto;gap:2px 8px;",
+            "padding:5px 12px;border-bottom:1px solid var(--border);font-size:12px}",
+            "#view-realtimeAlarmInformation li.unacked{box-shadow:inset 3px 0 0 var(--alarm)}",
+            "#view-realtimeAlarmInformation li.fresh{background:var(--panel2)}",
+            "#view-realtimeAlarmInformation li .where,#view-realtimeAlarmInformation li .what{overflow:hidden;",
+            "white-space:nowrap;text-overflow:ellipsis}",
+            "#view-realtimeAlarmInformation li .when,#view-realtimeAlarmInformation li .what{",
+            "color:var(--muted)}",
+            "#view-realtimeAlarmInformation li .what{grid-column:2/4}",
+            "#view-realtimeAlarmInformation li button{grid-row:1;grid-column:3;padding:0 6px;font-size:12px}",
+            "#view-realtimeAlarmInformation li.empty{display:block;text-align:center;color:var(--muted)}"
+        ]);
     }
 
     var readAlarm = kv.readAlarm;

@@ -60,34 +60,29 @@
     }
 
     function ensureStyle() {
-        if (document.getElementById("style-fileManage"))
-            return;
-        document.head.appendChild(kv.el("style", {
-            id: "style-fileManage",
-            text: [
-                ".fileManage .fileGrid{display:grid;grid-template-columns:repeat(auto-fill,minmax(180px,1fr));",
-                "gap:12px;flex:1;min-height:0;overflow:auto;align-content:start}",
-                ".fileManage .fileCard{position:relative;padding:6px;border-radius:4px;",
-                "background:var(--panel);border:1px solid transparent;cursor:pointer}",
-                ".fileManage .fileCard.selected{border-color:var(--accent)}",
-                ".fileManage .fileCard .thumb{display:flex;align-items:center;justify-content:center;",
-                "aspect-ratio:2/1;background:var(--deep);border-radius:2px;overflow:hidden;color:var(--muted)}",
-                ".fileManage .fileCard .thumb img{width:100%;height:100%;object-fit:contain}",
-                ".fileManage .fileCard .thumb.video:empty::after{content:'\\25B6';font-size:28px}",
-                ".fileManage .fileCard .thumb.picture:empty::after{content:'\\25A3';font-size:28px}",
-                ".fileManage .fileCard input{position:absolute;top:10px;left:10px}",
-                ".fileManage .fileCard .name{margin-top:4px;white-space:nowrap;overflow:hidden;",
-                "text-overflow:ellipsis}",
-                ".fileManage .fileCard .meta{color:var(--muted);font-size:12px;white-space:nowrap;",
-                "overflow:hidden;text-overflow:ellipsis}",
-                ".fileManage .actionBar{display:flex;flex-wrap:wrap;align-items:center;gap:8px;margin-top:8px;",
-                "padding:8px 12px;border-radius:4px;background:var(--panel)}",
-                ".fileManage .actionBar input[type=text]{flex:1;min-width:160px}",
-                ".fileManage .actionBar[hidden],.fileManage .empty[hidden]{display:none}",
-                ".fileManage .empty{padding:24px;text-align:center;color:var(--muted)}",
-                ".fileManage .pager{display:flex;gap:8px;align-items:center;justify-content:flex-end}"
-            ].join("\n")
-        }));
+        kv.addStyle("style-fileManage", [
+            ".fileManage .fileGrid{display:grid;grid-template-columns:repeat(auto-fill,minmax(180px,1fr));",
+            "gap:12px;flex:1;min-height:0;overflow:auto;align-content:start}",
+            ".fileManage .fileCard{position:relative;padding:6px;border-radius:4px;",
+            "background:var(--panel);border:1px solid transparent;cursor:pointer}",
+            ".fileManage .fileCard.selected{border-color:var(--accent)}",
+            ".fileManage .fileCard .thumb{display:flex;align-items:center;justify-content:center;",
+            "aspect-ratio:2/1;background:var(--deep);border-radius:2px;overflow:hidden;color:var(--muted)}",
+            ".fileManage .fileCard .thumb img{width:100%;height:100%;object-fit:contain}",
+            ".fileManage .fileCard .thumb.video:empty::after{content:'\\25B6';font-size:28px}",
+            ".fileManage .fileCard .thumb.picture:empty::after{content:'\\25A3';font-size:28px}",
+            ".fileManage .fileCard input{position:absolute;top:10px;left:10px}",
+            ".fileManage .fileCard .name{margin-top:4px;white-space:nowrap;overflow:hidden;",
+            "text-overflow:ellipsis}",
+            ".fileManage .fileCard .meta{color:var(--muted);font-size:12px;white-space:nowrap;",
+            "overflow:hidden;text-overflow:ellipsis}",
+            ".fileManage .actionBar{display:flex;flex-wrap:wrap;align-items:center;gap:8px;margin-top:8px;",
+            "padding:8px 12px;border-radius:4px;background:var(--panel)}",
+            ".fileManage .actionBar input[type=text]{flex:1;min-width:160px}",
+            ".fileManage .actionBar[hidden],.fileManage .empty[hidden]{display:none}",
+            ".fileManage .empty{padding:24px;text-align:center;color:var(--muted)}",
+            ".fileManage .pager{display:flex;gap:8px;align-items:center;justify-content:flex-end}"
+        ]);
     }
 
     function button(className, text, onClick) {
