@@ -141,7 +141,10 @@ public:
     QStringList seen() const { return m_seen; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    // Sees every object of the application, the web engine's internal ones included,
+    // whose type information that library keeps to itself: the undefined-behaviour
+    // sanitizer's dynamic type check cannot tell them from broken objects.
+    __attribute__((no_sanitize("vptr"))) bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!watched->isWidgetType() || !watched->inherits("LoadingDlg"))
             return false;
