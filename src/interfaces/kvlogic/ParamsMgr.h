@@ -29,6 +29,8 @@ public:
     static QString version();
     static QString serviceName();
     static QString p2pDisplay();
+    // Flags read "true"/"false" (any case) or "1"/"0"; any other stored text is damage
+    // and reads as the flag's default.
     static bool isAboutBtnVisible();
     static bool isShowP2PBtn();
 

@@ -1,6 +1,7 @@
 #include "ParamsMgr.h"
 
 #include "AppdataPath.h"
+#include "KvLogicLogging.h"
 
 #include <QAtomicInt>
 #include <QMutex>
@@ -36,6 +37,23 @@ QVariant readValue(const char* key, const QVariant& fallback)
 {
     QSettings settings(ParamsMgr::iniFilePath(), QSettings::IniFormat);
     return settings.value(QLatin1String(key), fallback);
+}
+
+// A flag is "true" or "false" (as QSettings writes it) or "1" or "0". Anything else is a
+// damaged file: QVariant would read most of it as true and so switch on, say, an
+// automatic login the user never chose. It reads as the flag's default instead.
+bool readFlag(const char* key, bool fallback)
+{
+    const QVariant value = readValue(key, fallback);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString().trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1"))
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0"))
+        return false;
+    qCWarning(lcKvLogic) << "parameter" << key << "holds no flag; its default applies";
+    return fallback;
 }
 
 void writeValue(const char* key, const QVariant& value)
@@ -92,17 +110,17 @@ QString ParamsMgr::p2pDisplay()
 
 bool ParamsMgr::isAboutBtnVisible()
 {
-    return readValue("ui/isAboutBtnVisible", true).toBool();
+    return readFlag("ui/isAboutBtnVisible", true);
 }
 
 bool ParamsMgr::isShowP2PBtn()
 {
-    return readValue("ui/isShowP2PBtn", true).toBool();
+    return readFlag("ui/isShowP2PBtn", true);
 }
 
 bool ParamsMgr::isRememberPsw()
 {
-    return readValue(kRememberKey, false).toBool();
+    return readFlag(kRememberKey, false);
 }
 
 void ParamsMgr::setRememberPsw(bool remember)
@@ -112,7 +130,7 @@ void ParamsMgr::setRememberPsw(bool remember)
 
 bool ParamsMgr::isAutoLogin()
 {
-    return readValue(kAutoLoginKey, false).toBool();
+    return readFlag(kAutoLoginKey, false);
 }
 
 void ParamsMgr::setAutoLogin(bool autoLogin)

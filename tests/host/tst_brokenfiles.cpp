@@ -1,0 +1,429 @@
+// The client's own files when they are damaged or cannot be written: an empty, cut-off or
+// corrupted "login.db" and a corrupted parameter file still give a client that starts and
+// waits at the login dialog, and the next login writes good files again. A "login.db"
+// that cannot be replaced (its folder is read-only) stays as it was.
+#include "AppdataPath.h"
+#include "ClientHost.h"
+#include "KvMainFrameUI.h"
+#include "KvTestMain.h"
+#include "LibWebCommMgr.h"
+#include "LoginDlg.h"
+#include "ModalAnswerer.h"
+#include "ParamsMgr.h"
+#include "SavedLogins.h"
+#include "ServiceFixture.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstring>
+#include <functional>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kAdmin = QStringLiteral("admin");
+const QString kAdminPassword = QStringLiteral("Admin@123");
+const QString kOperator = QStringLiteral("operator");
+const QString kOperatorPassword = QStringLiteral("Oper@1234");
+// How long the dialog must wait for the user before the test types: longer than the
+// half second after which an automatic login would start.
+constexpr int kQuietMs = 1000;
+
+QString loginDbPath(const QString& dir)
+{
+    return QDir(dir).filePath(QString::fromLatin1(kSavedLoginsFileName));
+}
+
+// A sound "login.db" with two remembered users, the administrator last.
+QByteArray goodLoginDb()
+{
+    SavedLogins logins;
+    logins.passwords = {{kAdmin, kAdminPassword}, {kOperator, kOperatorPassword}};
+    logins.lastUser = kAdmin;
+    logins.lastPassword = kAdminPassword;
+    QByteArray bytes;
+    return encodeSavedLogins(logins, &bytes) ? bytes : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The super administrator with security questions set, so that a login does not ask for
+// them.
+bool createAdministrator(ServiceFixture& service)
+{
+    if (!service.createSuperUser(kAdmin, kAdminPassword))
+        return false;
+    const QString token = service.login(kAdmin, kAdminPassword);
+    QJsonArray items;
+    for (int id = 1; id <= 3; ++id)
+        items.append(QJsonObject{{"id", id}, {"answer", QStringLiteral("answer %1").arg(id)}});
+    return !token.isEmpty() &&
+           service.post("/api/security", {{"items", items}}, token).value("code").toInt(-1) == 0;
+}
+
+KvMainFrameUI* shownMainWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<KvMainFrameUI*>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+QDialog* shownLoginDialog()
+{
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    return modal && modal->isVisible() && modal->inherits("LoginDlg") ? modal : nullptr;
+}
+
+QLineEdit* editShowing(QWidget* dialog, const QString& placeholder)
+{
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+        if (edit->isVisibleTo(dialog) && edit->placeholderText() == placeholder)
+            return edit;
+    }
+    return nullptr;
+}
+
+QAbstractButton* buttonShowing(QWidget* dialog, const QString& text)
+{
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(dialog) && button->isEnabled() && button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// Types a login with "Remember Password" on and "Auto Login" off, and presses "Login";
+// false when a widget is missing.
+bool submitRememberedLogin(QWidget* dialog, const QString& user, const QString& password)
+{
+    QLineEdit* userEdit = editShowing(dialog, "User Name");
+    QLineEdit* passwordEdit = editShowing(dialog, "Password");
+    auto* remember = qobject_cast<QCheckBox*>(buttonShowing(dialog, "Remember Password"));
+    auto* autoLogin = qobject_cast<QCheckBox*>(buttonShowing(dialog, "Auto Login"));
+    QAbstractButton* login = buttonShowing(dialog, "Login");
+    if (!userEdit || !passwordEdit || !remember || !autoLogin || !login)
+        return false;
+    userEdit->setText(user);
+    passwordEdit->setText(password);
+    autoLogin->setChecked(false);
+    remember->setChecked(true);
+    login->click();
+    return true;
+}
+
+// Runs the steps one after the other from the event loop that ClientHost runs, each
+// polled until it reports true; a watchdog closes whatever waits in time.
+class Script : public QObject
+{
+public:
+    using Step = std::function<bool()>;
+
+    Script(QList<Step> steps, int timeoutMs) : m_steps(std::move(steps))
+    {
+        connect(&m_poll, &QTimer::timeout, this, &Script::poll);
+        m_poll.start(50);
+        m_watchdog.setSingleShot(true);
+        connect(&m_watchdog, &QTimer::timeout, this, &Script::giveUp);
+        m_watchdog.start(timeoutMs);
+    }
+
+    int done() const { return m_done; }
+    bool timedOut() const { return m_timedOut; }
+
+private:
+    void poll()
+    {
+        if (m_busy || m_done >= m_steps.size())
+            return;
+        m_busy = true;
+        const bool ok = m_steps.at(m_done)();
+        m_busy = false;
+        if (ok)
+            ++m_done;
+    }
+
+    void giveUp()
+    {
+        m_timedOut = true;
+        m_poll.stop();
+        m_steps.clear();
+        auto* closer = new QTimer(this);
+        connect(closer, &QTimer::timeout, this, [] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                modal->reject();
+            if (QWidget* window = shownMainWindow())
+                window->hide();
+            QCoreApplication::exit(99);
+        });
+        closer->start(100);
+    }
+
+    QList<Step> m_steps;
+    QTimer m_poll;
+    QTimer m_watchdog;
+    int m_done = 0;
+    bool m_busy = false;
+    bool m_timedOut = false;
+};
+
+// Takes the file-permission overrides (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER)
+// out of the calling thread's effective set, so that mode bits bind root too, and puts
+// them back when it goes. Capabilities belong to a thread: only this thread is affected.
+class WithoutPermissionOverrides
+{
+public:
+    WithoutPermissionOverrides()
+    {
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_header.pid = 0;
+        if (geteuid() != 0 || syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[_LINUX_CAPABILITY_U32S_3];
+        std::memcpy(reduced, m_saved, sizeof(reduced));
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            reduced[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+        m_active = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutPermissionOverrides()
+    {
+        if (m_active)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutPermissionOverrides(const WithoutPermissionOverrides&) = delete;
+    WithoutPermissionOverrides& operator=(const WithoutPermissionOverrides&) = delete;
+
+private:
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_saved[_LINUX_CAPABILITY_U32S_3]{};
+    bool m_active = false;
+};
+
+QByteArray randomBytes(int size)
+{
+    QRandomGenerator generator(20261222);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
+}
+
+// One damaged file: which one, and its bytes made from a sound "login.db".
+struct Damage
+{
+    QString fileName;
+    std::function<QByteArray(const QByteArray& goodDb)> bytes;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Damage)
+
+class TestBrokenFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        AppdataPath::setOverridePath(QString());
+        ParamsMgr::setG5rServerPort(0);
+    }
+
+    void theClientStartsOverADamagedFile_data();
+    void theClientStartsOverADamagedFile();
+    void aFailedWriteKeepsThePreviousLogins();
+};
+
+void TestBrokenFiles::theClientStartsOverADamagedFile_data()
+{
+    QTest::addColumn<Damage>("damage");
+    const QString db = QString::fromLatin1(kSavedLoginsFileName);
+    const QString ini = QStringLiteral("kvclient.ini");
+    QTest::newRow("empty login.db") << Damage{db, [](const QByteArray&) { return QByteArray(); }};
+    QTest::newRow("login.db cut in the middle")
+        << Damage{db, [](const QByteArray& good) { return good.left(good.size() / 2); }};
+    QTest::newRow("login.db cut in the last login")
+        << Damage{db, [](const QByteArray& good) { return good.chopped(3); }};
+    QTest::newRow("login.db with a broken length")
+        << Damage{db, [](const QByteArray& good) {
+                      QByteArray bytes = good;
+                      for (int i = 4; i < 12 && i < bytes.size(); ++i)
+                          bytes[i] = char(bytes[i] ^ 0x5a);
+                      return bytes;
+                  }};
+    QTest::newRow("login.db of random bytes")
+        << Damage{db, [](const QByteArray&) { return randomBytes(700); }};
+    QTest::newRow("kvclient.ini of random bytes")
+        << Damage{ini, [](const QByteArray&) { return randomBytes(300); }};
+    QTest::newRow("kvclient.ini with an open section") << Damage{
+        ini, [](const QByteArray&) { return QByteArray("[login\nrememberPassword=true\n[service]\nport="); }};
+    // Values that are no flags: none of them may switch on an automatic login.
+    QTest::newRow("kvclient.ini with damaged flags")
+        << Damage{ini, [](const QByteArray&) {
+                      return QByteArray("[login]\nrememberPassword=@ByteArray(\nautoLogin=\x01yes\\\n");
+                  }};
+}
+
+void TestBrokenFiles::theClientStartsOverADamagedFile()
+{
+    QFETCH(Damage, damage);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    AppdataPath::setOverridePath(tmp.path());
+    const QByteArray goodDb = goodLoginDb();
+    QVERIFY(!goodDb.isEmpty());
+    // A user who let the client remember the password, then the damage.
+    ParamsMgr::setRememberPsw(true);
+    QVERIFY(writeFile(loginDbPath(tmp.path()), goodDb));
+    QVERIFY(writeFile(QDir(tmp.path()).filePath(damage.fileName), damage.bytes(goodDb)));
+    ServiceFixture service;
+    QVERIFY(service.isRunning());
+    QVERIFY(createAdministrator(service));
+
+    ClientHost host;
+    QElapsedTimer shownFor;
+    QString shownUser = QStringLiteral("(not seen)");
+    QString shownPassword;
+    bool autoLoginShown = true;
+    ModalAnswerer answerer;
+    Script script({
+                      [&] {
+                          // The dialog waits for the user, however the files were damaged.
+                          QDialog* dialog = shownLoginDialog();
+                          if (!dialog)
+                              return false;
+                          if (!shownFor.isValid())
+                              shownFor.start();
+                          if (shownFor.elapsed() < kQuietMs)
+                              return false;
+                          shownUser = editShowing(dialog, "User Name")->text();
+                          shownPassword = editShowing(dialog, "Password")->text();
+                          auto* autoLogin = qobject_cast<QCheckBox*>(buttonShowing(dialog, "Auto Login"));
+                          autoLoginShown = autoLogin && autoLogin->isChecked();
+                          return submitRememberedLogin(dialog, kAdmin, kAdminPassword);
+                      },
+                      [&] {
+                          QWidget* window = shownMainWindow();
+                          if (!window)
+                              return false;
+                          answerer.pressWhenShown("yesBtn");
+                          QTimer::singleShot(0, window, &QWidget::close);
+                          return true;
+                      },
+                  },
+                  30000);
+    const int code = host.run();
+    QVERIFY(!script.timedOut());
+    QCOMPARE(script.done(), 2);
+    QCOMPARE(code, 0);
+    // No automatic login out of a damaged file, and nothing made up in the fields: what
+    // is shown is empty or what the user stored.
+    QVERIFY(!autoLoginShown);
+    QVERIFY2(shownUser.isEmpty() || shownUser == kAdmin, qPrintable(shownUser));
+    QVERIFY2(shownPassword.isEmpty() || shownPassword == kAdminPassword, "a made-up password was filled in");
+
+    // The login wrote a whole file again, with the user and the remembered password.
+    SavedLogins saved;
+    QVERIFY(loadSavedLogins(loginDbPath(tmp.path()), &saved));
+    bool complete = false;
+    readSavedLogins(readFile(loginDbPath(tmp.path())), &complete);
+    QVERIFY(complete);
+    QCOMPARE(saved.lastUser, kAdmin);
+    QCOMPARE(saved.lastPassword, kAdminPassword);
+    QCOMPARE(saved.passwords.value(kAdmin), kAdminPassword);
+    // And parameters that read back as they were set.
+    QSettings params(ParamsMgr::iniFilePath(), QSettings::IniFormat);
+    QCOMPARE(params.status(), QSettings::NoError);
+    QVERIFY(ParamsMgr::isRememberPsw());
+    QVERIFY(!ParamsMgr::isAutoLogin());
+}
+
+void TestBrokenFiles::aFailedWriteKeepsThePreviousLogins()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    AppdataPath::setOverridePath(tmp.path());
+    const auto writable = qScopeGuard([&tmp] {
+        QFile::setPermissions(tmp.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    ServiceFixture service;
+    QVERIFY(service.isRunning());
+    QVERIFY(createAdministrator(service));
+    QVERIFY(service.createUser(kOperator, kOperatorPassword));
+
+    // The administrator's login, remembered through the dialog.
+    {
+        LoginDlg dialog(StartupLogin, qApp, true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(submitRememberedLogin(&dialog, kAdmin, kAdminPassword));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.result(), int(QDialog::Accepted), 5000);
+    }
+    const QByteArray before = readFile(loginDbPath(tmp.path()));
+    QVERIFY(!before.isEmpty());
+    kvLibWebCommMgr()->logout();
+
+    // The operator logs in with "Remember Password" while the folder is read-only.
+    LoginDlg dialog(StartupLogin, qApp, true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saved logins could not be written"));
+    {
+        const WithoutPermissionOverrides bound;
+        // The folder really refuses files now (also to root).
+        QFile probe(QDir(tmp.path()).filePath("probe"));
+        QVERIFY(!probe.open(QIODevice::WriteOnly));
+        QVERIFY(submitRememberedLogin(&dialog, kOperator, kOperatorPassword));
+    }
+    // The login itself succeeded, and nothing claimed that the password was stored.
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.result(), int(QDialog::Accepted), 5000);
+    QCOMPARE(kvLibWebCommMgr()->currentUserName(), kOperator);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // The previous file is whole: the same bytes, read back as before.
+    QCOMPARE(readFile(loginDbPath(tmp.path())), before);
+    SavedLogins saved;
+    QVERIFY(loadSavedLogins(loginDbPath(tmp.path()), &saved));
+    QCOMPARE(saved.lastUser, kAdmin);
+    QCOMPARE(saved.passwords.value(kAdmin), kAdminPassword);
+    QVERIFY(!saved.passwords.contains(kOperator));
+    // No half-written copy was left beside it.
+    QCOMPARE(QDir(tmp.path()).entryList({QStringLiteral("login.db*")}, QDir::Files | QDir::Hidden),
+             QStringList{QString::fromLatin1(kSavedLoginsFileName)});
+    kvLibWebCommMgr()->logout();
+}
+
+KV_TEST_MAIN(TestBrokenFiles)
+#include "tst_brokenfiles.moc"
