@@ -8,7 +8,6 @@
 #include "WebOrigin.h"
 #include "WebViewDataCenter.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -19,62 +18,47 @@ namespace {
 
 constexpr int kDevConfigDelayMs = 200;
 
-// The object of a page message or host command; empty when the text is not a JSON object.
-QJsonObject messageObject(const QString& text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
-
 QString compactText(const QJsonObject& object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QString textOf(const QJsonObject& object, const char* member)
-{
-    return object.value(QLatin1String(member)).toString();
-}
-
-int numberOf(const QJsonObject& object, const char* member)
-{
-    return object.value(QLatin1String(member)).toInt(0);
 }
 
 } // namespace
 
 void HomePageUI::FuncWebNotifyCallback(QString& msg, QString& sn)
 {
-    const QJsonObject message = messageObject(msg);
-    const QString action = message.value(QStringLiteral("action")).toString();
-    if (action == QLatin1String("openUrl"))
-        emit sig_showWebPage(sn, message);
-    else if (action == QLatin1String("alarm"))
+    using HomePageRules::PageAction;
+    const HomePageRules::PageRequest request = HomePageRules::pageRequestOf(msg);
+    switch (request.action) {
+    case PageAction::OpenUrl:
+        emit sig_showWebPage(sn, request.message);
+        break;
+    case PageAction::Alarm:
         emit sig_alarmInfo();
-    else if (action == QLatin1String("playback"))
+        break;
+    case PageAction::Playback:
         // Exactly as a click of the entry: rights check and notice included.
         emit entryOf(HomePageFunction::RemotePlayback)->clicked(false);
-    else if (action == QLatin1String("recordDownload"))
-        requestRecordDownloads(message.value(QStringLiteral("data")));
-    else if (action == QLatin1String("getUserToken"))
+        break;
+    case PageAction::RecordDownload:
+        for (const QJsonObject& download : request.downloads)
+            emit sig_RecordDownload(download);
+        break;
+    case PageAction::GetUserToken:
         answerUserToken(sn);
-    else if (action == QLatin1String("openDevConfig"))
-        openDevConfigLater(message);
-    else if (action == QLatin1String("showTip"))
-        emit sig_showTip(textOf(message, "text"), textOf(message, "title"),
-                         numberOf(message, "openPath") != 0);
-    else if (action == QLatin1String("openSystemBrowser"))
-        openSystemBrowser(message.value(QStringLiteral("url")));
-}
-
-void HomePageUI::requestRecordDownloads(const QJsonValue& data)
-{
-    if (data.isObject()) {
-        emit sig_RecordDownload(data.toObject());
-        return;
-    }
-    for (const QJsonValue& element : data.toArray()) {
-        if (element.isObject())
-            emit sig_RecordDownload(element.toObject());
+        break;
+    case PageAction::OpenDevConfig:
+        openDevConfigLater(request.message, request.devConfig);
+        break;
+    case PageAction::ShowTip:
+        emit sig_showTip(request.tipText, request.tipTitle, request.tipOpensPath);
+        break;
+    case PageAction::OpenSystemBrowser:
+        if (request.browserUrl)
+            openSystemBrowser(*request.browserUrl);
+        break;
+    case PageAction::None:
+        break;
     }
 }
 
@@ -85,44 +69,31 @@ void HomePageUI::answerUserToken(const QString& sn)
     WebViewDataCenter::instance()->HostResponse(compactText(answer), sn);
 }
 
-void HomePageUI::openDevConfigLater(const QJsonObject& message)
+void HomePageUI::openDevConfigLater(const QJsonObject& message, const HomePageRules::DevConfigRequest& device)
 {
     // The device's password stays out of the log, and so does anything else secret.
     qCDebug(lcHomePage).noquote() << "msg"
                                   << redactSecrets(compactText(HomePageRules::withoutPassword(message)));
-    const QString ip = textOf(message, "ip");
-    const int port = numberOf(message, "port");
-    const QString userName = textOf(message, "userName");
-    const QString password = textOf(message, "password");
-    const int devType = numberOf(message, "devType");
-    const QString language = textOf(message, "language");
-    const QString deviceName = textOf(message, "deviceName");
-    const QString country = textOf(message, "country");
     // After the page's call has returned: the configuration window is not opened inside it.
-    QTimer::singleShot(kDevConfigDelayMs, this, [=] {
-        emit sig_showWebConfigPage(ip, port, userName, password, devType, language, deviceName, country);
+    QTimer::singleShot(kDevConfigDelayMs, this, [this, device] {
+        emit sig_showWebConfigPage(device.ip, device.port, device.userName, device.password, device.devType,
+                                   device.language, device.deviceName, device.country);
     });
 }
 
-void HomePageUI::openSystemBrowser(const QJsonValue& url)
+void HomePageUI::openSystemBrowser(const QString& url)
 {
-    if (!url.isString())
-        return;
     // Only http and https go to the desktop's handler; the refusal or a failure to open
     // leaves a debug line with the address's origin (its query may carry a session).
-    WebOrigin::openInSystemBrowser(QUrl(url.toString(), QUrl::TolerantMode));
+    WebOrigin::openInSystemBrowser(QUrl(url, QUrl::TolerantMode));
 }
 
 void HomePageUI::FuncInfoCenterNotifyCallback(QString& message)
 {
-    const QJsonObject command = messageObject(message);
-    const QString cmd = command.value(QStringLiteral("cmd")).toString();
-    qCDebug(lcHomePage).noquote() << "cmdValue:" << cmd << "message" << redactSecrets(message);
-    const QJsonValue data = command.value(QStringLiteral("data"));
-    if (!data.isObject())
-        return;
-    if (cmd == QLatin1String("showTip"))
-        onSavedFileCommand(data.toObject());
-    else if (cmd == QLatin1String("afterSnapshot"))
-        onSnapshotCommand(data.toObject());
+    const HomePageRules::HostRequest request = HomePageRules::hostRequestOf(message);
+    qCDebug(lcHomePage).noquote() << "cmdValue:" << request.cmd << "message" << redactSecrets(message);
+    if (request.action == HomePageRules::HostAction::SavedFile)
+        emit sig_showTip(request.tipText, request.tipTitle, true);
+    else if (request.action == HomePageRules::HostAction::Snapshot)
+        onSnapshotCommand(request);
 }

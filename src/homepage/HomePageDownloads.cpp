@@ -120,28 +120,17 @@ bool HomePageUI::confirmStopPlaying(bool playing, const QString& question, int t
     return false;
 }
 
-void HomePageUI::onSavedFileCommand(const QJsonObject& data)
+void HomePageUI::onSnapshotCommand(const HomePageRules::HostRequest& snapshot)
 {
-    if (textOf(data, "type") != QLatin1String("file"))
-        return;
-    const QJsonValue title = data.value(QStringLiteral("title"));
-    emit sig_showTip(
-        HomePageRules::platformSavePath(textOf(data, "text")),
-        title.isString() ? title.toString() : HomePageRules::savedFileTitle(textOf(data, "suffix")), true);
-}
-
-void HomePageUI::onSnapshotCommand(const QJsonObject& data)
-{
-    const QString filePath = textOf(data, "filePath");
-    const QImage picture(filePath);
+    const QImage picture(snapshot.filePath);
     if (picture.isNull())
         return;
     LIB_WEBCOMM_FILE_ENTRY entry;
     entry.type = 1;
-    entry.time = int32_t(data.value(QStringLiteral("time")).toDouble(0));
-    entry.channelId = textOf(data, "channelId").toStdString();
-    entry.filePath = filePath.toStdString();
+    entry.time = snapshot.time;
+    entry.channelId = snapshot.channelId.toStdString();
+    entry.filePath = snapshot.filePath.toStdString();
     entry.thumbnail = HomePageRules::snapshotThumbnail(picture, kvLibWebCommMgr()->imageType()).toStdString();
     Lib_WebComm_FileAddEntry(entry, std::string());
-    emit sig_showTip(filePath, tr("Snapshot succeed"), true);
+    emit sig_showTip(snapshot.filePath, tr("Snapshot succeed"), true);
 }

@@ -1,12 +1,16 @@
 #include "HomePageRules.h"
 
+#include "HostCommand.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <array>
+#include <cmath>
 #include <ctime>
 #include <limits>
 #include <utility>
@@ -37,9 +41,70 @@ const std::array<std::pair<const char*, NotifyAction>, 15> kNotifyTable{{
     {"vms.notify.userstatus", NotifyAction::UserStatus},
 }};
 
+const std::array<std::pair<const char*, PageAction>, 8> kPageActionTable{{
+    {"openUrl", PageAction::OpenUrl},
+    {"alarm", PageAction::Alarm},
+    {"playback", PageAction::Playback},
+    {"recordDownload", PageAction::RecordDownload},
+    {"getUserToken", PageAction::GetUserToken},
+    {"openDevConfig", PageAction::OpenDevConfig},
+    {"showTip", PageAction::ShowTip},
+    {"openSystemBrowser", PageAction::OpenSystemBrowser},
+}};
+
 QString textMember(const QJsonObject& object, const char* member)
 {
     return object.value(QLatin1String(member)).toString();
+}
+
+int intMember(const QJsonObject& object, const char* member)
+{
+    return object.value(QLatin1String(member)).toInt(0);
+}
+
+PageAction pageActionOf(const QString& action)
+{
+    for (const auto& [name, kind] : kPageActionTable) {
+        if (action == QLatin1String(name))
+            return kind;
+    }
+    return PageAction::None;
+}
+
+QList<QJsonObject> downloadsOf(const QJsonValue& data)
+{
+    if (data.isObject())
+        return {data.toObject()};
+    QList<QJsonObject> downloads;
+    for (const QJsonValue& element : data.toArray()) {
+        if (element.isObject())
+            downloads << element.toObject();
+    }
+    return downloads;
+}
+
+DevConfigRequest devConfigOf(const QJsonObject& message)
+{
+    DevConfigRequest device;
+    device.ip = textMember(message, "ip");
+    device.port = intMember(message, "port");
+    device.userName = textMember(message, "userName");
+    device.password = textMember(message, "password");
+    device.devType = intMember(message, "devType");
+    device.language = textMember(message, "language");
+    device.deviceName = textMember(message, "deviceName");
+    device.country = textMember(message, "country");
+    return device;
+}
+
+// Seconds as a 32-bit number; a page may send any JSON number here.
+int32_t snapshotTime(const QJsonValue& value)
+{
+    const double seconds = std::trunc(value.toDouble(0));
+    if (!std::isfinite(seconds) || seconds < double(std::numeric_limits<int32_t>::min()) ||
+        seconds > double(std::numeric_limits<int32_t>::max()))
+        return 0;
+    return int32_t(seconds);
 }
 
 } // namespace
@@ -139,6 +204,58 @@ QString savedFileTitle(const QString& suffix)
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("bmp"))
         return QCoreApplication::translate("HomePageUI", "Snapshot succeed");
     return QCoreApplication::translate("HomePageUI", "File save successfully");
+}
+
+PageRequest pageRequestOf(const QString& msg)
+{
+    PageRequest request;
+    request.message = QJsonDocument::fromJson(msg.toUtf8()).object();
+    const QJsonObject& message = request.message;
+    request.action = pageActionOf(textMember(message, "action"));
+    switch (request.action) {
+    case PageAction::RecordDownload:
+        request.downloads = downloadsOf(message.value(QLatin1String("data")));
+        break;
+    case PageAction::OpenDevConfig:
+        request.devConfig = devConfigOf(message);
+        break;
+    case PageAction::ShowTip:
+        request.tipText = textMember(message, "text");
+        request.tipTitle = textMember(message, "title");
+        request.tipOpensPath = intMember(message, "openPath") != 0;
+        break;
+    case PageAction::OpenSystemBrowser:
+        if (const QJsonValue url = message.value(QLatin1String("url")); url.isString())
+            request.browserUrl = url.toString();
+        break;
+    default:
+        break;
+    }
+    return request;
+}
+
+HostRequest hostRequestOf(const QString& message)
+{
+    const HostCommand::Command command = HostCommand::parse(message);
+    HostRequest request;
+    request.cmd = command.cmd;
+    if (!command.data.isObject())
+        return request;
+    const QJsonObject data = command.data.toObject();
+    if (command.cmd == QLatin1String("showTip")) {
+        if (textMember(data, "type") != QLatin1String("file"))
+            return request;
+        request.action = HostAction::SavedFile;
+        request.tipText = platformSavePath(textMember(data, "text"));
+        const QJsonValue title = data.value(QLatin1String("title"));
+        request.tipTitle = title.isString() ? title.toString() : savedFileTitle(textMember(data, "suffix"));
+    } else if (command.cmd == QLatin1String("afterSnapshot")) {
+        request.action = HostAction::Snapshot;
+        request.filePath = textMember(data, "filePath");
+        request.channelId = textMember(data, "channelId");
+        request.time = snapshotTime(data.value(QLatin1String("time")));
+    }
+    return request;
 }
 
 QJsonObject withoutPassword(QJsonObject message)

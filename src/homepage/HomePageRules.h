@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QImage;
@@ -67,6 +69,76 @@ QByteArray snapshotThumbnail(const QImage& picture, const QString& imageType);
 // The title of the notice for a saved file of that suffix (translated, context
 // "HomePageUI").
 QString savedFileTitle(const QString& suffix);
+
+// What a page message asks of the home page, by its exact (case-sensitive) "action".
+enum class PageAction
+{
+    None, // not a JSON object, no "action" text, or an action of no one's
+    OpenUrl,
+    Alarm,
+    Playback,
+    RecordDownload,
+    GetUserToken,
+    OpenDevConfig,
+    ShowTip,
+    OpenSystemBrowser,
+};
+
+// The device whose configuration window an "openDevConfig" message opens; members that
+// are missing or of another type read as empty texts and 0.
+struct DevConfigRequest
+{
+    QString ip;
+    int port = 0;
+    QString userName;
+    QString password;
+    int devType = 0;
+    QString language;
+    QString deviceName;
+    QString country;
+};
+
+// A page message as the home page acts on it. Only the members of its action are filled.
+struct PageRequest
+{
+    PageAction action = PageAction::None;
+    QJsonObject message;               // the whole message: openUrl hands it on
+    QList<QJsonObject> downloads;      // recordDownload: "data" as one object, or the objects of an array
+    DevConfigRequest devConfig;        // openDevConfig
+    QString tipText;                   // showTip "text"
+    QString tipTitle;                  // showTip "title"
+    bool tipOpensPath = false;         // showTip "openPath" is a non-zero integer
+    std::optional<QString> browserUrl; // openSystemBrowser "url", when it is a text
+};
+
+// Parses a page message: the UTF-8 form of msg as a JSON object, dispatched on "action".
+PageRequest pageRequestOf(const QString& msg);
+
+// What a host command ({"cmd","data"}, made by HostCommand) asks of the home page.
+enum class HostAction
+{
+    None,      // not a command of the home page's, or its "data" is not an object
+    SavedFile, // "showTip" whose data "type" is "file"
+    Snapshot,  // "afterSnapshot"
+};
+
+struct HostRequest
+{
+    HostAction action = HostAction::None;
+    QString cmd; // the "cmd" text, whatever the action (for the log line)
+    // SavedFile: the notice's text (the path in this platform's separators) and title
+    // (the data's "title" text, or the savedFileTitle() of its "suffix").
+    QString tipText;
+    QString tipTitle;
+    // Snapshot: the picture's "filePath", "channelId" and "time" (seconds; a fraction is
+    // cut off, a value that is not a number or lies outside 32 bits reads as 0).
+    QString filePath;
+    QString channelId;
+    int32_t time = 0;
+};
+
+// Parses a host command that reached the home page.
+HostRequest hostRequestOf(const QString& message);
 
 // The message without its "password" member (for a log line).
 QJsonObject withoutPassword(QJsonObject message);

@@ -26,6 +26,10 @@ class QTimer;
 class TabBtnWidget;
 class VideoFileDlg;
 struct SdkCallbackGuard;
+namespace HomePageRules {
+struct DevConfigRequest;
+struct HostRequest;
+} // namespace HomePageRules
 
 // The central area of the main window: the tab strip of the open pages above a stack of
 // pages whose first page is the home page with its entries. An entry opens its function
@@ -140,11 +144,10 @@ private:
     void openSettingFromPage();
 
     // Page actions (HomePageActions.cpp).
-    void requestRecordDownloads(const QJsonValue& data);
     void answerUserToken(const QString& sn);
     // The configuration window opens 200 ms later, after the page's call has returned.
-    void openDevConfigLater(const QJsonObject& message);
-    void openSystemBrowser(const QJsonValue& url);
+    void openDevConfigLater(const QJsonObject& message, const HomePageRules::DevConfigRequest& device);
+    void openSystemBrowser(const QString& url);
 
     // Downloads and tips (HomePageDownloads.cpp).
     void showDiskFull();
@@ -152,9 +155,8 @@ private:
     // refused (the task is then paused).
     bool confirmStopPlaying(bool playing, const QString& question, int type, KvPage* page,
                             const QString& guid, int row);
-    // Host commands "showTip" (a saved file) and "afterSnapshot".
-    void onSavedFileCommand(const QJsonObject& data);
-    void onSnapshotCommand(const QJsonObject& data);
+    // Host command "afterSnapshot".
+    void onSnapshotCommand(const HomePageRules::HostRequest& snapshot);
 
     // SDK callbacks (HomePageRouting.cpp). They run on the SDK's threads.
     void registerSdkCallbacks();

@@ -66,8 +66,8 @@ bool hasProtectionPrefix(const QString& field)
 }
 
 // The clear text of a stored password field. A field that does not unprotect is a
-// clear-text password of an older file, unless it carries the protected form's prefix:
-// such a value was protected with a key that is not usable here, and its bytes are no
+// clear-text password of an older file (lone surrogates read as "?"), unless it carries the protected
+// form's prefix: such a value was protected with a key that is not usable here, and its bytes are no
 // password, so it reads as empty.
 QString unprotectPassword(const QString& field)
 {
@@ -80,7 +80,9 @@ QString unprotectPassword(const QString& field)
         qCWarning(lcLogin) << "a saved password cannot be decrypted with this user's key; it is dropped";
         return QString();
     }
-    return field;
+    // Passwords are protected as UTF-8, which cannot carry a lone surrogate: read the old
+    // field as the text the next write will store, not as one that would change on it.
+    return QString::fromUtf8(field.toUtf8());
 }
 
 bool protectPassword(const QString& password, QString* stored)

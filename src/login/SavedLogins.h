@@ -13,7 +13,8 @@ class QIODevice;
 // (QString user, QString password) in ascending user order; QString last user; QString
 // last password. Passwords are always written in the protected form of
 // PasswordProtection; a field that does not unprotect is an older clear-text password
-// and is read as it is (the next write protects it), except one in the protected form
+// and is read as it is (the next write protects it; a lone surrogate, which the
+// protected UTF-8 form cannot hold, reads as "?"), except one in the protected form
 // whose key is not usable here (another user's file, a lost key): it reads as empty.
 // An empty password stays empty.
 struct SavedLogins

@@ -32,18 +32,6 @@
 
 namespace {
 
-// The array of a JSON command text; nothing when the text is not JSON.
-std::optional<QJsonArray> commandArray(const QString& command)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(command.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qCWarning(lcWebBridge) << "Invalid JSON string";
-        return std::nullopt;
-    }
-    return document.array();
-}
-
 QString startFolder(const QString& originalPath)
 {
     return originalPath.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) : originalPath;
@@ -153,17 +141,14 @@ void CWebComm::CopyFileFunc(const QString& command)
     if (!callerAllowed("CopyFileFunc"))
         return;
     qCDebug(lcWebBridge) << "CopyFileFunc command" << command;
-    const std::optional<QJsonArray> copies = commandArray(command);
-    if (!copies)
+    const std::optional<QList<WebFileOps::FileCopy>> copies = WebFileOps::fileCopiesOf(command);
+    if (!copies) {
+        qCWarning(lcWebBridge) << "Invalid JSON string";
         return;
-    for (const QJsonValue& element : *copies) {
-        if (!element.isObject())
-            continue;
-        const QJsonObject copy = element.toObject();
-        const QString source = WebFileOps::toNativePath(copy.value(QLatin1String("sourceFile")).toString());
-        const QString target = WebFileOps::toNativePath(copy.value(QLatin1String("targetFile")).toString());
-        if (WebFileOps::copyFile(source, target))
-            WebViewDataCenter::instance()->NotifyInfoCenter(HostCommand::showTip(target));
+    }
+    for (const WebFileOps::FileCopy& copy : *copies) {
+        if (WebFileOps::copyFile(copy.source, copy.target))
+            WebViewDataCenter::instance()->NotifyInfoCenter(HostCommand::showTip(copy.target));
     }
 }
 
@@ -171,13 +156,13 @@ void CWebComm::DelFileFunc(const QString& command)
 {
     if (!callerAllowed("DelFileFunc"))
         return;
-    const std::optional<QJsonArray> paths = commandArray(command);
-    if (!paths)
+    const std::optional<QStringList> paths = WebFileOps::deletePathsOf(command);
+    if (!paths) {
+        qCWarning(lcWebBridge) << "Invalid JSON string";
         return;
-    for (const QJsonValue& element : *paths) {
-        if (!element.isString())
-            continue;
-        const QFileInfo file(element.toString());
+    }
+    for (const QString& path : *paths) {
+        const QFileInfo file(path);
         if (file.exists() && !file.isDir())
             QFile::remove(file.filePath());
     }

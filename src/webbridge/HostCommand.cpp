@@ -10,6 +10,12 @@ QByteArray make(const QString& cmd, const QJsonObject& data)
     return QJsonDocument(command).toJson(QJsonDocument::Indented);
 }
 
+Command parse(const QString& text)
+{
+    const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
+    return {command.value(QLatin1String("cmd")).toString(), command.value(QLatin1String("data"))};
+}
+
 QByteArray showTip(const QString& filePath)
 {
     return make(QStringLiteral("showTip"), {{QStringLiteral("text"), filePath},

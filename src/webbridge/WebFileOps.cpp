@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -31,6 +35,49 @@ QString folderOf(const QString& path)
         return QStringLiteral("/"); // the root is a folder too
 #endif
     return cut < 0 ? QString() : path.left(cut);
+}
+
+namespace {
+
+// The array of a JSON command text; nothing when the text is not JSON.
+std::optional<QJsonArray> commandArray(const QString& command)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(command.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return document.array();
+}
+
+} // namespace
+
+std::optional<QList<FileCopy>> fileCopiesOf(const QString& command)
+{
+    const std::optional<QJsonArray> elements = commandArray(command);
+    if (!elements)
+        return std::nullopt;
+    QList<FileCopy> copies;
+    for (const QJsonValue& element : *elements) {
+        if (!element.isObject())
+            continue;
+        const QJsonObject copy = element.toObject();
+        copies.append({toNativePath(copy.value(QLatin1String("sourceFile")).toString()),
+                       toNativePath(copy.value(QLatin1String("targetFile")).toString())});
+    }
+    return copies;
+}
+
+std::optional<QStringList> deletePathsOf(const QString& command)
+{
+    const std::optional<QJsonArray> elements = commandArray(command);
+    if (!elements)
+        return std::nullopt;
+    QStringList paths;
+    for (const QJsonValue& element : *elements) {
+        if (element.isString())
+            paths << element.toString();
+    }
+    return paths;
 }
 
 namespace {

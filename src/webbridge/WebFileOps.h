@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,6 +16,24 @@ QString toNativePath(const QString& path);
 
 // The part of path before its last separator ("/" or "\"); empty when there is none.
 QString folderOf(const QString& path);
+
+// One copy of a "CopyFileFunc" command, both paths in the platform's own separators.
+struct FileCopy
+{
+    QString source;
+    QString target;
+};
+
+// The copies of a "CopyFileFunc" command: a JSON array of {"sourceFile", "targetFile"}
+// objects. Elements that are not objects are skipped, members that are not texts read as
+// empty paths, and JSON that is not an array holds no copies. Nothing when the text is
+// not JSON.
+std::optional<QList<FileCopy>> fileCopiesOf(const QString& command);
+
+// The paths of a "DelFileFunc" command: the text elements of a JSON array, as they stand;
+// other elements are skipped, JSON that is not an array holds none. Nothing when the text
+// is not JSON.
+std::optional<QStringList> deletePathsOf(const QString& command);
 
 // Copies source to target, creating the target's missing folders. The target appears
 // complete or not at all; copying a file onto itself leaves it as it is. False, with a

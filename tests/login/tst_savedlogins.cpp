@@ -138,6 +138,8 @@ private slots:
     void read_data();
     void read();
     void hugeCountStopsAtOnce();
+    void roundTrip_data();
+    void roundTrip();
     void writeProtectsEveryPassword();
     void clearTextIsStoredProtectedOnTheNextWrite();
     void writeCreatesMissingFolders();
@@ -177,6 +179,10 @@ void TestSavedLogins::read_data()
     QTest::newRow("a password of another user's key reads as empty")
         << int32(1) + pair("carol", "kvp1:" + QString::fromLatin1(QByteArray(40, '\x5a').toBase64())) + last
         << Passwords{{"carol", ""}} << "bob"
+        << "Bob12345" << true;
+    QTest::newRow("a lone surrogate of a clear-text password reads as a question mark")
+        << int32(1) + pair("dave", QStringLiteral("ab") + QChar(0xD83D) + QStringLiteral("c")) + last
+        << Passwords{{"dave", QStringLiteral("ab?c")}} << "bob"
         << "Bob12345" << true;
     QTest::newRow("truncated inside the second pair")
         << int32(2) + pair("alice", "Alice123") + str("bob") + QByteArray("\x00\x00", 2)
@@ -236,6 +242,36 @@ void TestSavedLogins::hugeCountStopsAtOnce()
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(logins.passwords.isEmpty());
     QVERIFY(logins.lastUser.isEmpty());
+}
+
+void TestSavedLogins::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("file");
+
+    const QString loneHigh(QChar(0xD800));
+    const QString loneLow(QChar(0xDDDD));
+    QTest::newRow("clear-text passwords with lone surrogates")
+        << int32(2) + pair("u", "kvp2:" + loneHigh + "A" + loneLow) + pair("v", loneLow + loneHigh) +
+               pair("u", "x" + loneHigh);
+    QTest::newRow("user names with lone surrogates")
+        << int32(1) + pair(loneLow + "name", "pw") + pair(loneHigh, "");
+    QTest::newRow("null and empty fields") << int32(1) + pair(QString(), QString()) + pair(QString(), "");
+}
+
+void TestSavedLogins::roundTrip()
+{
+    // What the login dialog read is what the next write stores: read back, it is the same.
+    QFETCH(QByteArray, file);
+    bool complete = false;
+    const SavedLogins logins = readSavedLogins(file, &complete);
+    QVERIFY(complete);
+    QByteArray encoded;
+    QVERIFY(encodeSavedLogins(logins, &encoded));
+    const SavedLogins back = readSavedLogins(encoded, &complete);
+    QVERIFY(complete);
+    QCOMPARE(back.passwords, logins.passwords);
+    QCOMPARE(back.lastUser, logins.lastUser);
+    QCOMPARE(back.lastPassword, logins.lastPassword);
 }
 
 void TestSavedLogins::writeProtectsEveryPassword()

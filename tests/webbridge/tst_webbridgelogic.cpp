@@ -78,6 +78,10 @@ private slots:
     void serviceOrigin();
     void browserAddressesOnly();
     void hostCommands();
+    void hostCommandParse_data();
+    void hostCommandParse();
+    void fileCommandsParse_data();
+    void fileCommandsParse();
 
     void syncExchange_data();
     void syncExchange();
@@ -408,6 +412,75 @@ void tst_WebBridgeLogic::copyFileFunc()
     };
     QCOMPARE(recorder.commands,
              (QList<QJsonObject>{tip(nativeTarget), tip(root + "/same.jpg"), tip(root + "/old.txt")}));
+}
+
+void tst_WebBridgeLogic::hostCommandParse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cmd");
+    QTest::addColumn<QJsonValue>("data");
+
+    const QJsonObject data{{"text", "/t/a'b.mp4"}, {"n", 1.5}, {"list", QJsonArray{1, "x"}}};
+    QTest::newRow("made command") << QString::fromUtf8(HostCommand::make("showTip", data)) << "showTip"
+                                  << QJsonValue(data);
+    QTest::newRow("data not an object") << R"({"cmd":"x","data":[1]})"
+                                        << "x" << QJsonValue(QJsonArray{1});
+    QTest::newRow("cmd not a text") << R"({"cmd":7,"data":{}})"
+                                    << "" << QJsonValue(QJsonObject());
+    QTest::newRow("no data") << R"({"cmd":"x"})"
+                             << "x" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("array") << R"([{"cmd":"x","data":{}}])"
+                           << "" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("not JSON") << R"({"cmd":"x",)"
+                              << "" << QJsonValue(QJsonValue::Undefined);
+}
+
+void tst_WebBridgeLogic::hostCommandParse()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cmd);
+    QFETCH(QJsonValue, data);
+    const HostCommand::Command command = HostCommand::parse(text);
+    QCOMPARE(command.cmd, cmd);
+    QCOMPARE(command.data, data);
+}
+
+void tst_WebBridgeLogic::fileCommandsParse_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("isJson");
+    QTest::addColumn<QStringList>("copies"); // source and target, in turn
+    QTest::addColumn<QStringList>("deletions");
+
+    QTest::newRow("copies and paths")
+        << R"([{"sourceFile":"C:\\a\\b.avi","targetFile":"/c/d.avi"},"/e.jpg",)"
+           R"({"targetFile":"x"},{"sourceFile":3},7,null,"f\\g.jpg"])"
+        << true << QStringList{WebFileOps::toNativePath("C:\\a\\b.avi"), "/c/d.avi", "", "x", "", ""}
+        << QStringList{"/e.jpg", "f\\g.jpg"};
+    QTest::newRow("object instead of array")
+        << R"({"sourceFile":"a","targetFile":"b"})" << true << QStringList() << QStringList();
+    QTest::newRow("empty array") << "[]" << true << QStringList() << QStringList();
+    QTest::newRow("not JSON") << R"([{"sourceFile":"a",)" << false << QStringList() << QStringList();
+    QTest::newRow("empty text") << "" << false << QStringList() << QStringList();
+}
+
+void tst_WebBridgeLogic::fileCommandsParse()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, isJson);
+    QFETCH(QStringList, copies);
+    QFETCH(QStringList, deletions);
+    const std::optional<QList<WebFileOps::FileCopy>> parsedCopies = WebFileOps::fileCopiesOf(command);
+    const std::optional<QStringList> parsedDeletions = WebFileOps::deletePathsOf(command);
+    QCOMPARE(parsedCopies.has_value(), isJson);
+    QCOMPARE(parsedDeletions.has_value(), isJson);
+    if (!isJson)
+        return;
+    QStringList copyPaths;
+    for (const WebFileOps::FileCopy& copy : *parsedCopies)
+        copyPaths << copy.source << copy.target;
+    QCOMPARE(copyPaths, copies);
+    QCOMPARE(*parsedDeletions, deletions);
 }
 
 void tst_WebBridgeLogic::copyFileFuncIgnoresWrongShapes_data()

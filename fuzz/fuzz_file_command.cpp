@@ -1,0 +1,41 @@
+// File commands of the pages ("CopyFileFunc", "DelFileFunc"): WebFileOps::fileCopiesOf and
+// WebFileOps::deletePathsOf, and the folder part of every path they give.
+#include "FuzzSupport.h"
+#include "WebFileOps.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzSupport::quietLogs();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString command = QString::fromUtf8(FuzzSupport::bytesOf(data, size));
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(command.toUtf8(), &error);
+    const bool isJson = error.error == QJsonParseError::NoError;
+    const qsizetype elements = document.array().size();
+
+    const std::optional<QList<WebFileOps::FileCopy>> copies = WebFileOps::fileCopiesOf(command);
+    const std::optional<QStringList> paths = WebFileOps::deletePathsOf(command);
+    FuzzSupport::check(copies.has_value() == isJson && paths.has_value() == isJson,
+                       "a command is refused exactly when it is not JSON");
+    if (!isJson)
+        return 0;
+    FuzzSupport::check(copies->size() + paths->size() <= elements, "an element is a copy, a path or nothing");
+    for (const WebFileOps::FileCopy& copy : *copies) {
+        FuzzSupport::check(WebFileOps::toNativePath(copy.source) == copy.source &&
+                               WebFileOps::toNativePath(copy.target) == copy.target,
+                           "copy paths are in native separators");
+        const QString folder = WebFileOps::folderOf(copy.target);
+        FuzzSupport::check(folder.size() <= copy.target.size(), "a folder is part of its path");
+    }
+    for (const QString& path : *paths)
+        WebFileOps::folderOf(path);
+    return 0;
+}

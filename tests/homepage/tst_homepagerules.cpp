@@ -1,0 +1,260 @@
+#include "HomePageRules.h"
+#include "HostCommand.h"
+#include "KvTestMain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <limits>
+
+using namespace HomePageRules;
+
+namespace {
+
+QString json(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+struct PageCase
+{
+    QString msg;
+    PageAction action;
+    QList<QJsonObject> downloads;
+    DevConfigRequest devConfig;
+    QString tipText;
+    QString tipTitle;
+    bool tipOpensPath;
+    std::optional<QString> browserUrl;
+};
+
+struct HostCase
+{
+    QString message;
+    HostAction action;
+    QString cmd;
+    QString tipText;
+    QString tipTitle;
+    QString filePath;
+    QString channelId;
+    int time;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(PageCase)
+Q_DECLARE_METATYPE(HostCase)
+
+class TestHomePageRules : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pageRequest_data();
+    void pageRequest();
+    void hostRequest_data();
+    void hostRequest();
+};
+
+void TestHomePageRules::pageRequest_data()
+{
+    QTest::addColumn<PageCase>("c");
+
+    const QJsonObject first{{"channelId", "c1"}, {"savePath", "/rec"}, {"startTime", "1706475599"}};
+    const QJsonObject second{{"channelId", "c2"}};
+    QTest::newRow("openUrl") << PageCase{R"({"action":"openUrl","url":"http://127.0.0.1/x"})",
+                                         PageAction::OpenUrl,
+                                         {},
+                                         {},
+                                         {},
+                                         {},
+                                         false,
+                                         std::nullopt};
+    QTest::newRow("alarm") << PageCase{R"({"action":"alarm"})", PageAction::Alarm, {}, {}, {}, {}, false, {}};
+    QTest::newRow("playback") << PageCase{
+        R"({"action":"playback"})", PageAction::Playback, {}, {}, {}, {}, false, {}};
+    QTest::newRow("getUserToken") << PageCase{
+        R"({"action":"getUserToken"})", PageAction::GetUserToken, {}, {}, {}, {}, false, {}};
+    QTest::newRow("recordDownload of one object")
+        << PageCase{json({{"action", "recordDownload"}, {"data", first}}),
+                    PageAction::RecordDownload,
+                    {first},
+                    {},
+                    {},
+                    {},
+                    false,
+                    {}};
+    QTest::newRow("recordDownload of a list skips what is no object")
+        << PageCase{json({{"action", "recordDownload"}, {"data", QJsonArray{first, 3, "x", second}}}),
+                    PageAction::RecordDownload,
+                    {first, second},
+                    {},
+                    {},
+                    {},
+                    false,
+                    {}};
+    QTest::newRow("recordDownload of a text asks nothing") << PageCase{
+        R"({"action":"recordDownload","data":"c1"})", PageAction::RecordDownload, {}, {}, {}, {}, false, {}};
+    QTest::newRow("openDevConfig") << PageCase{
+        R"({"action":"openDevConfig","ip":"10.0.0.2","port":8080,"userName":"admin","password":"pw",)"
+        R"("devType":2,"language":"de","deviceName":"Gate","country":"DE"})",
+        PageAction::OpenDevConfig,
+        {},
+        {"10.0.0.2", 8080, "admin", "pw", 2, "de", "Gate", "DE"},
+        {},
+        {},
+        false,
+        {}};
+    QTest::newRow("openDevConfig with members of other types")
+        << PageCase{R"({"action":"openDevConfig","ip":7,"port":"80","devType":1.5})",
+                    PageAction::OpenDevConfig,
+                    {},
+                    {},
+                    {},
+                    {},
+                    false,
+                    {}};
+    QTest::newRow("showTip") << PageCase{R"({"action":"showTip","text":"Saved","title":"Note","openPath":1})",
+                                         PageAction::ShowTip,
+                                         {},
+                                         {},
+                                         "Saved",
+                                         "Note",
+                                         true,
+                                         {}};
+    QTest::newRow("showTip without a path") << PageCase{
+        R"({"action":"showTip","text":"t","openPath":0})", PageAction::ShowTip, {}, {}, "t", {}, false, {}};
+    QTest::newRow("openSystemBrowser")
+        << PageCase{R"({"action":"openSystemBrowser","url":"https://example.org/a"})",
+                    PageAction::OpenSystemBrowser,
+                    {},
+                    {},
+                    {},
+                    {},
+                    false,
+                    QStringLiteral("https://example.org/a")};
+    QTest::newRow("openSystemBrowser without a text address")
+        << PageCase{R"({"action":"openSystemBrowser","url":["https://example.org"]})",
+                    PageAction::OpenSystemBrowser,
+                    {},
+                    {},
+                    {},
+                    {},
+                    false,
+                    std::nullopt};
+    QTest::newRow("actions are case-sensitive")
+        << PageCase{R"({"action":"OpenUrl"})", PageAction::None, {}, {}, {}, {}, false, {}};
+    QTest::newRow("unknown action") << PageCase{
+        R"({"action":"format"})", PageAction::None, {}, {}, {}, {}, false, {}};
+    QTest::newRow("action not a text")
+        << PageCase{R"({"action":1})", PageAction::None, {}, {}, {}, {}, false, {}};
+    QTest::newRow("JSON array") << PageCase{
+        R"([{"action":"alarm"}])", PageAction::None, {}, {}, {}, {}, false, {}};
+    QTest::newRow("not JSON") << PageCase{
+        R"({"action":"alarm")", PageAction::None, {}, {}, {}, {}, false, {}};
+}
+
+void TestHomePageRules::pageRequest()
+{
+    QFETCH(PageCase, c);
+    const PageRequest request = pageRequestOf(c.msg);
+    QCOMPARE(request.action, c.action);
+    QCOMPARE(request.message, QJsonDocument::fromJson(c.msg.toUtf8()).object());
+    QCOMPARE(request.downloads, c.downloads);
+    QCOMPARE(request.devConfig.ip, c.devConfig.ip);
+    QCOMPARE(request.devConfig.port, c.devConfig.port);
+    QCOMPARE(request.devConfig.userName, c.devConfig.userName);
+    QCOMPARE(request.devConfig.password, c.devConfig.password);
+    QCOMPARE(request.devConfig.devType, c.devConfig.devType);
+    QCOMPARE(request.devConfig.language, c.devConfig.language);
+    QCOMPARE(request.devConfig.deviceName, c.devConfig.deviceName);
+    QCOMPARE(request.devConfig.country, c.devConfig.country);
+    QCOMPARE(request.tipText, c.tipText);
+    QCOMPARE(request.tipTitle, c.tipTitle);
+    QCOMPARE(request.tipOpensPath, c.tipOpensPath);
+    QCOMPARE(request.browserUrl, c.browserUrl);
+}
+
+void TestHomePageRules::hostRequest_data()
+{
+    QTest::addColumn<HostCase>("c");
+
+    const auto snapshot = [](const QJsonValue& time) {
+        return QString::fromUtf8(HostCommand::make(
+            "afterSnapshot", {{"filePath", "/shots/1.jpg"}, {"channelId", "ch-7"}, {"time", time}}));
+    };
+    QTest::newRow("saved record") << HostCase{QString::fromUtf8(HostCommand::showTip("/rec/a.avi")),
+                                              HostAction::SavedFile,
+                                              "showTip",
+                                              "/rec/a.avi",
+                                              "Record save successfully",
+                                              {},
+                                              {},
+                                              0};
+    QTest::newRow("saved snapshot") << HostCase{QString::fromUtf8(HostCommand::showTip("/rec/a.bmp")),
+                                                HostAction::SavedFile,
+                                                "showTip",
+                                                "/rec/a.bmp",
+                                                "Snapshot succeed",
+                                                {},
+                                                {},
+                                                0};
+    QTest::newRow("saved file with its own title") << HostCase{
+        R"({"cmd":"showTip","data":{"type":"file","text":"/a.txt","title":"Kept","suffix":"avi"}})",
+        HostAction::SavedFile,
+        "showTip",
+        "/a.txt",
+        "Kept",
+        {},
+        {},
+        0};
+    QTest::newRow("showTip of another type")
+        << HostCase{R"({"cmd":"showTip","data":{"type":"text","text":"x"}})",
+                    HostAction::None,
+                    "showTip",
+                    {},
+                    {},
+                    {},
+                    {},
+                    0};
+    QTest::newRow("snapshot") << HostCase{snapshot(1700000000),
+                                          HostAction::Snapshot,
+                                          "afterSnapshot",
+                                          {},
+                                          {},
+                                          "/shots/1.jpg",
+                                          "ch-7",
+                                          1700000000};
+    QTest::newRow("snapshot time with a fraction") << HostCase{
+        snapshot(-12.75), HostAction::Snapshot, "afterSnapshot", {}, {}, "/shots/1.jpg", "ch-7", -12};
+    // Converting such a number to 32 bits is undefined: it reads as no time instead.
+    QTest::newRow("snapshot time beyond 32 bits") << HostCase{
+        snapshot(1e300), HostAction::Snapshot, "afterSnapshot", {}, {}, "/shots/1.jpg", "ch-7", 0};
+    QTest::newRow("snapshot time just beyond 32 bits") << HostCase{
+        snapshot(2147483648.0), HostAction::Snapshot, "afterSnapshot", {}, {}, "/shots/1.jpg", "ch-7", 0};
+    QTest::newRow("snapshot time at the lowest 32-bit number") << HostCase{
+        snapshot(-2147483648.0),        HostAction::Snapshot, "afterSnapshot", {}, {}, "/shots/1.jpg", "ch-7",
+        std::numeric_limits<int>::min()};
+    QTest::newRow("snapshot time as a text")
+        << HostCase{snapshot("42"), HostAction::Snapshot, "afterSnapshot", {}, {}, "/shots/1.jpg", "ch-7", 0};
+    QTest::newRow("data not an object") << HostCase{
+        R"({"cmd":"afterSnapshot","data":[1]})", HostAction::None, "afterSnapshot", {}, {}, {}, {}, 0};
+    QTest::newRow("command of no one's") << HostCase{
+        QString::fromUtf8(HostCommand::getUserToken()), HostAction::None, "getUserToken", {}, {}, {}, {}, 0};
+    QTest::newRow("not JSON") << HostCase{R"({"cmd":"showTip")", HostAction::None, {}, {}, {}, {}, {}, 0};
+}
+
+void TestHomePageRules::hostRequest()
+{
+    QFETCH(HostCase, c);
+    const HostRequest request = hostRequestOf(c.message);
+    QCOMPARE(request.action, c.action);
+    QCOMPARE(request.cmd, c.cmd);
+    QCOMPARE(request.tipText, c.tipText);
+    QCOMPARE(request.tipTitle, c.tipTitle);
+    QCOMPARE(request.filePath, c.filePath);
+    QCOMPARE(request.channelId, c.channelId);
+    QCOMPARE(request.time, c.time);
+}
+
+KV_TEST_MAIN(TestHomePageRules)
+#include "tst_homepagerules.moc"
