@@ -18,6 +18,28 @@
 #include <QWebEngineScript>
 #include <QWidget>
 
+namespace {
+
+// The script of the last notification of one kind. The relay hands each notification to
+// every open container in turn, so all but the first container reuse its text instead of
+// escaping the same arguments again. Containers live on the GUI thread only.
+struct ScriptMemo
+{
+    QStringList arguments;
+    QString script;
+
+    template <typename Make> const QString& scriptFor(const QStringList& args, Make make)
+    {
+        if (script.isEmpty() || args != arguments) {
+            arguments = args;
+            script = make();
+        }
+        return script;
+    }
+};
+
+} // namespace
+
 VmsWebWidgets::VmsWebWidgets(QWidget* parent) : QObject(nullptr), m_pParent(parent)
 {
     m_pPage = new CWebPage();
@@ -89,23 +111,35 @@ void VmsWebWidgets::reload()
 
 void VmsWebWidgets::InfoNotifySlotEx(const QString& message, const QString& sn)
 {
-    runPageScript(WebScript::pageCall(QStringLiteral("emitHostResponse"), {message, sn}));
+    static ScriptMemo memo;
+    runPageScript(memo.scriptFor({message, sn}, [&] {
+        return WebScript::pageCall(QStringLiteral("emitHostResponse"), {message, sn});
+    }));
 }
 
 void VmsWebWidgets::DevStatusNotifySlot(const QString& message)
 {
-    runPageScript(
-        WebScript::pageCall(QStringLiteral("emitDevStatus"), {WebScript::removeLineFeeds(message)}));
+    static ScriptMemo memo;
+    runPageScript(memo.scriptFor({message}, [&] {
+        return WebScript::pageCall(QStringLiteral("emitDevStatus"), {WebScript::removeLineFeeds(message)});
+    }));
 }
 
 void VmsWebWidgets::DataCacheNotifySlot(const QString& key, const QString& value)
 {
-    runPageScript(WebScript::pageCall(QStringLiteral("emitDataCacheNotify"), {key, value}));
+    static ScriptMemo memo;
+    runPageScript(memo.scriptFor({key, value}, [&] {
+        return WebScript::pageCall(QStringLiteral("emitDataCacheNotify"), {key, value});
+    }));
 }
 
 void VmsWebWidgets::ServerResponeSlot(const QString& sn, int ack, const QString& msg)
 {
-    runPageScript(WebScript::pageCall(QStringLiteral("emitServerRespone"), {sn, QString::number(ack), msg}));
+    static ScriptMemo memo;
+    const QString ackText = QString::number(ack);
+    runPageScript(memo.scriptFor({sn, ackText, msg}, [&] {
+        return WebScript::pageCall(QStringLiteral("emitServerRespone"), {sn, ackText, msg});
+    }));
 }
 
 void VmsWebWidgets::runPageScript(const QString& script)
@@ -113,6 +147,12 @@ void VmsWebWidgets::runPageScript(const QString& script)
     // The relay's notifications are for the local service's pages only.
     if (!WebOrigin::isServiceOrigin(m_pPage->url()))
         return;
+    // The result comes back from the page for the debug log only: without that log it
+    // is not asked for, which saves a message from the page for every notification.
+    if (!lcWebBridge().isDebugEnabled()) {
+        m_pPage->runJavaScript(script, QWebEngineScript::MainWorld);
+        return;
+    }
     m_pPage->runJavaScript(script, QWebEngineScript::MainWorld, [](const QVariant& result) {
         qCDebug(lcWebBridge) << "page script result:" << result.toString();
     });

@@ -1,0 +1,165 @@
+#include "BenchPages.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace BenchPages {
+
+QVariant evaluate(QWebEnginePage* page, const QString& script, int timeoutMs, bool* ok)
+{
+    // Shared with the callback, which may come after a time-out has left this function.
+    struct Outcome
+    {
+        QVariant value;
+        bool done = false;
+        QEventLoop* loop = nullptr;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QEventLoop loop;
+    outcome->loop = &loop;
+    page->runJavaScript(script, [outcome](const QVariant& value) {
+        outcome->value = value;
+        outcome->done = true;
+        if (outcome->loop)
+            outcome->loop->quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!outcome->done)
+        loop.exec();
+    outcome->loop = nullptr;
+    if (ok)
+        *ok = outcome->done;
+    return outcome->done ? outcome->value : QVariant();
+}
+
+bool waitForPages(const QList<QWebEnginePage*>& pages, const QString& script,
+                  const std::function<bool(const QVariant&)>& done, int timeoutMs, int pollMs)
+{
+    struct Poll
+    {
+        int pending = 0;
+        bool finished = false;
+        QEventLoop* loop = nullptr;
+    };
+    auto poll = std::make_shared<Poll>();
+    poll->pending = int(pages.size());
+    if (poll->pending == 0)
+        return true;
+    QEventLoop loop;
+    poll->loop = &loop;
+    QObject context;
+    std::function<void(QPointer<QWebEnginePage>)> ask = [&, poll](QPointer<QWebEnginePage> page) {
+        if (!page || poll->finished)
+            return;
+        page->runJavaScript(script, [&, poll, page](const QVariant& value) {
+            if (poll->finished)
+                return;
+            if (done(value)) {
+                if (--poll->pending == 0 && poll->loop) {
+                    poll->finished = true;
+                    poll->loop->quit();
+                }
+                return;
+            }
+            QTimer::singleShot(pollMs, &context, [&, page] { ask(page); });
+        });
+    };
+    for (QWebEnginePage* page : pages)
+        ask(page);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool all = poll->pending == 0;
+    poll->finished = true;
+    poll->loop = nullptr;
+    return all;
+}
+
+namespace {
+
+// Starts the load with start(), then waits for it.
+bool loadAndWait(QWebEnginePage* page, const std::function<void()>& start, int timeoutMs)
+{
+    QEventLoop loop;
+    bool finished = false;
+    bool success = false;
+    QObject::connect(page, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
+        finished = true;
+        success = ok;
+        loop.quit();
+    });
+    start();
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!finished)
+        loop.exec();
+    return finished && success;
+}
+
+} // namespace
+
+bool waitLoaded(QWebEnginePage* page, const QUrl& url, int timeoutMs)
+{
+    return loadAndWait(
+        page,
+        [&] {
+            if (url.isValid())
+                page->load(url);
+        },
+        timeoutMs);
+}
+
+bool setHtmlAndWait(QWebEnginePage* page, const QString& html, const QUrl& baseUrl, int timeoutMs)
+{
+    return loadAndWait(
+        page, [&] { page->setHtml(html, baseUrl); }, timeoutMs);
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString bareHtml(const QString& script, bool channel)
+{
+    const QString channelScript =
+        channel ? QStringLiteral("<script src=\"qwebchannel.js\"></script>\n") : QString();
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n%1<script>\n%2\n</script>"
+                          "</head><body></body></html>\n")
+        .arg(channelScript, script);
+}
+
+double epochMs()
+{
+    using namespace std::chrono;
+    return double(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
+}
+
+double pageClockOffsetMs(QWebEnginePage* page)
+{
+    double bestDelay = 1e300;
+    double offset = 0;
+    for (int round = 0; round < 15; ++round) {
+        const double before = epochMs();
+        bool ok = false;
+        const double pageTime =
+            evaluate(page, QStringLiteral("performance.timeOrigin + performance.now()"), 2000, &ok)
+                .toDouble();
+        const double after = epochMs();
+        if (!ok)
+            continue;
+        if (after - before < bestDelay) {
+            bestDelay = after - before;
+            offset = pageTime - (before + after) / 2;
+        }
+    }
+    return offset;
+}
+
+} // namespace BenchPages
