@@ -4,8 +4,15 @@
 #include "KvLogicLogging.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSettings>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #ifndef KV_VERSION
 #define KV_VERSION "1.0.0"
@@ -68,6 +75,87 @@ int portFromText(const QString& text)
     bool ok = false;
     const int port = text.trimmed().toInt(&ok);
     return ok && isValidPort(port) ? port : 0;
+}
+
+// What tells one version of a file from another: QSettings replaces the file on every
+// write, so on Unix the inode changes too, even within one clock tick.
+struct FileStamp
+{
+    bool exists = false;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    quint64 inode = 0;
+
+    bool operator==(const FileStamp& other) const
+    {
+        return exists == other.exists && size == other.size && modifiedNs == other.modifiedNs &&
+               inode == other.inode;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+
+FileStamp stampOf(const QString& path)
+{
+    FileStamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec);
+    stamp.inode = quint64(info.st_ino);
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return stamp;
+    stamp.exists = true;
+    stamp.size = info.size();
+    stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return stamp;
+}
+
+// The port in the parameter file, read again only when the file changed: the web pages'
+// origin check asks for the port on every notification to every page, and parsing the
+// file each time cost ten times the check itself.
+class IniPortCache
+{
+public:
+    int port()
+    {
+        const QString path = ParamsMgr::iniFilePath();
+        const FileStamp stamp = stampOf(path);
+        QMutexLocker lock(&m_mutex);
+        if (!m_valid || path != m_path || stamp != m_stamp) {
+            m_port = portFromText(readValue(kPortKey, QString()).toString());
+            m_path = path;
+            m_stamp = stamp;
+            m_valid = true;
+        }
+        return m_port;
+    }
+
+    void invalidate()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_valid = false;
+    }
+
+private:
+    QMutex m_mutex;
+    bool m_valid = false;
+    QString m_path;
+    FileStamp m_stamp;
+    int m_port = 0;
+};
+
+IniPortCache& iniPortCache()
+{
+    static IniPortCache cache;
+    return cache;
 }
 
 } // namespace
@@ -167,7 +255,7 @@ int ParamsMgr::g5rServerPort()
         return port;
     if (const int port = portFromText(qEnvironmentVariable("KV_SERVICE_PORT")))
         return port;
-    if (const int port = portFromText(readValue(kPortKey, QString()).toString()))
+    if (const int port = iniPortCache().port())
         return port;
     return kDefaultPort;
 }
@@ -179,6 +267,8 @@ void ParamsMgr::setG5rServerPort(int port)
 
 void ParamsMgr::setIniServerPort(int port)
 {
-    if (isValidPort(port))
+    if (isValidPort(port)) {
         writeValue(kPortKey, port);
+        iniPortCache().invalidate();
+    }
 }

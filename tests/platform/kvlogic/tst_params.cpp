@@ -149,6 +149,20 @@ private slots:
         QCOMPARE(ParamsMgr::g5rServerPort(), 30100);
     }
 
+    void everyChangeOfTheFileIsSeen()
+    {
+        // Rewrites of the same size come quicker than the clock ticks of file times.
+        for (int port = 30100; port < 30140; ++port) {
+            {
+                QSettings settings(ParamsMgr::iniFilePath(), QSettings::IniFormat);
+                settings.setValue(QStringLiteral("service/port"), port);
+            }
+            QCOMPARE(ParamsMgr::g5rServerPort(), port);
+        }
+        clearIni();
+        QCOMPARE(ParamsMgr::g5rServerPort(), 28080);
+    }
+
     void aBadIniPortFallsBackToTheDefault()
     {
         {
