@@ -13,9 +13,21 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QTimer>
+#include <QWebEngineProfile>
 
 #include <memory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHost, "kv.host")
+
+// Once the login dialog is on screen, well within its half second before an automatic
+// login.
+constexpr int kWebEngineStartDelayMs = 100;
+
+} // namespace
 
 ClientHost::ClientHost(bool relogin, QObject* parent) : QObject(parent), m_bRelogin(relogin) {}
 
@@ -76,12 +88,14 @@ bool ClientHost::waitForService(int port)
 
 std::unique_ptr<KvMainFrameUI> ClientHost::createMainWindow()
 {
+    startWebEngine();
     // The loading window is up before the window is built, follows the stages that
     // init() reports and hides itself at 100 %; it is not needed once init() returns.
     LoadingDlg loading(true);
     loading.showLoadingUI();
     auto window = std::make_unique<KvMainFrameUI>();
     m_pMainWindow = window.get();
+    m_bMainWindowShown = false;
     window->installEventFilter(this);
     window->init();
     return window;
@@ -90,6 +104,10 @@ std::unique_ptr<KvMainFrameUI> ClientHost::createMainWindow()
 bool ClientHost::logIn(bool relogin)
 {
     LoginDlg dialog(relogin ? AutoRelogin : StartupLogin, qobject_cast<QApplication*>(qApp), true, nullptr);
+    // The dialog needs no web engine; starting it meanwhile takes it off the path from the
+    // login to the main window.
+    if (!m_bWebEngineStarted)
+        QTimer::singleShot(kWebEngineStartDelayMs, &dialog, [this] { startWebEngine(); });
     if (dialog.exec() != QDialog::Accepted)
         return false;
     // The dialog has loaded the user's client data; the service's settings (language,
@@ -121,6 +139,18 @@ int ClientHost::runMainWindow()
     return code;
 }
 
+void ClientHost::startWebEngine()
+{
+    if (m_bWebEngineStarted)
+        return;
+    m_bWebEngineStarted = true;
+    if (m_webEngineSetUp)
+        m_webEngineSetUp();
+    // The default profile is the one every web view of the client uses; asking for it
+    // starts the web engine.
+    QWebEngineProfile::defaultProfile();
+}
+
 void ClientHost::endSession()
 {
     kvLibWebCommMgr()->logout();
@@ -129,6 +159,11 @@ void ClientHost::endSession()
 
 bool ClientHost::eventFilter(QObject* watched, QEvent* event)
 {
+    // The end of the start-up, as scripts and benchmarks see it from outside.
+    if (watched == m_pMainWindow && event->type() == QEvent::Show && !m_bMainWindowShown) {
+        m_bMainWindowShown = true;
+        qCInfo(lcHost) << "main window shown";
+    }
     // The window hides itself once a quit is confirmed (its close event accepted). Checked
     // from the event loop, since a change of window flags hides a window and shows it
     // again at once; a minimised window stays visible.

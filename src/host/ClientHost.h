@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class KvMainFrameUI;
@@ -40,6 +41,12 @@ public:
     // How often the running client asks whether the service still answers.
     void setServiceWatchInterval(int ms) { m_serviceWatchMs = ms; }
 
+    // What must be done to the web engine's default profile before its first use (the
+    // folders of --data-dir). The web engine starts (about 0.1 s on the GUI thread) while
+    // the first login dialog waits, which it does for half a second even when it logs
+    // in by itself, or before the main window is built at the latest; setUp runs then.
+    void setWebEngineSetUp(std::function<void()> setUp) { m_webEngineSetUp = std::move(setUp); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -50,8 +57,12 @@ private:
     bool logIn(bool relogin);
     int runMainWindow();
     void endSession();
+    void startWebEngine();
 
     QPointer<KvMainFrameUI> m_pMainWindow;
     bool m_bRelogin = false;
+    bool m_bMainWindowShown = false;
+    bool m_bWebEngineStarted = false;
+    std::function<void()> m_webEngineSetUp;
     int m_serviceWatchMs = 3000;
 };

@@ -107,8 +107,6 @@ int HostApplication::exec(QCoreApplication& app)
         return HostOptions::kBadCommandLineExitCode;
     }
 
-    if (!options.dataDir.isEmpty())
-        HostDataDir::applyToWebEngine(options.dataDir);
     if (options.port != 0)
         ParamsMgr::setG5rServerPort(options.port);
     app.setApplicationVersion(ParamsMgr::version());
@@ -123,6 +121,8 @@ int HostApplication::exec(QCoreApplication& app)
     if (QString qss; kvSkinMgr()->getQss(qss))
         qobject_cast<QApplication*>(&app)->setStyleSheet(qss);
     ClientHost host(options.relogin);
+    if (!options.dataDir.isEmpty())
+        host.setWebEngineSetUp([dir = options.dataDir] { HostDataDir::applyToWebEngine(dir); });
     const int code = host.run();
     LogMgr::logInfo(QStringLiteral("kvclient ended with exit code %1").arg(code));
     return code;

@@ -1,0 +1,122 @@
+#include "ServiceProcess.h"
+
+#include "BenchEnvironment.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+
+ServiceProcess::~ServiceProcess()
+{
+    stop();
+}
+
+bool ServiceProcess::start(const QString& dataDir, int timeoutMs)
+{
+    QDir().mkpath(dataDir);
+    m_process.setProcessEnvironment(BenchEnvironment::childEnvironment(dataDir + QStringLiteral("/home")));
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(BenchEnvironment::programPath(QStringLiteral("kvservice")),
+                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dataDir,
+                     QStringLiteral("--activity"), QStringLiteral("off")});
+    if (!m_process.waitForStarted(timeoutMs)) {
+        m_error = QStringLiteral("kvservice did not start: ") + m_process.errorString();
+        return false;
+    }
+    static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+    QByteArray output;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        output += m_process.readAllStandardOutput();
+        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(output));
+        if (match.hasMatch()) {
+            m_port = quint16(match.captured(1).toUInt());
+            return true;
+        }
+    }
+    m_error =
+        QStringLiteral("kvservice did not listen: ") + QString::fromUtf8(m_process.readAllStandardError());
+    stop();
+    return false;
+}
+
+void ServiceProcess::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QUrl ServiceProcess::url(const QString& path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
+}
+
+QJsonObject ServiceProcess::post(const QString& path, const QJsonObject& body, const QString& token,
+                                 int timeoutMs)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url(path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply* reply = nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+    QJsonObject answer;
+    if (reply->isFinished())
+        answer = QJsonDocument::fromJson(reply->readAll()).object();
+    else
+        reply->abort();
+    delete reply;
+    return answer;
+}
+
+QString ServiceProcess::login(const QString& userName, const QString& password)
+{
+    return post(QStringLiteral("/api/login"),
+                {{QStringLiteral("userName"), userName}, {QStringLiteral("password"), password}})
+        .value(QStringLiteral("token"))
+        .toString();
+}
+
+bool ServiceProcess::createAdministrator(const QString& userName, const QString& password)
+{
+    const QJsonObject created =
+        post(QStringLiteral("/api/superuser"),
+             {{QStringLiteral("userName"), userName}, {QStringLiteral("password"), password}});
+    if (created.value(QStringLiteral("code")).toInt(-1) != 0) {
+        m_error = QStringLiteral("the administrator was not created");
+        return false;
+    }
+    const QString token = login(userName, password);
+    QJsonArray items;
+    for (int id = 1; id <= 3; ++id)
+        items.append(QJsonObject{{QStringLiteral("id"), id},
+                                 {QStringLiteral("answer"), QStringLiteral("answer %1").arg(id)}});
+    const bool answered =
+        !token.isEmpty() && post(QStringLiteral("/api/security"), {{QStringLiteral("items"), items}}, token)
+                                    .value(QStringLiteral("code"))
+                                    .toInt(-1) == 0;
+    if (!answered)
+        m_error = QStringLiteral("the security questions were not set");
+    return answered;
+}
