@@ -21,6 +21,7 @@
 #include "LogMgr.h"
 #include "ModalAnswerer.h"
 #include "MyWebEngineView.h"
+#include "PageScript.h"
 #include "ParamsMgr.h"
 #include "ServiceFixture.h"
 #include "TabBtnWidget.h"
@@ -115,20 +116,11 @@ QStringList notices(const HomePageUI& home)
 // event loop of its own: the web engine needs the loop turning, not polled.
 QVariant evaluate(QWebEnginePage* page, const QString& script)
 {
-    QVariant result;
-    QEventLoop loop;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec();
-    if (!done)
+    bool answered = false;
+    const QVariant value = KvTest::evaluate(page, script, 5000, &answered);
+    if (!answered)
         qWarning("the page did not run the script within 5 s");
-    return result;
+    return value;
 }
 
 bool loadAndWait(QWebEngineView& view, const QUrl& url, int timeoutMs = 15000)

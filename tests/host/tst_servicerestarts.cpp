@@ -11,6 +11,7 @@
 #include "KvWebPage.h"
 #include "LibWebCommMgr.h"
 #include "MyWebEngineView.h"
+#include "PageScript.h"
 #include "ParamsMgr.h"
 
 #include <QDir>
@@ -136,18 +137,7 @@ private:
 // Runs script in the page and returns its value; invalid on a time-out.
 QVariant evaluate(QWebEnginePage* page, const QString& script)
 {
-    QVariant result;
-    QEventLoop loop;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec();
-    return result;
+    return KvTest::evaluate(page, script);
 }
 
 // What the page got for a request of its own to the service: "ok:<user name>" or

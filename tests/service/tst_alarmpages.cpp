@@ -1,4 +1,5 @@
 #include "KvTestMain.h"
+#include "PageScript.h"
 #include "ServiceFixture.h"
 
 #include "CWebPage.h"
@@ -75,15 +76,9 @@ private:
 
     QVariant run(HostedPage& page, const QString& script)
     {
-        QVariant result;
-        bool done = false;
-        page.web.webPage()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        if (!QTest::qWaitFor([&] { return done; }, 5000))
-            return QStringLiteral("<no answer>");
-        return result;
+        bool answered = false;
+        const QVariant value = KvTest::evaluate(page.web.webPage(), script, 5000, &answered);
+        return answered ? value : QVariant(QStringLiteral("<no answer>"));
     }
 
     QJsonArray events()

@@ -1,4 +1,5 @@
 #include "KvTestMain.h"
+#include "PageScript.h"
 #include "ServiceFixture.h"
 
 #include "CWebPage.h"
@@ -26,15 +27,9 @@ private:
 
     QVariant run(QWebEnginePage& page, const QString& script)
     {
-        QVariant result;
-        bool done = false;
-        page.runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        if (!QTest::qWaitFor([&] { return done; }, 5000))
-            return QStringLiteral("<no answer>");
-        return result;
+        bool answered = false;
+        const QVariant value = KvTest::evaluate(&page, script, 5000, &answered);
+        return answered ? value : QVariant(QStringLiteral("<no answer>"));
     }
     bool load(QWebEnginePage& page, const QString& path)
     {

@@ -4,6 +4,7 @@
 #include "KvTypes.h"
 #include "KvWebPage.h"
 #include "LibWebCommMgr.h"
+#include "PageScript.h"
 #include "ServiceFixture.h"
 #include "VmsWebWidgets.h"
 #include "WebViewDataCenter.h"
@@ -72,20 +73,9 @@ void quietBridgeDebug(QtMsgType type, const QMessageLogContext& context, const Q
 // later, so it lands in shared state rather than in this frame.
 QVariant run(QWebEnginePage* page, const QString& script)
 {
-    struct Answer
-    {
-        QVariant value;
-        bool done = false;
-    };
-    auto answer = std::make_shared<Answer>();
-    QPointer<QWebEnginePage> guard(page);
-    page->runJavaScript(script, [answer](const QVariant& value) {
-        answer->value = value;
-        answer->done = true;
-    });
-    if (!waitUntil([&] { return answer->done || !guard; }, kScriptMs))
-        return QStringLiteral("<no answer>");
-    return answer->value;
+    bool answered = false;
+    const QVariant value = KvTest::evaluate(page, script, kScriptMs, &answered);
+    return answered ? value : QVariant(QStringLiteral("<no answer>"));
 }
 
 // The longest time the GUI thread went without running a 10 ms timer. A gap during which

@@ -1,6 +1,7 @@
 #include "CWebPage.h"
 #include "KvTestMain.h"
 #include "KvWebPage.h"
+#include "PageScript.h"
 #include "RealAlarmInfoDlg.h"
 #include "ServiceFixture.h"
 #include "VideoFileDlg.h"
@@ -100,20 +101,9 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 // later, so it lands in shared state rather than in this frame.
 QVariant run(QWebEnginePage* page, const QString& script)
 {
-    struct Answer
-    {
-        QVariant value;
-        bool done = false;
-    };
-    auto answer = std::make_shared<Answer>();
-    QPointer<QWebEnginePage> guard(page);
-    page->runJavaScript(script, [answer](const QVariant& value) {
-        answer->value = value;
-        answer->done = true;
-    });
-    if (!waitUntil([&] { return answer->done || !guard; }, kScriptMs))
-        return QStringLiteral("<no answer>");
-    return answer->value;
+    bool answered = false;
+    const QVariant value = KvTest::evaluate(page, script, kScriptMs, &answered);
+    return answered ? value : QVariant(QStringLiteral("<no answer>"));
 }
 
 // Waits until every console message the page logged so far has reached the watch: the

@@ -5,6 +5,7 @@
 #include "KvTestMain.h"
 #include "ModalAnswerer.h"
 #include "MyWebEngineView.h"
+#include "PageScript.h"
 #include "ParamsMgr.h"
 #include "PlayVideoDialog.h"
 #include "ServiceFixture.h"
@@ -55,16 +56,9 @@ struct Host
 
 QVariant run(QWebEnginePage* page, const QString& script)
 {
-    QVariant result;
-    bool done = false;
-    QPointer<QWebEnginePage> guard(page);
-    page->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done || !guard; }, kScriptMs))
-        return QStringLiteral("<no answer>");
-    return result;
+    bool answered = false;
+    const QVariant value = KvTest::evaluate(page, script, kScriptMs, &answered);
+    return answered ? value : QVariant(QStringLiteral("<no answer>"));
 }
 
 bool load(Host& host, const QUrl& url)
@@ -194,6 +188,7 @@ private slots:
     void textsArriveExactly_data();
     void textsArriveExactly();
     void notificationsReachEveryOpenPage();
+    void pagesKeepOnlyTheLatestStatusMaps();
     void syncHostNotification_data();
     void syncHostNotification();
     void sizing_data();
@@ -295,6 +290,25 @@ void tst_WebBridge::notificationsReachEveryOpenPage()
                  QByteArray("[{\"guid\":\"dev-1\",\"info\":[{\"channelId\":1,\"status\":1},"
                             "{\"channelId\":2,\"status\":0}]}]"));
     }
+}
+
+// A page open all day gets a status map (up to a megabyte) at every change: it keeps the
+// latest ones only.
+void tst_WebBridge::pagesKeepOnlyTheLatestStatusMaps()
+{
+    resetReceived();
+    WebViewDataCenter* center = WebViewDataCenter::instance();
+    const int sent = 60;
+    for (int i = 0; i < sent; ++i)
+        center->NotifyDevStatus({{QStringLiteral("dev-%1").arg(i).toStdString(), {{1, 1}}}});
+    QTRY_VERIFY_WITH_TIMEOUT(
+        run(m_shared->page(),
+            "kvReceived.devStatus.length > 0 &&"
+            " kvReceived.devStatus[kvReceived.devStatus.length - 1].message.indexOf('dev-59') >= 0")
+            .toBool(),
+        kScriptMs);
+    const int kept = receivedCount(m_shared->page(), "devStatus");
+    QVERIFY2(kept >= 16 && kept < 20, qPrintable(QString::number(kept)));
 }
 
 void tst_WebBridge::syncHostNotification_data()

@@ -28,8 +28,19 @@
     var current = null; // {path, view, root}
     var started = false; // the first render ran (DOMContentLoaded)
 
-    // Everything the client sent, in order of arrival, for tests and for the footer.
+    // What the client sent, in order of arrival, for tests and for the footer: the latest
+    // entries of each kind only, so that a page open all day does not keep every
+    // notification (a device status map is about a megabyte).
     window.kvReceived = { hostResponse: [], devStatus: [], dataCache: [], serverResponse: [] };
+    var receivedKept = { hostResponse: 10000, devStatus: 16, dataCache: 10000, serverResponse: 10000 };
+    function remember(kind, entry) {
+        var list = window.kvReceived[kind];
+        list.push(entry);
+        // Dropped in batches, so that a full list is not moved at every arrival.
+        var kept = receivedKept[kind];
+        if (list.length > kept + Math.ceil(kept / 8))
+            list.splice(0, list.length - kept);
+    }
     window.kvViews = titles;
     window.kvCurrentView = "";
     window.CWebComm = null;
@@ -454,14 +465,14 @@
     window.emitHostResponse = function (message, sn) {
         message = String(message);
         sn = String(sn);
-        window.kvReceived.hostResponse.push({ message: message, sn: sn });
+        remember("hostResponse", { message: message, sn: sn });
         show(kv.tf("Host response %1", sn));
         dispatch("onHostResponse", [message, sn]);
         return true;
     };
     window.emitDevStatus = function (message) {
         message = String(message);
-        window.kvReceived.devStatus.push({ message: message });
+        remember("devStatus", { message: message });
         show(kv.t("Device status changed"));
         var list = null;
         try {
@@ -476,7 +487,7 @@
     window.emitDataCacheNotify = function (key, value) {
         key = String(key);
         value = String(value);
-        window.kvReceived.dataCache.push({ key: key, value: value });
+        remember("dataCache", { key: key, value: value });
         show(kv.tf("Notification %1", key));
         dispatch("onDataCache", [key, value]);
         return true;
@@ -485,7 +496,7 @@
         sn = String(sn);
         ack = String(ack);
         msg = String(msg);
-        window.kvReceived.serverResponse.push({ sn: sn, ack: ack, msg: msg });
+        remember("serverResponse", { sn: sn, ack: ack, msg: msg });
         show(kv.tf("Service answer %1 (%2)", sn, ack));
         dispatch("onServerResponse", [sn, ack, msg]);
         return true;

@@ -1,5 +1,6 @@
 #include "KvTestMain.h"
 #include "MyWebWidgets.h"
+#include "PageScript.h"
 #include "ServiceFixture.h"
 
 #include <QJsonDocument>
@@ -15,15 +16,11 @@ namespace {
 // Runs script in the page and returns its value; invalid on a time-out.
 QVariant evaluate(QWebEnginePage* page, const QString& script, int timeoutMs = 5000)
 {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
+    bool answered = false;
+    const QVariant value = KvTest::evaluate(page, script, timeoutMs, &answered);
+    if (!answered)
         qWarning("the page did not run the script within %d ms", timeoutMs);
-    return result;
+    return value;
 }
 
 // What the page's own request to an authenticated route answers.

@@ -183,7 +183,11 @@
                     save(guid, { x: f.x, y: f.y });
             });
             root.appendChild(kv.el("div", { className: "split" }, [state.side, state.holder]));
-            state.resize = new ResizeObserver(fit);
+            // Sized in the next frame: sizing the map inside the observer's own callback
+            // is reported by the browser as a loop error.
+            state.resize = new ResizeObserver(function () {
+                window.requestAnimationFrame(fit);
+            });
             state.resize.observe(state.holder);
             state.timer = setInterval(function () {
                 // Alarm colours fade after a while.

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class QWebEnginePage;
+
+namespace KvTest {
+
+// Runs script in the page's main world and returns its value. Waits at most timeoutMs in
+// an event loop of its own: the web engine needs the loop turning, and polling with
+// sleeps slows its messages down tenfold. An invalid value (and *answered false) when no
+// answer came in time or the page went away; an answer that comes later is dropped.
+QVariant evaluate(QWebEnginePage* page, const QString& script, int timeoutMs = 5000,
+                  bool* answered = nullptr);
+
+} // namespace KvTest
