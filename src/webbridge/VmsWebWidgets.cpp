@@ -147,14 +147,15 @@ void VmsWebWidgets::runPageScript(const QString& script)
     // The relay's notifications are for the local service's pages only.
     if (!WebOrigin::isServiceOrigin(m_pPage->url()))
         return;
-    // The result comes back from the page for the debug log only: without that log it
-    // is not asked for, which saves a message from the page for every notification.
-    if (!lcWebBridge().isDebugEnabled()) {
+    // The result comes back from the page for the debug log only: unless that log is
+    // asked for, it is not requested, which saves a message from every page for every
+    // notification and a line each.
+    if (!lcWebScript().isDebugEnabled()) {
         m_pPage->runJavaScript(script, QWebEngineScript::MainWorld);
         return;
     }
     m_pPage->runJavaScript(script, QWebEngineScript::MainWorld, [](const QVariant& result) {
-        qCDebug(lcWebBridge) << "page script result:" << result.toString();
+        qCDebug(lcWebScript) << "page script result:" << result.toString();
     });
 }
 

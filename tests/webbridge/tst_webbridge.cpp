@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -189,6 +190,8 @@ private slots:
     void textsArriveExactly();
     void notificationsReachEveryOpenPage();
     void pagesKeepOnlyTheLatestStatusMaps();
+    void scriptResultsAreLoggedOnlyWhenAskedFor_data();
+    void scriptResultsAreLoggedOnlyWhenAskedFor();
     void syncHostNotification_data();
     void syncHostNotification();
     void sizing_data();
@@ -309,6 +312,49 @@ void tst_WebBridge::pagesKeepOnlyTheLatestStatusMaps()
         kScriptMs);
     const int kept = receivedCount(m_shared->page(), "devStatus");
     QVERIFY2(kept >= 16 && kept < 20, qPrintable(QString::number(kept)));
+}
+
+namespace {
+
+QStringList g_scriptResultLines;
+
+void collectScriptResults(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && qstrcmp(context.category, "kv.webbridge.script") == 0)
+        g_scriptResultLines << message;
+}
+
+} // namespace
+
+void tst_WebBridge::scriptResultsAreLoggedOnlyWhenAskedFor_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("by default") << QString() << false;
+    QTest::newRow("asked for") << QStringLiteral("kv.webbridge.script.debug=true") << true;
+}
+
+// One line per notification and page is noise all day long: the page's result is only
+// asked for, and logged, when that log is wanted.
+void tst_WebBridge::scriptResultsAreLoggedOnlyWhenAskedFor()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, logged);
+    resetReceived();
+    QLoggingCategory::setFilterRules(rules);
+    g_scriptResultLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectScriptResults);
+    WebViewDataCenter::instance()->NotifyDataCache("vms.notify.bench", "{}");
+    const bool arrived =
+        QTest::qWaitFor([&] { return receivedCount(m_shared->page(), "dataCache") == 1; }, kScriptMs);
+    // The result travels back after the page has run the script.
+    if (logged)
+        (void)QTest::qWaitFor([] { return !g_scriptResultLines.isEmpty(); }, kScriptMs);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(arrived);
+    QCOMPARE(g_scriptResultLines,
+             logged ? QStringList{QStringLiteral("page script result: \"true\"")} : QStringList{});
 }
 
 void tst_WebBridge::syncHostNotification_data()
