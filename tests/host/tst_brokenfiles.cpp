@@ -3,6 +3,7 @@
 // waits at the login dialog, and the next login writes good files again. A "login.db"
 // that cannot be replaced (its folder is read-only) stays as it was.
 #include "AppdataPath.h"
+#include "ClientDriver.h"
 #include "ClientHost.h"
 #include "KvMainFrameUI.h"
 #include "KvTestMain.h"
@@ -38,8 +39,8 @@
 
 namespace {
 
-const QString kAdmin = QStringLiteral("admin");
-const QString kAdminPassword = QStringLiteral("Admin@123");
+using namespace ClientDriver;
+
 const QString kOperator = QStringLiteral("operator");
 const QString kOperatorPassword = QStringLiteral("Oper@1234");
 // How long the dialog must wait for the user before the test types: longer than the
@@ -74,53 +75,6 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The super administrator with security questions set, so that a login does not ask for
-// them.
-bool createAdministrator(ServiceFixture& service)
-{
-    if (!service.createSuperUser(kAdmin, kAdminPassword))
-        return false;
-    const QString token = service.login(kAdmin, kAdminPassword);
-    QJsonArray items;
-    for (int id = 1; id <= 3; ++id)
-        items.append(QJsonObject{{"id", id}, {"answer", QStringLiteral("answer %1").arg(id)}});
-    return !token.isEmpty() &&
-           service.post("/api/security", {{"items", items}}, token).value("code").toInt(-1) == 0;
-}
-
-KvMainFrameUI* shownMainWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<KvMainFrameUI*>(widget); window && window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
-
-QDialog* shownLoginDialog()
-{
-    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    return modal && modal->isVisible() && modal->inherits("LoginDlg") ? modal : nullptr;
-}
-
-QLineEdit* editShowing(QWidget* dialog, const QString& placeholder)
-{
-    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
-        if (edit->isVisibleTo(dialog) && edit->placeholderText() == placeholder)
-            return edit;
-    }
-    return nullptr;
-}
-
-QAbstractButton* buttonShowing(QWidget* dialog, const QString& text)
-{
-    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-        if (button->isVisibleTo(dialog) && button->isEnabled() && button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
-
 // Types a login with "Remember Password" on and "Auto Login" off, and presses "Login";
 // false when a widget is missing.
 bool submitRememberedLogin(QWidget* dialog, const QString& user, const QString& password)
@@ -139,61 +93,6 @@ bool submitRememberedLogin(QWidget* dialog, const QString& user, const QString& 
     login->click();
     return true;
 }
-
-// Runs the steps one after the other from the event loop that ClientHost runs, each
-// polled until it reports true; a watchdog closes whatever waits in time.
-class Script : public QObject
-{
-public:
-    using Step = std::function<bool()>;
-
-    Script(QList<Step> steps, int timeoutMs) : m_steps(std::move(steps))
-    {
-        connect(&m_poll, &QTimer::timeout, this, &Script::poll);
-        m_poll.start(50);
-        m_watchdog.setSingleShot(true);
-        connect(&m_watchdog, &QTimer::timeout, this, &Script::giveUp);
-        m_watchdog.start(timeoutMs);
-    }
-
-    int done() const { return m_done; }
-    bool timedOut() const { return m_timedOut; }
-
-private:
-    void poll()
-    {
-        if (m_busy || m_done >= m_steps.size())
-            return;
-        m_busy = true;
-        const bool ok = m_steps.at(m_done)();
-        m_busy = false;
-        if (ok)
-            ++m_done;
-    }
-
-    void giveUp()
-    {
-        m_timedOut = true;
-        m_poll.stop();
-        m_steps.clear();
-        auto* closer = new QTimer(this);
-        connect(closer, &QTimer::timeout, this, [] {
-            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                modal->reject();
-            if (QWidget* window = shownMainWindow())
-                window->hide();
-            QCoreApplication::exit(99);
-        });
-        closer->start(100);
-    }
-
-    QList<Step> m_steps;
-    QTimer m_poll;
-    QTimer m_watchdog;
-    int m_done = 0;
-    bool m_busy = false;
-    bool m_timedOut = false;
-};
 
 // Takes the file-permission overrides (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER)
 // out of the calling thread's effective set, so that mode bits bind root too, and puts

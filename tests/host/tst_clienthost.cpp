@@ -1,4 +1,5 @@
 #include "AppdataPath.h"
+#include "ClientDriver.h"
 #include "ClientHost.h"
 #include "KvMainFrameUI.h"
 #include "KvTestMain.h"
@@ -33,8 +34,8 @@
 
 namespace {
 
-const QString kAdmin = QStringLiteral("admin");
-const QString kAdminPassword = QStringLiteral("Admin@123");
+using namespace ClientDriver;
+
 // Percentages of the start-up stages 0, 3, 4, 5, 6 and 7.
 const QList<int> kStartUpPercents{10, 50, 65, 80, 90, 100};
 
@@ -44,48 +45,12 @@ int freePort()
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
-KvMainFrameUI* shownMainWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<KvMainFrameUI*>(widget); window && window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
-
 int mainWindowCount()
 {
     int count = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
         count += qobject_cast<KvMainFrameUI*>(widget) ? 1 : 0;
     return count;
-}
-
-// The login dialog, once it waits for the user.
-QDialog* shownLoginDialog()
-{
-    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    return modal && modal->isVisible() && modal->inherits("LoginDlg") ? modal : nullptr;
-}
-
-// The dialog's widgets as a user finds them: by what they show.
-QLineEdit* editShowing(QWidget* dialog, const QString& placeholder, int index = 0)
-{
-    int seen = 0;
-    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
-        if (edit->isVisibleTo(dialog) && edit->placeholderText() == placeholder && seen++ == index)
-            return edit;
-    }
-    return nullptr;
-}
-
-QAbstractButton* buttonShowing(QWidget* dialog, const QString& text)
-{
-    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-        if (button->isVisibleTo(dialog) && button->isEnabled() && button->text() == text)
-            return button;
-    }
-    return nullptr;
 }
 
 // Types the login into the dialog and presses "Login"; false when a widget is missing.
@@ -114,20 +79,6 @@ bool quitShownMainWindow(ModalAnswerer& answerer)
     answerer.pressWhenShown("yesBtn");
     QTimer::singleShot(0, window, &QWidget::close);
     return true;
-}
-
-// The super administrator with security questions set, so that a login does not ask for
-// them.
-bool createAdministrator(ServiceFixture& service)
-{
-    if (!service.createSuperUser(kAdmin, kAdminPassword))
-        return false;
-    const QString token = service.login(kAdmin, kAdminPassword);
-    QJsonArray items;
-    for (int id = 1; id <= 3; ++id)
-        items.append(QJsonObject{{"id", id}, {"answer", QStringLiteral("answer %1").arg(id)}});
-    return !token.isEmpty() &&
-           service.post("/api/security", {{"items", items}}, token).value("code").toInt(-1) == 0;
 }
 
 // The loading windows as the user saw them go: "wait" (the modal wait for the service)
@@ -164,61 +115,6 @@ protected:
 private:
     QStringList m_seen;
     QString m_shown;
-};
-
-// Runs the steps of a test one after the other from the event loop that ClientHost runs:
-// each step is polled until it reports true. A watchdog ends everything in time.
-class Script : public QObject
-{
-public:
-    using Step = std::function<bool()>;
-
-    explicit Script(QList<Step> steps, int timeoutMs) : m_steps(std::move(steps))
-    {
-        connect(&m_poll, &QTimer::timeout, this, &Script::poll);
-        m_poll.start(50);
-        m_watchdog.setSingleShot(true);
-        connect(&m_watchdog, &QTimer::timeout, this, &Script::giveUp);
-        m_watchdog.start(timeoutMs);
-    }
-
-    int done() const { return m_done; }
-    bool timedOut() const { return m_timedOut; }
-
-private:
-    void poll()
-    {
-        if (m_busy || m_done >= m_steps.size())
-            return;
-        // A step may run a nested event loop (a question box); the poll waits for it.
-        m_busy = true;
-        const bool ok = m_steps.at(m_done)();
-        m_busy = false;
-        if (ok)
-            ++m_done;
-    }
-
-    void giveUp()
-    {
-        m_timedOut = true;
-        m_poll.stop();
-        m_steps.clear();
-        // Closes whatever waits, so that ClientHost::run() returns.
-        QTimer* closer = new QTimer(this);
-        connect(closer, &QTimer::timeout, this, [] {
-            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                modal->reject();
-            QCoreApplication::exit(99);
-        });
-        closer->start(100);
-    }
-
-    QList<Step> m_steps;
-    QTimer m_poll;
-    QTimer m_watchdog;
-    int m_done = 0;
-    bool m_busy = false;
-    bool m_timedOut = false;
 };
 
 // Ends the service that the client started with its data folder below dataDir.
