@@ -1,7 +1,12 @@
 #include "BenchSession.h"
 
+#include "BenchPages.h"
 #include "HomePageUI.h"
+#include "KvWebPage.h"
+#include "MyWebEngineView.h"
+
 #include "LibWebCommMgr.h"
+#include <QPushButton>
 
 #include <cstdio>
 
@@ -52,4 +57,23 @@ HomePageUI* BenchSession::homePage()
 QString BenchSession::serviceUrl(const QString& path) const
 {
     return m_service->url(path).toString();
+}
+
+KvWebPage* BenchSession::openDevicePage()
+{
+    HomePageUI* home = homePage();
+    home->resize(1280, 800);
+    home->show();
+    home->entryButton(QStringLiteral("deviceManageBtn"))->click();
+    auto* page = qobject_cast<KvWebPage*>(home->findPage(KV::PAGE_DEVICE_MANAGE));
+    if (!page) {
+        std::fputs("the device page did not open\n", stderr);
+        return nullptr;
+    }
+    QWebEnginePage* engine = page->webWidgets().webView()->page();
+    if (page->webWidgets().isLoading() && !BenchPages::waitLoaded(engine, QUrl(), 20000)) {
+        std::fputs("the device page did not load\n", stderr);
+        return nullptr;
+    }
+    return page;
 }

@@ -7,6 +7,8 @@
 #include <memory>
 
 class HomePageUI;
+class KvWebPage;
+class QWebEnginePage;
 
 // What every exchange benchmark runs against: the local service in a thread of its own,
 // its super administrator logged in, and (on request) the home page that answers the
@@ -22,6 +24,9 @@ public:
     bool start();
     // The home page, made on first use; it connects itself to the relay.
     HomePageUI* homePage();
+    // The home page shown at 1280 x 800 with its device page opened through its entry and
+    // loaded; nullptr (with a message on standard error) when it did not open or load.
+    KvWebPage* openDevicePage();
 
     ServiceFixture& service() { return *m_service; }
     // http://127.0.0.1:<port><path>

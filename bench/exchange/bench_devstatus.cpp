@@ -132,20 +132,10 @@ int main(int argc, char** argv)
     BenchSession session;
     if (!session.start())
         return 1;
-    HomePageUI* home = session.homePage();
-    home->resize(1280, 800);
-    home->show();
-    home->entryButton(QStringLiteral("deviceManageBtn"))->click();
-    auto* devicePage = qobject_cast<KvWebPage*>(home->findPage(KV::PAGE_DEVICE_MANAGE));
-    if (!devicePage) {
-        std::fputs("the device page did not open\n", stderr);
+    KvWebPage* devicePage = session.openDevicePage();
+    if (!devicePage)
         return 1;
-    }
     QWebEnginePage* projectPage = devicePage->webWidgets().webView()->page();
-    if (devicePage->webWidgets().isLoading() && !BenchPages::waitLoaded(projectPage, QUrl(), 20000)) {
-        std::fputs("the device page did not load\n", stderr);
-        return 1;
-    }
     QWebEngineView bareView;
     bareView.resize(1280, 800);
     bareView.show();

@@ -135,20 +135,10 @@ int main(int argc, char** argv)
         return 1;
 
     // The project: the device page of the home page, asking the home page itself.
-    HomePageUI* home = session.homePage();
-    home->resize(1280, 800);
-    home->show();
-    home->entryButton(QStringLiteral("deviceManageBtn"))->click();
-    auto* page = qobject_cast<KvWebPage*>(home->findPage(KV::PAGE_DEVICE_MANAGE));
-    if (!page) {
-        std::fputs("the device page did not open\n", stderr);
+    KvWebPage* page = session.openDevicePage();
+    if (!page)
         return 1;
-    }
     QWebEnginePage* projectPage = page->webWidgets().webView()->page();
-    if (page->webWidgets().isLoading() && !BenchPages::waitLoaded(projectPage, QUrl(), 20000)) {
-        std::fputs("the device page did not load\n", stderr);
-        return 1;
-    }
 
     // The baseline: a bare view, channel and echo object.
     QWebEngineView bareView;
