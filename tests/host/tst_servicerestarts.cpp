@@ -6,6 +6,7 @@
 // threads nor memory of the links that went.
 #include "HomePageUI.h"
 #include "IPfClientSdk.h"
+#include "JsonReply.h"
 #include "KvLogic.h"
 #include "KvTestMain.h"
 #include "KvWebPage.h"
@@ -95,36 +96,20 @@ public:
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         if (!token.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        return waitForJson(m_nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        return KvTest::waitForJson(m_nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
     }
 
     QJsonObject get(const QString& path, const QString& token)
     {
         QNetworkRequest request(url(path));
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        return waitForJson(m_nam.get(request));
+        return KvTest::waitForJson(m_nam.get(request));
     }
 
 private:
     QUrl url(const QString& path) const
     {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
-    }
-
-    static QJsonObject waitForJson(QNetworkReply* reply)
-    {
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-        QJsonObject answer;
-        if (reply->isFinished())
-            answer = QJsonDocument::fromJson(reply->readAll()).object();
-        else
-            reply->abort();
-        reply->deleteLater();
-        return answer;
     }
 
     quint16 m_port;

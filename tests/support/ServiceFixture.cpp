@@ -1,5 +1,7 @@
 #include "ServiceFixture.h"
 
+#include "JsonReply.h"
+
 #include "KvServiceCore.h"
 
 #if __has_include("ParamsMgr.h")
@@ -15,29 +17,6 @@
 #include <QNetworkRequest>
 #include <QThread>
 #include <QTimer>
-
-namespace {
-
-QJsonObject waitForJson(QNetworkReply* reply, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    QJsonObject answer;
-    if (reply->isFinished())
-        answer = QJsonDocument::fromJson(reply->readAll()).object();
-    else
-        reply->abort();
-    reply->deleteLater();
-    return answer;
-}
-
-} // namespace
 
 ServiceFixture::ServiceFixture(bool startNow)
 {
@@ -141,7 +120,7 @@ QJsonObject ServiceFixture::get(const QString& path, const QString& token, int t
     QNetworkRequest request(url(path));
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    return waitForJson(nam.get(request), timeoutMs);
+    return KvTest::waitForJson(nam.get(request), timeoutMs);
 }
 
 QJsonObject ServiceFixture::post(const QString& path, const QJsonObject& body, const QString& token,
@@ -152,7 +131,8 @@ QJsonObject ServiceFixture::post(const QString& path, const QJsonObject& body, c
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    return waitForJson(nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)), timeoutMs);
+    return KvTest::waitForJson(nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)),
+                               timeoutMs);
 }
 
 bool ServiceFixture::createSuperUser(const QString& userName, const QString& password)
