@@ -4,7 +4,9 @@
 #include "ProcStats.h"
 
 #include <QProcess>
+
 #include <QStandardPaths>
+#include <csignal>
 
 #include <unistd.h>
 
@@ -97,7 +99,22 @@ void TestProcStats::childProcessIsFoundAndMeasured()
     const qint64 own = ProcStats::pssKb(self);
     QVERIFY(own > 0);
     QVERIFY(ProcStats::pssKb(pid) > 0);
-    QVERIFY(ProcStats::treePssKb(self) > ProcStats::treePssKb(self, {pid}));
+    // A tree whose root does not change while it is read: a shell waiting for its sleep.
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sh"));
+    if (!shell.isEmpty()) {
+        QProcess root;
+        root.start(shell, {QStringLiteral("-c"), QStringLiteral("%1 30 & wait").arg(sleep)});
+        QVERIFY(root.waitForStarted(5000));
+        QList<qint64> grandchildren;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !(grandchildren = ProcStats::descendantsOf(root.processId())).isEmpty(); }, 5000));
+        QVERIFY(ProcStats::treePssKb(root.processId()) >
+                ProcStats::treePssKb(root.processId(), {grandchildren.first()}));
+        for (qint64 grandchild : grandchildren)
+            ::kill(pid_t(grandchild), SIGKILL);
+        root.kill();
+        QVERIFY(root.waitForFinished(5000));
+    }
     QVERIFY(ProcStats::treeCpuTicks(self).contains(pid));
 
     child.kill();

@@ -307,8 +307,9 @@ void TestServiceRestarts::theClientOutlivesKilledServices()
              qPrintable(QStringLiteral("%1 -> %2 open files").arg(atSecond.files).arg(atLast.files)));
     // Eighteen restarts may not leave 15 MB behind: buffers or views kept per link would
     // pass it, the heap's own wobble (tens of kB) stays far below.
-    QVERIFY2(atLast.rssKb - atSecond.rssKb < 15 * 1024,
-             qPrintable(QStringLiteral("VmRSS %1 -> %2 kB").arg(atSecond.rssKb).arg(atLast.rssKb)));
+    if (!KvTest::kSanitizerBuild)
+        QVERIFY2(atLast.rssKb - atSecond.rssKb < 15 * 1024,
+                 qPrintable(QStringLiteral("VmRSS %1 -> %2 kB").arg(atSecond.rssKb).arg(atLast.rssKb)));
     QVERIFY(kvLibWebCommMgr()->isLoggedIn());
     kvLibWebCommMgr()->logout();
 }

@@ -5,6 +5,21 @@
 
 namespace KvTest {
 
+// Sanitizer builds run several times slower and hold freed memory in quarantine: bounds
+// on time are multiplied by kSlowdown there, and bounds on memory growth do not apply.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitizerBuild = true;
+#else
+inline constexpr bool kSanitizerBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizerBuild = false;
+#endif
+inline constexpr int kSlowdown = kSanitizerBuild ? 4 : 1;
+
 // Sets up the process for a test: offscreen platform, web engine without GPU (and
 // without its sandbox only when running as root), test-mode standard paths, a fixed
 // locale and time zone, and a private HOME below the build tree.

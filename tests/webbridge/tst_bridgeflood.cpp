@@ -33,7 +33,7 @@ constexpr int kLoadMs = 20000;
 constexpr int kScriptMs = 5000;
 constexpr int kBurst = 10000;
 constexpr int kTickMs = 10;
-constexpr qint64 kLongestGapMs = 250;
+constexpr qint64 kLongestGapMs = 250 * KvTest::kSlowdown;
 constexpr int kMegabyte = 1024 * 1024;
 
 const QString kAdmin = QStringLiteral("admin");
