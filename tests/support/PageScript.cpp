@@ -1,10 +1,12 @@
 #include "PageScript.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
 
+#include <algorithm>
 #include <memory>
 
 namespace KvTest {
@@ -39,6 +41,20 @@ QVariant evaluate(QWebEnginePage* page, const QString& script, int timeoutMs, bo
     if (answered)
         *answered = answer->done;
     return answer->done ? answer->value : QVariant();
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(std::min<qint64>(20, std::max<qint64>(1, deadline.remainingTime())), &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 } // namespace KvTest

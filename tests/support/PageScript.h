@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class QWebEnginePage;
 
 namespace KvTest {
@@ -13,5 +15,9 @@ namespace KvTest {
 // answer came in time or the page went away; an answer that comes later is dropped.
 QVariant evaluate(QWebEnginePage* page, const QString& script, int timeoutMs = 5000,
                   bool* answered = nullptr);
+
+// Turns the event loop (not polled with sleeps in between: the web engine's work arrives
+// as a stream of small tasks) until the condition holds; false when timeoutMs passed.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
 } // namespace KvTest

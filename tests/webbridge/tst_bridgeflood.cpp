@@ -39,25 +39,11 @@ constexpr int kMegabyte = 1024 * 1024;
 const QString kAdmin = QStringLiteral("admin");
 const QString kAdminPassword = QStringLiteral("Admin@123");
 
-// Turns the event loop (not polled with sleeps in between: the web engine's work arrives
-// as a stream of small tasks) until the condition holds or the time is up.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(std::min<qint64>(20, std::max<qint64>(1, deadline.remainingTime())), &loop,
-                           &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+using KvTest::waitUntil;
 
-// Keeps the bridge's debug lines (one per notification a page receives: 10,000 in the
-// burst) out of the test's output, which would drop everything after the first 2,000
-// lines. The lines are still made, as the client makes them.
+// Keeps the bridge's debug lines (a burst of 10,000 messages can make thousands) out of
+// the test's output, which would drop everything after the first 2,000 lines. The lines
+// are still made, as the client makes them.
 void quietBridgeDebug(QtMsgType type, const QMessageLogContext& context, const QString& message);
 QtMessageHandler g_previousHandler = nullptr;
 

@@ -81,21 +81,7 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
 };
 
-// Turns the event loop (not polled with sleeps in between: the web engine's work arrives
-// as a stream of small tasks) until the condition holds or the time is up.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(std::min<qint64>(20, std::max<qint64>(1, deadline.remainingTime())), &loop,
-                           &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+using KvTest::waitUntil;
 
 // The script's value; "<no answer>" when none came in time. The answer may still come
 // later, so it lands in shared state rather than in this frame.
