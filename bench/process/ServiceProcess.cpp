@@ -1,5 +1,7 @@
 #include "ServiceProcess.h"
 
+#include "JsonReply.h"
+
 #include "BenchEnvironment.h"
 
 #include <QDeadlineTimer>
@@ -72,22 +74,8 @@ QJsonObject ServiceProcess::post(const QString& path, const QJsonObject& body, c
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    QNetworkReply* reply = nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    QJsonObject answer;
-    if (reply->isFinished())
-        answer = QJsonDocument::fromJson(reply->readAll()).object();
-    else
-        reply->abort();
-    delete reply;
-    return answer;
+    return KvTest::waitForJson(nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)),
+                               timeoutMs);
 }
 
 QString ServiceProcess::login(const QString& userName, const QString& password)
