@@ -157,9 +157,11 @@
         // The map keeps its proportions inside whatever room the view has.
         if (!state)
             return;
-        var room = state.holder.getBoundingClientRect();
+        // The holder's content box: its size less its padding (and any scroll bar).
+        var style = window.getComputedStyle(state.holder);
         var ratio = state.ratio;
-        var w = Math.max(0, room.width - 2), h = Math.max(0, room.height - 2);
+        var w = Math.max(0, state.holder.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight));
+        var h = Math.max(0, state.holder.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom));
         if (w / ratio > h)
             w = h * ratio;
         state.map.style.width = Math.floor(w) + "px";
