@@ -1,5 +1,7 @@
 #include "BenchPages.h"
 
+#include "PageScript.h"
+
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -10,33 +12,6 @@
 #include <vector>
 
 namespace BenchPages {
-
-QVariant evaluate(QWebEnginePage* page, const QString& script, int timeoutMs, bool* ok)
-{
-    // Shared with the callback, which may come after a time-out has left this function.
-    struct Outcome
-    {
-        QVariant value;
-        bool done = false;
-        QEventLoop* loop = nullptr;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    QEventLoop loop;
-    outcome->loop = &loop;
-    page->runJavaScript(script, [outcome](const QVariant& value) {
-        outcome->value = value;
-        outcome->done = true;
-        if (outcome->loop)
-            outcome->loop->quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!outcome->done)
-        loop.exec();
-    outcome->loop = nullptr;
-    if (ok)
-        *ok = outcome->done;
-    return outcome->done ? outcome->value : QVariant();
-}
 
 bool waitForPages(const QList<QWebEnginePage*>& pages, const QString& script,
                   const std::function<bool(const QVariant&)>& done, int timeoutMs, int pollMs)
@@ -149,7 +124,7 @@ double pageClockOffsetMs(QWebEnginePage* page)
         const double before = epochMs();
         bool ok = false;
         const double pageTime =
-            evaluate(page, QStringLiteral("performance.timeOrigin + performance.now()"), 2000, &ok)
+            KvTest::evaluate(page, QStringLiteral("performance.timeOrigin + performance.now()"), 2000, &ok)
                 .toDouble();
         const double after = epochMs();
         if (!ok)

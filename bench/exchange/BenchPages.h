@@ -14,9 +14,6 @@ class QWebEngineView;
 // (the web engine needs the loop running, not polled with sleeps) and has a bound.
 namespace BenchPages {
 
-// The value of script in page; ok false (and an invalid value) after timeoutMs.
-QVariant evaluate(QWebEnginePage* page, const QString& script, int timeoutMs = 5000, bool* ok = nullptr);
-
 // Evaluates script in every page, again every pollMs in a page whose value done()
 // refuses, until each page's value was accepted once. False after timeoutMs.
 bool waitForPages(const QList<QWebEnginePage*>& pages, const QString& script,

@@ -14,6 +14,7 @@
 #include "KvTypes.h"
 #include "KvWebPage.h"
 #include "MyWebEngineView.h"
+#include "PageScript.h"
 #include "RelayText.h"
 #include "WebViewDataCenter.h"
 
@@ -109,8 +110,7 @@ double markTime(QWebEnginePage* page, int index, double offsetMs)
     if (!BenchPages::waitForPages(
             {page}, count, [index](const QVariant& v) { return v.toInt() > index; }, 20000, 1))
         return -1;
-    return BenchPages::evaluate(page, QStringLiteral("window.__kvMarks[%1]").arg(index)).toDouble() -
-           offsetMs;
+    return KvTest::evaluate(page, QStringLiteral("window.__kvMarks[%1]").arg(index)).toDouble() - offsetMs;
 }
 
 struct Times
@@ -153,7 +153,7 @@ int main(int argc, char** argv)
         return 1;
     }
     BenchPages::settle(1500); // the page's own first requests
-    if (!BenchPages::evaluate(projectPage, QString::fromLatin1(kMarkProject).arg(kMarkedLength)).toBool()) {
+    if (!KvTest::evaluate(projectPage, QString::fromLatin1(kMarkProject).arg(kMarkedLength)).toBool()) {
         std::fputs("the device page's handler could not be watched\n", stderr);
         return 1;
     }

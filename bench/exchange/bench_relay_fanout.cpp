@@ -14,6 +14,7 @@
 #include "KvTestMain.h"
 #include "KvWebPage.h"
 #include "MyWebEngineView.h"
+#include "PageScript.h"
 #include "WebScript.h"
 #include "WebViewDataCenter.h"
 
@@ -119,8 +120,8 @@ double deliver(Side& side, int count, const char* who)
     side.delivered = target;
     const QString expected = QString::fromStdString(valueOf(target - 1));
     for (QWebEnginePage* page : side.pages) {
-        if (BenchPages::evaluate(page, side.countScript).toInt() != target ||
-            BenchPages::evaluate(page, side.lastScript).toString() != expected) {
+        if (KvTest::evaluate(page, side.countScript).toInt() != target ||
+            KvTest::evaluate(page, side.lastScript).toString() != expected) {
             std::fprintf(stderr, "%s: a page has a wrong count or a wrong last value\n", who);
             return -1;
         }

@@ -15,6 +15,7 @@
 #include "KvTypes.h"
 #include "KvWebPage.h"
 #include "MyWebEngineView.h"
+#include "PageScript.h"
 #include "WebViewDataCenter.h"
 
 #include <QElapsedTimer>
@@ -73,7 +74,7 @@ QString loopScript(int warmUp, int count, const QString& call, const QString& ac
 std::vector<double> runLoop(QWebEnginePage* page, const QString& script, int count, const char* who)
 {
     std::vector<double> samples;
-    if (!BenchPages::evaluate(page, script).toBool()) {
+    if (!KvTest::evaluate(page, script).toBool()) {
         std::fprintf(stderr, "%s: the page did not start the calls\n", who);
         return samples;
     }
@@ -84,8 +85,8 @@ std::vector<double> runLoop(QWebEnginePage* page, const QString& script, int cou
         std::fprintf(stderr, "%s: the calls did not finish in time\n", who);
         return samples;
     }
-    const int bad = BenchPages::evaluate(page, QStringLiteral("window.__kvBench.bad")).toInt();
-    const QVariantList list = BenchPages::evaluate(page, QStringLiteral("window.__kvBench.samples")).toList();
+    const int bad = KvTest::evaluate(page, QStringLiteral("window.__kvBench.bad")).toInt();
+    const QVariantList list = KvTest::evaluate(page, QStringLiteral("window.__kvBench.samples")).toList();
     if (bad != 0 || list.size() != count) {
         std::fprintf(stderr, "%s: %d wrong answers, %d of %d samples\n", who, bad, int(list.size()), count);
         return samples;

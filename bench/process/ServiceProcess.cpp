@@ -6,14 +6,8 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTimer>
 
 ServiceProcess::~ServiceProcess()
 {
@@ -69,13 +63,7 @@ QUrl ServiceProcess::url(const QString& path) const
 QJsonObject ServiceProcess::post(const QString& path, const QJsonObject& body, const QString& token,
                                  int timeoutMs)
 {
-    QNetworkAccessManager nam;
-    QNetworkRequest request(url(path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    return KvTest::waitForJson(nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)),
-                               timeoutMs);
+    return KvTest::postJson(url(path), body, token, timeoutMs);
 }
 
 QString ServiceProcess::login(const QString& userName, const QString& password)

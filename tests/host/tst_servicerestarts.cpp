@@ -17,20 +17,15 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -92,19 +87,10 @@ public:
 
     QJsonObject post(const QString& path, const QJsonObject& body, const QString& token = {})
     {
-        QNetworkRequest request(url(path));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        if (!token.isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        return KvTest::waitForJson(m_nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        return KvTest::postJson(url(path), body, token);
     }
 
-    QJsonObject get(const QString& path, const QString& token)
-    {
-        QNetworkRequest request(url(path));
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        return KvTest::waitForJson(m_nam.get(request));
-    }
+    QJsonObject get(const QString& path, const QString& token) { return KvTest::getJson(url(path), token); }
 
 private:
     QUrl url(const QString& path) const
@@ -116,7 +102,6 @@ private:
     QString m_dataDir;
     QProcess m_process;
     // One manager for the whole run, so that its own threads do not count as growth.
-    QNetworkAccessManager m_nam;
 };
 
 // Runs script in the page and returns its value; invalid on a time-out.

@@ -2,10 +2,24 @@
 
 #include <QEventLoop>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTimer>
 
 namespace KvTest {
+
+namespace {
+
+QNetworkRequest requestWithToken(const QUrl& url, const QString& token)
+{
+    QNetworkRequest request(url);
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    return request;
+}
+
+} // namespace
 
 QJsonObject waitForJson(QNetworkReply* reply, int timeoutMs)
 {
@@ -24,6 +38,20 @@ QJsonObject waitForJson(QNetworkReply* reply, int timeoutMs)
         reply->abort();
     reply->deleteLater();
     return answer;
+}
+
+QJsonObject getJson(const QUrl& url, const QString& token, int timeoutMs)
+{
+    QNetworkAccessManager nam;
+    return waitForJson(nam.get(requestWithToken(url, token)), timeoutMs);
+}
+
+QJsonObject postJson(const QUrl& url, const QJsonObject& body, const QString& token, int timeoutMs)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request = requestWithToken(url, token);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    return waitForJson(nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)), timeoutMs);
 }
 
 } // namespace KvTest

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 
 class QNetworkReply;
+class QString;
+class QUrl;
 
 namespace KvTest {
 
@@ -10,5 +12,10 @@ namespace KvTest {
 // {} on a time-out (the request is aborted) or an answer that is no JSON object. The
 // reply is deleted later.
 QJsonObject waitForJson(QNetworkReply* reply, int timeoutMs = 5000);
+
+// A request to the local service with the session token (when given) as its bearer, each
+// over an access manager of its own; the answer as waitForJson gives it.
+QJsonObject getJson(const QUrl& url, const QString& token, int timeoutMs = 5000);
+QJsonObject postJson(const QUrl& url, const QJsonObject& body, const QString& token, int timeoutMs = 5000);
 
 } // namespace KvTest

@@ -9,14 +9,8 @@
 #define KV_FIXTURE_HAS_PARAMS 1
 #endif
 
-#include <QEventLoop>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QThread>
-#include <QTimer>
 
 ServiceFixture::ServiceFixture(bool startNow)
 {
@@ -116,23 +110,13 @@ QJsonObject ServiceFixture::control(const QString& path, const QJsonObject& body
 
 QJsonObject ServiceFixture::get(const QString& path, const QString& token, int timeoutMs)
 {
-    QNetworkAccessManager nam;
-    QNetworkRequest request(url(path));
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    return KvTest::waitForJson(nam.get(request), timeoutMs);
+    return KvTest::getJson(url(path), token, timeoutMs);
 }
 
 QJsonObject ServiceFixture::post(const QString& path, const QJsonObject& body, const QString& token,
                                  int timeoutMs)
 {
-    QNetworkAccessManager nam;
-    QNetworkRequest request(url(path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    return KvTest::waitForJson(nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)),
-                               timeoutMs);
+    return KvTest::postJson(url(path), body, token, timeoutMs);
 }
 
 bool ServiceFixture::createSuperUser(const QString& userName, const QString& password)
