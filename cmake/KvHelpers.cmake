@@ -1,16 +1,17 @@
-# kv_add_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...> [TIMEOUT <s>])
+# kv_add_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...> [TIMEOUT <s>]
+#             [ARGS <arguments...>])
 #
 # One Qt Test executable, registered with CTest. Every test runs headless on the
 # offscreen platform, with its own temporary HOME so that nothing touches a real user's
 # files, and with a time-out so that no test can hang the suite.
 function(kv_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE KvTestSupport Qt6::Test ${ARG_LIBS})
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
     set(env
         "QT_QPA_PLATFORM=offscreen"
         "QT_QUICK_BACKEND=software"

@@ -3,10 +3,79 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QLocale>
+#include <QMutex>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <unistd.h>
+
+namespace {
+
+// A message from another thread, held until the GUI thread passes it to the test log.
+struct HeldMessage
+{
+    QtMsgType type;
+    QByteArray file;
+    int line;
+    QByteArray function;
+    QByteArray category;
+    QString text;
+};
+
+QtMessageHandler g_testLog = nullptr;
+Qt::HANDLE g_guiThread = nullptr;
+QMutex g_heldMutex;
+QList<HeldMessage> g_held;
+bool g_passOnQueued = false;
+
+const char* orNull(const QByteArray& text)
+{
+    return text.isNull() ? nullptr : text.constData();
+}
+
+void passOnHeldMessages()
+{
+    QList<HeldMessage> batch;
+    {
+        const QMutexLocker lock(&g_heldMutex);
+        batch.swap(g_held);
+        g_passOnQueued = false;
+    }
+    if (!g_testLog)
+        return;
+    for (const HeldMessage& held : batch) {
+        const QMessageLogContext context(orNull(held.file), held.line, orNull(held.function),
+                                         orNull(held.category));
+        g_testLog(held.type, context, held.text);
+    }
+}
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    const QMutexLocker lock(&g_heldMutex);
+    g_held.append({type, QByteArray(context.file), context.line, QByteArray(context.function),
+                   QByteArray(context.category), text});
+    if (!g_passOnQueued) {
+        g_passOnQueued = true;
+        QMetaObject::invokeMethod(qApp, &passOnHeldMessages, Qt::QueuedConnection);
+    }
+}
+
+void guiThreadMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    // A fatal message ends the process, so it is written at once from any thread.
+    if (type != QtFatalMsg && QThread::currentThreadId() != g_guiThread) {
+        holdMessage(type, context, text);
+        return;
+    }
+    if (type != QtFatalMsg)
+        passOnHeldMessages();
+    g_testLog(type, context, text);
+}
+
+} // namespace
 
 namespace KvTest {
 
@@ -41,6 +110,19 @@ void prepareApplication(QApplication& app)
 {
     app.setOrganizationName(QStringLiteral("KvTest"));
     app.setApplicationName(QStringLiteral("kvtest"));
+}
+
+int runTests(QObject* testObject, int argc, char** argv)
+{
+    QTest::qInit(testObject, argc, argv);
+    g_guiThread = QThread::currentThreadId();
+    g_testLog = qInstallMessageHandler(&guiThreadMessages);
+    const int result = QTest::qRun();
+    qInstallMessageHandler(g_testLog);
+    passOnHeldMessages();
+    QTest::qCleanup();
+    g_testLog = nullptr;
+    return result;
 }
 
 } // namespace KvTest

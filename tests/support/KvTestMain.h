@@ -28,6 +28,12 @@ void prepareEnvironment();
 // Called once the application object exists.
 void prepareApplication(QApplication& app);
 
+// Runs the test object like QTest::qExec. Messages written by other threads reach the
+// test log through the GUI thread: the test library's logger reads the current test
+// function and data row without a lock, and reading them while the GUI thread moves on
+// to the next one crashes.
+int runTests(QObject* testObject, int argc, char** argv);
+
 } // namespace KvTest
 
 // Like QTEST_MAIN, with the environment of prepareEnvironment().
@@ -39,5 +45,5 @@ void prepareApplication(QApplication& app);
         KvTest::prepareApplication(app);                                                                     \
         TestObject tc;                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                                \
+        return KvTest::runTests(&tc, argc, argv);                                                            \
     }
