@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -64,6 +65,11 @@ PlayVideoDialog::PlayVideoDialog(QWidget* parent) : QWidget(parent)
     m_pNoticeLabel->setStyleSheet(QString::fromLatin1(kNoticeSheet).arg(SkinMgr::secondLevelTextColor()));
     m_pNoticeLabel->hide();
 
+    m_pLoadTimer = new QTimer(this);
+    m_pLoadTimer->setSingleShot(true);
+    m_pLoadTimer->setInterval(kLoadTimeoutMs);
+    connect(m_pLoadTimer, &QTimer::timeout, this, &PlayVideoDialog::onLoadTimedOut);
+
     buildLayout();
     connectPlayer();
 }
@@ -77,6 +83,7 @@ void PlayVideoDialog::playVideo(const QString& file)
     // A backend may reject the file while taking it as the source.
     if (m_bUnplayable)
         return;
+    m_pLoadTimer->start();
     m_pPlayer->play();
     setPauseImage();
 }
@@ -142,6 +149,8 @@ void PlayVideoDialog::onPositionChanged(qint64 position)
 
 void PlayVideoDialog::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 {
+    if (status != QMediaPlayer::NoMedia && status != QMediaPlayer::LoadingMedia)
+        m_pLoadTimer->stop();
     if (status == QMediaPlayer::EndOfMedia) {
         m_pPlayer->stop();
         setPlayImage();
@@ -150,8 +159,15 @@ void PlayVideoDialog::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
     }
 }
 
+void PlayVideoDialog::onLoadTimedOut()
+{
+    qCDebug(lcDialogs) << "video not loaded after" << kLoadTimeoutMs << "ms:" << m_pPlayer->source();
+    showNotice();
+}
+
 void PlayVideoDialog::showNotice()
 {
+    m_pLoadTimer->stop();
     m_bUnplayable = true;
     m_pPlayer->stop();
     m_pVideoWidget->hide();

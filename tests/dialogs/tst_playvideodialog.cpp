@@ -4,10 +4,12 @@
 #include <QAudioBuffer>
 #include <QAudioDecoder>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -16,9 +18,15 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kWaitMs = 5000;
+// An unplayable file is reported by the decoder, or at the latest by the load time-out.
+constexpr int kNoticeWaitMs = PlayVideoDialog::kLoadTimeoutMs + kWaitMs;
 constexpr qint64 kDemoDurationMs = 4000;
 
 // The sample media written at build time next to the executables.
@@ -76,6 +84,7 @@ private slots:
     void endStopsWithThePlayImageAndPlaysAgainFromTheStart();
     void unplayableFileShowsANotice_data();
     void unplayableFileShowsANotice();
+    void fileThatNeverLoadsShowsANotice();
     void twoWindowsPlayIndependently();
 };
 
@@ -199,7 +208,7 @@ void TestPlayVideoDialog::unplayableFileShowsANotice()
     dlg.show();
     dlg.playVideo(path);
     auto* notice = dlg.findChild<QLabel*>(QString::fromLatin1(PlayVideoDialog::kNoticeName));
-    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), kNoticeWaitMs);
     QVERIFY(!notice->text().isEmpty());
     QVERIFY(!dlg.findChild<QVideoWidget*>()->isVisible());
     QVERIFY(dlg.isVisible());
@@ -208,6 +217,34 @@ void TestPlayVideoDialog::unplayableFileShowsANotice()
     playPauseOf(dlg)->click();
     QVERIFY(playerOf(dlg)->playbackState() != QMediaPlayer::PlayingState);
     QVERIFY(notice->isVisible());
+}
+
+// A source that never delivers a byte (a pipe whose writer stays silent) keeps the
+// decoder waiting without an error; the window says so once the load time-out passes.
+void TestPlayVideoDialog::fileThatNeverLoadsShowsANotice()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("silent.avi"));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    // Held open for writing, so that the player's open succeeds and its reads wait.
+    const int writer = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    QVERIFY(writer >= 0);
+
+    PlayVideoDialog dlg;
+    // Closed before the window goes, also when a check fails: the player's reader then
+    // sees the end of the pipe instead of waiting for ever.
+    const auto closeWriter = qScopeGuard([writer] { ::close(writer); });
+    QElapsedTimer shown;
+    shown.start();
+    dlg.show();
+    dlg.playVideo(path);
+    QVERIFY2(shown.elapsed() < kWaitMs, "taking the source must not block the window");
+    auto* notice = dlg.findChild<QLabel*>(QString::fromLatin1(PlayVideoDialog::kNoticeName));
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), kNoticeWaitMs);
+    QVERIFY(shown.elapsed() >= PlayVideoDialog::kLoadTimeoutMs - 100);
+    QVERIFY(!dlg.findChild<QVideoWidget*>()->isVisible());
+    QVERIFY(playerOf(dlg)->playbackState() != QMediaPlayer::PlayingState);
 }
 
 void TestPlayVideoDialog::twoWindowsPlayIndependently()
