@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,9 +65,23 @@ QVariant run(QWebEnginePage* page, const QString& script)
     return answered ? value : QVariant(QStringLiteral("<no answer>"));
 }
 
+// How long the calling thread has waited, runnable, for a processor since it started
+// (Linux's run-queue time, in nanoseconds); 0 where the kernel does not tell.
+qint64 runQueueWaitNs()
+{
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stats.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? fields.at(1).toLongLong() : 0;
+}
+
 // The longest time the GUI thread went without running a 10 ms timer. A gap during which
 // a page's synchronous call reached the host is counted apart: such a call blocks the
-// GUI thread on purpose, for at most its time-out.
+// GUI thread on purpose, for at most its time-out. The time the thread spent ready to run
+// while other processes had the machine's processors is the machine's, not the client's:
+// it is taken off each gap and shown apart, so that a busy test machine does not count
+// as a frozen client.
 class GapMeter : public QObject
 {
 public:
@@ -74,6 +89,7 @@ public:
     {
         m_clock.start();
         m_last = m_clock.nsecsElapsed();
+        m_lastWait = runQueueWaitNs();
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(kTickMs);
         connect(&m_timer, &QTimer::timeout, this, &GapMeter::tick);
@@ -90,13 +106,18 @@ public:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
-        const qint64 gap = (now - m_last) / 1000000;
-        if (m_inSyncCall)
-            m_longestWithSyncCall = std::max(m_longestWithSyncCall, gap);
-        else
-            m_longest = std::max(m_longest, gap);
+        const qint64 wait = runQueueWaitNs();
+        const qint64 waitedMs = (wait - m_lastWait) / 1000000;
+        const qint64 gap = (now - m_last) / 1000000 - waitedMs;
+        qint64& longest = m_inSyncCall ? m_longestWithSyncCall : m_longest;
+        if (gap > longest) {
+            longest = gap;
+            if (!m_inSyncCall)
+                m_longestWaitedMs = waitedMs;
+        }
         m_inSyncCall = false;
         m_last = now;
+        m_lastWait = wait;
     }
     // Ends the measurement, before the test checks what arrived.
     void stop() { m_timer.stop(); }
@@ -104,8 +125,10 @@ public:
     qint64 longestWithSyncCallMs() const { return m_longestWithSyncCall; }
     QString report() const
     {
-        return QStringLiteral("longest gap %1 ms, with a synchronous call %2 ms")
+        return QStringLiteral(
+                   "longest gap %1 ms (and %2 ms waiting for a processor), with a synchronous call %3 ms")
             .arg(m_longest)
+            .arg(m_longestWaitedMs)
             .arg(m_longestWithSyncCall);
     }
 
@@ -113,7 +136,9 @@ private:
     QElapsedTimer m_clock;
     QTimer m_timer;
     qint64 m_last = 0;
+    qint64 m_lastWait = 0;
     qint64 m_longest = 0;
+    qint64 m_longestWaitedMs = 0;
     qint64 m_longestWithSyncCall = 0;
     bool m_inSyncCall = false;
 };
