@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Two readings of /proc/stat, before and after the first NUL.
     const qsizetype cut = bytes.indexOf('\0');
     const std::optional<CpuTimes> before = cpuTimesFromProcStat(cut < 0 ? bytes : bytes.left(cut));
-    const std::optional<CpuTimes> after = cpuTimesFromProcStat(cut < 0 ? bytes : bytes.mid(cut + 1));
+    const std::optional<CpuTimes> after = cpuTimesFromProcStat(bytes.mid(cut + 1));
     if (before && after) {
         if (const std::optional<int> load = cpuLoadBetween(*before, *after))
             FuzzSupport::check(*load >= 0 && *load <= 100, "processor load within 0..100");

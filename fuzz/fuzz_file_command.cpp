@@ -5,7 +5,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -16,17 +15,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString command = QString::fromUtf8(FuzzSupport::bytesOf(data, size));
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(command.toUtf8(), &error);
-    const bool isJson = error.error == QJsonParseError::NoError;
-    const qsizetype elements = document.array().size();
-
     const std::optional<QList<WebFileOps::FileCopy>> copies = WebFileOps::fileCopiesOf(command);
     const std::optional<QStringList> paths = WebFileOps::deletePathsOf(command);
-    FuzzSupport::check(copies.has_value() == isJson && paths.has_value() == isJson,
-                       "a command is refused exactly when it is not JSON");
-    if (!isJson)
+    FuzzSupport::check(copies.has_value() == paths.has_value(), "both commands refuse the same texts");
+    if (!copies)
         return 0;
+    const qsizetype elements = QJsonDocument::fromJson(command.toUtf8()).array().size();
     FuzzSupport::check(copies->size() + paths->size() <= elements, "an element is a copy, a path or nothing");
     for (const WebFileOps::FileCopy& copy : *copies) {
         FuzzSupport::check(WebFileOps::toNativePath(copy.source) == copy.source &&

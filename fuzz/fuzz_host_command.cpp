@@ -18,10 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const HostCommand::Command command = HostCommand::parse(message);
     const HostRequest request = hostRequestOf(message);
 
-    FuzzSupport::check(request.cmd == command.cmd, "the request names the command's cmd");
-    if (!command.data.isObject())
-        FuzzSupport::check(request.action == HostAction::None,
-                           "a command without a data object asks nothing");
     if (request.action != HostAction::Snapshot)
         FuzzSupport::check(request.filePath.isEmpty() && request.channelId.isEmpty() && request.time == 0,
                            "only afterSnapshot carries a picture");

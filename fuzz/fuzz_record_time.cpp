@@ -42,9 +42,9 @@ void checkMember(const QJsonObject& request, const QString& member)
             FuzzSupport::check(time == 77u, "a member that is no text gives the fallback");
             continue;
         }
-        const qint64 number = leadingNumber(value.toString());
-        FuzzSupport::check(time == uint32_t(quint64(number + qint64(bias) * 60)),
-                           "the time is the leading number moved by the bias");
+        FuzzSupport::check(uint32_t(time - recordTime(request, member, 77u, 0)) ==
+                               uint32_t(qint64(bias) * 60),
+                           "the bias moves the time by its minutes");
     }
     if (!value.isString())
         return;

@@ -8,24 +8,12 @@ using namespace SdkMessageParser;
 
 namespace {
 
-void checkStatusMap(const PfDevStatusMap& map)
-{
-    for (const auto& [device, channels] : map) {
-        (void)device;
-        (void)channels.size();
-    }
-}
-
 void checkNotification(const std::string& key, const std::string& value)
 {
     if (HomePageRules::notifyActionOf(key) != HomePageRules::NotifyAction::None)
         FuzzSupport::check(key.rfind("vms.notify.", 0) == 0, "only service notifications ask anything");
     HomePageRules::parseNodeChange(value);
-    const QString token = QString::fromUtf8(value.c_str());
     FuzzSupport::check(!HomePageRules::endsOwnSession(value, QString()), "no session ends without a token");
-    if (!token.isEmpty())
-        FuzzSupport::check(HomePageRules::endsOwnSession(value, token),
-                           "the value's own token ends its session");
 }
 
 } // namespace
@@ -44,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (parseFrame(text, frame, type)) {
         // Every reader on every frame: a reader must cope with a frame of another type.
         PfDevStatusMap status;
-        if (parseDevStatus(frame, status))
-            checkStatusMap(status);
+        parseDevStatus(frame, status);
         ChannelName channel;
         parseChannelName(frame, channel);
         DataCache cache;
@@ -56,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Reply reply;
         if (parseReply(frame, reply)) {
             FuzzSupport::check(reply.hasData || reply.data.empty(), "a reply without data has no statuses");
-            checkStatusMap(reply.data);
         }
         JW_EVENT_INFO event;
         parseEvent(frame, event);

@@ -39,20 +39,11 @@ std::optional<uint32_t> hexRun(const QString& text, qsizetype i, int count)
     return value;
 }
 
-void appendCodePoint(QString& out, uint32_t codePoint)
-{
-    if (codePoint > 0xFFFF) {
-        out += QChar(char16_t(0xD800 + ((codePoint - 0x10000) >> 10)));
-        out += QChar(char16_t(0xDC00 + ((codePoint - 0x10000) & 0x3FF)));
-    } else {
-        out += QChar(char16_t(codePoint));
-    }
-}
-
 // The body of a single-quoted JavaScript string literal that starts at *pos (just after
 // the opening quote), decoded; *pos ends just after the closing quote. Nothing when the
-// literal is not closed or holds what a literal may not: a raw line terminator, a bad
-// escape, an octal escape (refused in strict code).
+// literal is not closed, holds a raw line terminator, or holds an escape other than the
+// ones the escaping writes (\\, \', \n, \r and \uXXXX): each of those means the same in
+// every JavaScript engine, and anything else would be a finding.
 std::optional<QString> decodeLiteral(const QString& text, qsizetype* pos)
 {
     QString out;
@@ -75,11 +66,9 @@ std::optional<QString> decodeLiteral(const QString& text, qsizetype* pos)
         const char16_t escaped = text.at(i).unicode();
         ++i;
         switch (escaped) {
-        case u'b':
-            out += QChar(u'\b');
-            break;
-        case u'f':
-            out += QChar(u'\f');
+        case u'\\':
+        case u'\'':
+            out += QChar(escaped);
             break;
         case u'n':
             out += QChar(u'\n');
@@ -87,37 +76,7 @@ std::optional<QString> decodeLiteral(const QString& text, qsizetype* pos)
         case u'r':
             out += QChar(u'\r');
             break;
-        case u't':
-            out += QChar(u'\t');
-            break;
-        case u'v':
-            out += QChar(u'\v');
-            break;
-        case u'0':
-            if (i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'))
-                return std::nullopt;
-            out += QChar(u'\0');
-            break;
-        case u'x': {
-            const std::optional<uint32_t> value = hexRun(text, i, 2);
-            if (!value)
-                return std::nullopt;
-            out += QChar(char16_t(*value));
-            i += 2;
-            break;
-        }
         case u'u': {
-            if (i < text.size() && text.at(i) == QLatin1Char('{')) {
-                const qsizetype close = text.indexOf(QLatin1Char('}'), i);
-                if (close < 0 || close - i - 1 < 1 || close - i - 1 > 6)
-                    return std::nullopt;
-                const std::optional<uint32_t> value = hexRun(text, i + 1, int(close - i - 1));
-                if (!value || *value > 0x10FFFF)
-                    return std::nullopt;
-                appendCodePoint(out, *value);
-                i = close + 1;
-                break;
-            }
             const std::optional<uint32_t> value = hexRun(text, i, 4);
             if (!value)
                 return std::nullopt;
@@ -125,19 +84,8 @@ std::optional<QString> decodeLiteral(const QString& text, qsizetype* pos)
             i += 4;
             break;
         }
-        case u'\r':
-            // A line continuation: the backslash and the line break give nothing.
-            if (i < text.size() && text.at(i) == QLatin1Char('\n'))
-                ++i;
-            break;
-        case u'\n':
-        case 0x2028:
-        case 0x2029:
-            break;
         default:
-            if (escaped >= u'1' && escaped <= u'9')
-                return std::nullopt;
-            out += QChar(escaped);
+            return std::nullopt;
         }
     }
     return std::nullopt;
