@@ -1,10 +1,14 @@
 #include "ClientDriver.h"
 
+#include "AppdataPath.h"
 #include "KvMainFrameUI.h"
+#include "ModalAnswerer.h"
+#include "ParamsMgr.h"
 #include "ServiceFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -56,6 +60,44 @@ QAbstractButton* buttonShowing(QWidget* dialog, const QString& text)
             return button;
     }
     return nullptr;
+}
+
+bool submitLogin(QWidget* dialog, const QString& user, const QString& password, bool autoLogin,
+                 RememberPassword remember)
+{
+    QLineEdit* userEdit = editShowing(dialog, "User Name");
+    QLineEdit* passwordEdit = editShowing(dialog, "Password");
+    auto* autoBox = qobject_cast<QCheckBox*>(buttonShowing(dialog, "Auto Login"));
+    auto* rememberBox = remember == RememberPassword::Checked
+                            ? qobject_cast<QCheckBox*>(buttonShowing(dialog, "Remember Password"))
+                            : nullptr;
+    QAbstractButton* login = buttonShowing(dialog, "Login");
+    if (!userEdit || !passwordEdit || !autoBox || !login ||
+        (remember == RememberPassword::Checked && !rememberBox))
+        return false;
+    userEdit->setText(user);
+    passwordEdit->setText(password);
+    autoBox->setChecked(autoLogin);
+    if (rememberBox)
+        rememberBox->setChecked(true);
+    login->click();
+    return true;
+}
+
+bool quitShownMainWindow(ModalAnswerer& answerer)
+{
+    KvMainFrameUI* window = shownMainWindow();
+    if (!window)
+        return false;
+    answerer.pressWhenShown("yesBtn");
+    QTimer::singleShot(0, window, &QWidget::close);
+    return true;
+}
+
+void resetClientState()
+{
+    AppdataPath::setOverridePath(QString());
+    ParamsMgr::setG5rServerPort(0);
 }
 
 Script::Script(QList<Step> steps, int timeoutMs) : m_steps(std::move(steps))

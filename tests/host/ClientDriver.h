@@ -8,6 +8,7 @@
 #include <functional>
 
 class KvMainFrameUI;
+class ModalAnswerer;
 class QAbstractButton;
 class QDialog;
 class QLineEdit;
@@ -34,6 +35,25 @@ QDialog* shownLoginDialog();
 // that placeholder, the enabled button with that text).
 QLineEdit* editShowing(QWidget* dialog, const QString& placeholder, int index = 0);
 QAbstractButton* buttonShowing(QWidget* dialog, const QString& text);
+
+// What a login does with "Remember Password": leave it as the dialog shows it, or check it.
+enum class RememberPassword
+{
+    AsShown,
+    Checked
+};
+
+// Types the login into the dialog, sets "Auto Login" (and checks "Remember Password" when
+// asked to) and presses "Login"; false when a widget is missing.
+bool submitLogin(QWidget* dialog, const QString& user, const QString& password, bool autoLogin = false,
+                 RememberPassword remember = RememberPassword::AsShown);
+
+// Quits the shown main window as a user does: close, and Yes to the question. False while
+// no main window is shown.
+bool quitShownMainWindow(ModalAnswerer& answerer);
+
+// Points the client back at its default data folder and service port.
+void resetClientState();
 
 // Runs the steps one after the other from the running event loop, each polled until it
 // reports true. A watchdog ends everything in time: it closes whatever waits (a modal

@@ -5,7 +5,6 @@
 #include "AppdataPath.h"
 #include "ClientDriver.h"
 #include "ClientHost.h"
-#include "KvMainFrameUI.h"
 #include "KvTestMain.h"
 #include "LibWebCommMgr.h"
 #include "LoginDlg.h"
@@ -19,17 +18,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QFileInfo>
 #include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstring>
 #include <functional>
@@ -79,19 +74,7 @@ QByteArray readFile(const QString& path)
 // false when a widget is missing.
 bool submitRememberedLogin(QWidget* dialog, const QString& user, const QString& password)
 {
-    QLineEdit* userEdit = editShowing(dialog, "User Name");
-    QLineEdit* passwordEdit = editShowing(dialog, "Password");
-    auto* remember = qobject_cast<QCheckBox*>(buttonShowing(dialog, "Remember Password"));
-    auto* autoLogin = qobject_cast<QCheckBox*>(buttonShowing(dialog, "Auto Login"));
-    QAbstractButton* login = buttonShowing(dialog, "Login");
-    if (!userEdit || !passwordEdit || !remember || !autoLogin || !login)
-        return false;
-    userEdit->setText(user);
-    passwordEdit->setText(password);
-    autoLogin->setChecked(false);
-    remember->setChecked(true);
-    login->click();
-    return true;
+    return submitLogin(dialog, user, password, false, RememberPassword::Checked);
 }
 
 // Takes the file-permission overrides (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER)
@@ -150,11 +133,7 @@ class TestBrokenFiles : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup()
-    {
-        AppdataPath::setOverridePath(QString());
-        ParamsMgr::setG5rServerPort(0);
-    }
+    void cleanup() { resetClientState(); }
 
     void theClientStartsOverADamagedFile_data();
     void theClientStartsOverADamagedFile();
@@ -165,7 +144,7 @@ void TestBrokenFiles::theClientStartsOverADamagedFile_data()
 {
     QTest::addColumn<Damage>("damage");
     const QString db = QString::fromLatin1(kSavedLoginsFileName);
-    const QString ini = QStringLiteral("kvclient.ini");
+    const QString ini = QFileInfo(ParamsMgr::iniFilePath()).fileName();
     QTest::newRow("empty login.db") << Damage{db, [](const QByteArray&) { return QByteArray(); }};
     QTest::newRow("login.db cut in the middle")
         << Damage{db, [](const QByteArray& good) { return good.left(good.size() / 2); }};
@@ -223,20 +202,17 @@ void TestBrokenFiles::theClientStartsOverADamagedFile()
                               shownFor.start();
                           if (shownFor.elapsed() < kQuietMs)
                               return false;
-                          shownUser = editShowing(dialog, "User Name")->text();
-                          shownPassword = editShowing(dialog, "Password")->text();
+                          QLineEdit* userEdit = editShowing(dialog, "User Name");
+                          QLineEdit* passwordEdit = editShowing(dialog, "Password");
+                          if (!userEdit || !passwordEdit)
+                              return false;
+                          shownUser = userEdit->text();
+                          shownPassword = passwordEdit->text();
                           auto* autoLogin = qobject_cast<QCheckBox*>(buttonShowing(dialog, "Auto Login"));
                           autoLoginShown = autoLogin && autoLogin->isChecked();
                           return submitRememberedLogin(dialog, kAdmin, kAdminPassword);
                       },
-                      [&] {
-                          QWidget* window = shownMainWindow();
-                          if (!window)
-                              return false;
-                          answerer.pressWhenShown("yesBtn");
-                          QTimer::singleShot(0, window, &QWidget::close);
-                          return true;
-                      },
+                      [&] { return quitShownMainWindow(answerer); },
                   },
                   30000);
     const int code = host.run();
@@ -250,10 +226,8 @@ void TestBrokenFiles::theClientStartsOverADamagedFile()
     QVERIFY2(shownPassword.isEmpty() || shownPassword == kAdminPassword, "a made-up password was filled in");
 
     // The login wrote a whole file again, with the user and the remembered password.
-    SavedLogins saved;
-    QVERIFY(loadSavedLogins(loginDbPath(tmp.path()), &saved));
     bool complete = false;
-    readSavedLogins(readFile(loginDbPath(tmp.path())), &complete);
+    const SavedLogins saved = readSavedLogins(readFile(loginDbPath(tmp.path())), &complete);
     QVERIFY(complete);
     QCOMPARE(saved.lastUser, kAdmin);
     QCOMPARE(saved.lastPassword, kAdminPassword);

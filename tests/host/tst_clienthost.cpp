@@ -11,13 +11,10 @@
 #include "ServiceFixture.h"
 #include "StartSevice.h"
 
-#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -29,7 +26,6 @@
 #include <QTimer>
 
 #include <csignal>
-#include <functional>
 #include <sys/types.h>
 
 namespace {
@@ -51,34 +47,6 @@ int mainWindowCount()
     for (QWidget* widget : QApplication::topLevelWidgets())
         count += qobject_cast<KvMainFrameUI*>(widget) ? 1 : 0;
     return count;
-}
-
-// Types the login into the dialog and presses "Login"; false when a widget is missing.
-bool submitLogin(QWidget* dialog, const QString& user, const QString& password, bool autoLogin = false)
-{
-    QLineEdit* userEdit = editShowing(dialog, "User Name");
-    QLineEdit* passwordEdit = editShowing(dialog, "Password");
-    auto* autoBox = qobject_cast<QCheckBox*>(buttonShowing(dialog, "Auto Login"));
-    QAbstractButton* login = buttonShowing(dialog, "Login");
-    if (!userEdit || !passwordEdit || !autoBox || !login)
-        return false;
-    userEdit->setText(user);
-    passwordEdit->setText(password);
-    autoBox->setChecked(autoLogin);
-    login->click();
-    return true;
-}
-
-// Quits the shown main window as a user does: close, and Yes to the question. False while
-// no main window is shown.
-bool quitShownMainWindow(ModalAnswerer& answerer)
-{
-    KvMainFrameUI* window = shownMainWindow();
-    if (!window)
-        return false;
-    answerer.pressWhenShown("yesBtn");
-    QTimer::singleShot(0, window, &QWidget::close);
-    return true;
 }
 
 // The loading windows as the user saw them go: "wait" (the modal wait for the service)
@@ -147,8 +115,7 @@ class TestClientHost : public QObject
 private slots:
     void cleanup()
     {
-        AppdataPath::setOverridePath(QString());
-        ParamsMgr::setG5rServerPort(0);
+        resetClientState();
         LoadingDlg::setTimerIntervals(0, 0, 0);
     }
 
@@ -218,9 +185,10 @@ private slots:
                           },
                           [&] {
                               QDialog* dialog = shownLoginDialog();
-                              if (!dialog)
+                              QLineEdit* userEdit = dialog ? editShowing(dialog, "User Name") : nullptr;
+                              if (!userEdit)
                                   return false;
-                              userAtTheSecondLogin = editShowing(dialog, "User Name")->text();
+                              userAtTheSecondLogin = userEdit->text();
                               loggedOutAtTheDialog = first.isNull() && !kvLibWebCommMgr()->isLoggedIn();
                               refusal.pressWhenShown("okBtn");
                               return submitLogin(dialog, kAdmin, QStringLiteral("Wrong@123"));

@@ -4,6 +4,7 @@
 // After every restart the SDK link is back (a status change made in the service reaches
 // the page), the page gets answers from the service, and the client neither keeps
 // threads nor memory of the links that went.
+#include "ClientDriver.h"
 #include "HomePageUI.h"
 #include "IPfClientSdk.h"
 #include "JsonReply.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
@@ -34,8 +34,8 @@
 
 namespace {
 
-const QString kAdmin = QStringLiteral("admin");
-const QString kAdminPassword = QStringLiteral("Admin@123");
+using ClientDriver::kAdmin;
+using ClientDriver::kAdminPassword;
 constexpr int kRestarts = 20;
 
 quint16 freePort()
@@ -48,7 +48,7 @@ quint16 freePort()
 class ServiceProcess
 {
 public:
-    ServiceProcess(quint16 port, const QString& dataDir) : m_port(port), m_dataDir(dataDir)
+    ServiceProcess(quint16 port, const QString& dataDir) : m_port(port)
     {
         m_process.setProgram(QStringLiteral(KV_BIN_DIR "/kvservice"));
         m_process.setArguments({QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"),
@@ -99,31 +99,23 @@ private:
     }
 
     quint16 m_port;
-    QString m_dataDir;
     QProcess m_process;
-    // One manager for the whole run, so that its own threads do not count as growth.
 };
-
-// Runs script in the page and returns its value; invalid on a time-out.
-QVariant evaluate(QWebEnginePage* page, const QString& script)
-{
-    return KvTest::evaluate(page, script);
-}
 
 // What the page got for a request of its own to the service: "ok:<user name>" or
 // "error:<code> <message>"; empty when no answer came within the time.
 QString pageAsksTheService(QWebEnginePage* page)
 {
-    evaluate(page,
-             QStringLiteral("window.kvTestAnswer = '';"
-                            "kv.api('GET', '/api/user/info').then("
-                            "  function (a) { window.kvTestAnswer = 'ok:' + a.userName; },"
-                            "  function (e) { window.kvTestAnswer = 'error:' + e.code + ' ' + e.message; });"
-                            "true"));
+    KvTest::evaluate(
+        page, QStringLiteral("window.kvTestAnswer = '';"
+                             "kv.api('GET', '/api/user/info').then("
+                             "  function (a) { window.kvTestAnswer = 'ok:' + a.userName; },"
+                             "  function (e) { window.kvTestAnswer = 'error:' + e.code + ' ' + e.message; });"
+                             "true"));
     QString answer;
-    (void)QTest::qWaitFor(
+    (void)KvTest::waitUntil(
         [&] {
-            answer = evaluate(page, QStringLiteral("window.kvTestAnswer")).toString();
+            answer = KvTest::evaluate(page, QStringLiteral("window.kvTestAnswer")).toString();
             return !answer.isEmpty();
         },
         5000);
@@ -231,7 +223,7 @@ void TestServiceRestarts::theClientOutlivesKilledServices()
     QVERIFY(!guid.isEmpty());
     const QString online = onlineScript(guid);
     QString shown;
-    QTRY_VERIFY_WITH_TIMEOUT(!(shown = evaluate(web, online).toString()).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(shown = KvTest::evaluate(web, online).toString()).isEmpty(), 10000);
     int status = device.value("channels")[0]["status"].toInt();
 
     Usage atSecond;
@@ -265,7 +257,8 @@ void TestServiceRestarts::theClientOutlivesKilledServices()
         QCOMPARE(changed.value("code").toInt(-1), 0);
         const int before = leadingNumber(shown);
         QTRY_VERIFY2_WITH_TIMEOUT(
-            leadingNumber(shown = evaluate(web, online).toString()) == before + (status == 1 ? 1 : -1),
+            leadingNumber(shown = KvTest::evaluate(web, online).toString()) ==
+                before + (status == 1 ? 1 : -1),
             qPrintable(QStringLiteral("restart %1: the page shows %2").arg(restart).arg(shown)), 5000);
         // And the page's own requests reach the new service with the session it had.
         QCOMPARE(pageAsksTheService(web), QStringLiteral("ok:") + kAdmin);

@@ -43,6 +43,13 @@ QVariant evaluate(QWebEnginePage* page, const QString& script, int timeoutMs, bo
     return answer->done ? answer->value : QVariant();
 }
 
+QVariant evaluateOrNoAnswer(QWebEnginePage* page, const QString& script, int timeoutMs)
+{
+    bool answered = false;
+    const QVariant value = evaluate(page, script, timeoutMs, &answered);
+    return answered ? value : QVariant(QStringLiteral("<no answer>"));
+}
+
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

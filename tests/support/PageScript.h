@@ -16,6 +16,10 @@ namespace KvTest {
 QVariant evaluate(QWebEnginePage* page, const QString& script, int timeoutMs = 5000,
                   bool* answered = nullptr);
 
+// Like evaluate(), but a missing answer reads as the text "<no answer>", so that a
+// comparison with it fails and shows why.
+QVariant evaluateOrNoAnswer(QWebEnginePage* page, const QString& script, int timeoutMs = 5000);
+
 // Turns the event loop (not polled with sleeps in between: the web engine's work arrives
 // as a stream of small tasks) until the condition holds; false when timeoutMs passed.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs);

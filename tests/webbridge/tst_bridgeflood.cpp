@@ -9,21 +9,16 @@
 #include "VmsWebWidgets.h"
 #include "WebViewDataCenter.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWebEnginePage>
 
-#include <algorithm>
-#include <functional>
 #include <memory>
 
 // A page of the local service that floods the bridge: a burst of asynchronous messages
@@ -45,7 +40,6 @@ using KvTest::waitUntil;
 // Keeps the bridge's debug lines (a burst of 10,000 messages can make thousands) out of
 // the test's output, which would drop everything after the first 2,000 lines. The lines
 // are still made, as the client makes them.
-void quietBridgeDebug(QtMsgType type, const QMessageLogContext& context, const QString& message);
 QtMessageHandler g_previousHandler = nullptr;
 
 void quietBridgeDebug(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -56,13 +50,10 @@ void quietBridgeDebug(QtMsgType type, const QMessageLogContext& context, const Q
         g_previousHandler(type, context, message);
 }
 
-// The script's value; "<no answer>" when none came in time. The answer may still come
-// later, so it lands in shared state rather than in this frame.
+// The script's value, or "<no answer>" when none came within kScriptMs.
 QVariant run(QWebEnginePage* page, const QString& script)
 {
-    bool answered = false;
-    const QVariant value = KvTest::evaluate(page, script, kScriptMs, &answered);
-    return answered ? value : QVariant(QStringLiteral("<no answer>"));
+    return KvTest::evaluateOrNoAnswer(page, script, kScriptMs);
 }
 
 // How long the calling thread has waited, runnable, for a processor since it started

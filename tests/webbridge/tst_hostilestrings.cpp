@@ -8,18 +8,13 @@
 #include "VmsWebWidgets.h"
 #include "WebViewDataCenter.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QPointer>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QWebEnginePage>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -83,13 +78,10 @@ private:
 
 using KvTest::waitUntil;
 
-// The script's value; "<no answer>" when none came in time. The answer may still come
-// later, so it lands in shared state rather than in this frame.
+// The script's value, or "<no answer>" when none came within kScriptMs.
 QVariant run(QWebEnginePage* page, const QString& script)
 {
-    bool answered = false;
-    const QVariant value = KvTest::evaluate(page, script, kScriptMs, &answered);
-    return answered ? value : QVariant(QStringLiteral("<no answer>"));
+    return KvTest::evaluateOrNoAnswer(page, script, kScriptMs);
 }
 
 // Waits until every console message the page logged so far has reached the watch: the

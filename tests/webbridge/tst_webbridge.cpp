@@ -55,11 +55,10 @@ struct Host
     std::unique_ptr<VmsWebWidgets> container;
 };
 
+// The script's value, or "<no answer>" when none came within kScriptMs.
 QVariant run(QWebEnginePage* page, const QString& script)
 {
-    bool answered = false;
-    const QVariant value = KvTest::evaluate(page, script, kScriptMs, &answered);
-    return answered ? value : QVariant(QStringLiteral("<no answer>"));
+    return KvTest::evaluateOrNoAnswer(page, script, kScriptMs);
 }
 
 bool load(Host& host, const QUrl& url)
@@ -74,8 +73,8 @@ bool loadServicePage(Host& host, const ServiceFixture& service, const QString& p
 {
     if (!load(host, service.url(path)))
         return false;
-    return QTest::qWaitFor([&] { return run(host.page(), "window.kvBridgeReady === true").toBool(); },
-                           kScriptMs);
+    return KvTest::waitUntil([&] { return run(host.page(), "window.kvBridgeReady === true").toBool(); },
+                             kScriptMs);
 }
 
 // Calls a bridge method from the page; the parsed {"value", "ms"} of its result callback,
@@ -93,7 +92,7 @@ QJsonObject callBridge(QWebEnginePage* page, const QString& method, const QStrin
             .arg(method, arguments, arguments.isEmpty() ? QString() : QStringLiteral(", "), slot);
     run(page, script);
     QString text;
-    (void)QTest::qWaitFor(
+    (void)KvTest::waitUntil(
         [&] {
             text = run(page, QStringLiteral("%1 || ''").arg(slot)).toString();
             return !text.isEmpty();
@@ -346,10 +345,10 @@ void tst_WebBridge::scriptResultsAreLoggedOnlyWhenAskedFor()
     const QtMessageHandler previous = qInstallMessageHandler(collectScriptResults);
     WebViewDataCenter::instance()->NotifyDataCache("vms.notify.bench", "{}");
     const bool arrived =
-        QTest::qWaitFor([&] { return receivedCount(m_shared->page(), "dataCache") == 1; }, kScriptMs);
+        KvTest::waitUntil([&] { return receivedCount(m_shared->page(), "dataCache") == 1; }, kScriptMs);
     // The result travels back after the page has run the script.
     if (logged)
-        (void)QTest::qWaitFor([] { return !g_scriptResultLines.isEmpty(); }, kScriptMs);
+        (void)KvTest::waitUntil([] { return !g_scriptResultLines.isEmpty(); }, kScriptMs);
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
     QVERIFY(arrived);
