@@ -1,6 +1,7 @@
 #include "BenchPages.h"
 
 #include "PageScript.h"
+#include "WebSettle.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -9,7 +10,6 @@
 
 #include <chrono>
 #include <memory>
-#include <vector>
 
 namespace BenchPages {
 
@@ -55,31 +55,9 @@ bool waitForPages(const QList<QWebEnginePage*>& pages, const QString& script,
     return all;
 }
 
-namespace {
-
-// Starts the load with start(), then waits for it.
-bool loadAndWait(QWebEnginePage* page, const std::function<void()>& start, int timeoutMs)
-{
-    QEventLoop loop;
-    bool finished = false;
-    bool success = false;
-    QObject::connect(page, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
-        finished = true;
-        success = ok;
-        loop.quit();
-    });
-    start();
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!finished)
-        loop.exec();
-    return finished && success;
-}
-
-} // namespace
-
 bool waitLoaded(QWebEnginePage* page, const QUrl& url, int timeoutMs)
 {
-    return loadAndWait(
+    return WebSettle::waitLoaded(
         page,
         [&] {
             if (url.isValid())
@@ -90,15 +68,8 @@ bool waitLoaded(QWebEnginePage* page, const QUrl& url, int timeoutMs)
 
 bool setHtmlAndWait(QWebEnginePage* page, const QString& html, const QUrl& baseUrl, int timeoutMs)
 {
-    return loadAndWait(
+    return WebSettle::waitLoaded(
         page, [&] { page->setHtml(html, baseUrl); }, timeoutMs);
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 QString bareHtml(const QString& script, bool channel)

@@ -8,7 +8,6 @@
 #include <functional>
 
 class QWebEnginePage;
-class QWebEngineView;
 
 // Page helpers of the exchange benchmarks. Every wait turns an event loop of its own
 // (the web engine needs the loop running, not polled with sleeps) and has a bound.
@@ -26,9 +25,6 @@ bool waitLoaded(QWebEnginePage* page, const QUrl& url, int timeoutMs);
 // Shows html in page as if served from baseUrl; false when that failed or took longer
 // than timeoutMs.
 bool setHtmlAndWait(QWebEnginePage* page, const QString& html, const QUrl& baseUrl, int timeoutMs);
-
-// Lets the event loop run for ms milliseconds.
-void settle(int ms);
 
 // A page of nothing but a script, served as if from origin (so that it runs on the
 // local service's origin); with channel true it loads the web channel script from there

@@ -59,7 +59,7 @@ QString BenchSession::serviceUrl(const QString& path) const
     return m_service->url(path).toString();
 }
 
-KvWebPage* BenchSession::openDevicePage()
+QWebEnginePage* BenchSession::openDevicePage()
 {
     HomePageUI* home = homePage();
     home->resize(1280, 800);
@@ -75,5 +75,11 @@ KvWebPage* BenchSession::openDevicePage()
         std::fputs("the device page did not load\n", stderr);
         return nullptr;
     }
-    return page;
+    return engine;
+}
+
+bool BenchSession::showBarePage(QWebEnginePage* page, const QString& script, bool channel) const
+{
+    return BenchPages::setHtmlAndWait(page, BenchPages::bareHtml(script, channel),
+                                      QUrl(serviceUrl(QStringLiteral("/web/static/"))), 20000);
 }

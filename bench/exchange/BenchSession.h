@@ -7,7 +7,6 @@
 #include <memory>
 
 class HomePageUI;
-class KvWebPage;
 class QWebEnginePage;
 
 // What every exchange benchmark runs against: the local service in a thread of its own,
@@ -25,8 +24,12 @@ public:
     // The home page, made on first use; it connects itself to the relay.
     HomePageUI* homePage();
     // The home page shown at 1280 x 800 with its device page opened through its entry and
-    // loaded; nullptr (with a message on standard error) when it did not open or load.
-    KvWebPage* openDevicePage();
+    // loaded: the web engine page it shows; nullptr (with a message on standard error) when
+    // it did not open or load.
+    QWebEnginePage* openDevicePage();
+    // Shows a page of nothing but script (see BenchPages::bareHtml) in page, as if served
+    // from the service's "/web/static/"; false when it did not load.
+    bool showBarePage(QWebEnginePage* page, const QString& script, bool channel) const;
 
     ServiceFixture& service() { return *m_service; }
     // http://127.0.0.1:<port><path>

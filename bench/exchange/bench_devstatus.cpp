@@ -9,20 +9,15 @@
 #include "BenchReport.h"
 #include "BenchSession.h"
 #include "ClientData.h"
-#include "HomePageUI.h"
 #include "KvTestMain.h"
-#include "KvTypes.h"
-#include "KvWebPage.h"
-#include "MyWebEngineView.h"
 #include "PageScript.h"
-#include "RelayText.h"
+#include "WebSettle.h"
 #include "WebViewDataCenter.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPushButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -132,17 +127,13 @@ int main(int argc, char** argv)
     BenchSession session;
     if (!session.start())
         return 1;
-    KvWebPage* devicePage = session.openDevicePage();
-    if (!devicePage)
+    QWebEnginePage* projectPage = session.openDevicePage();
+    if (!projectPage)
         return 1;
-    QWebEnginePage* projectPage = devicePage->webWidgets().webView()->page();
     QWebEngineView bareView;
     bareView.resize(1280, 800);
     bareView.show();
-    if (!BenchPages::setHtmlAndWait(
-            bareView.page(),
-            BenchPages::bareHtml(QString::fromLatin1(kBareHandler).arg(kMarkedLength), false),
-            QUrl(session.serviceUrl(QStringLiteral("/web/static/"))), 20000)) {
+    if (!session.showBarePage(bareView.page(), QString::fromLatin1(kBareHandler).arg(kMarkedLength), false)) {
         std::fputs("the bare page did not load\n", stderr);
         return 1;
     }
@@ -152,7 +143,7 @@ int main(int argc, char** argv)
         std::fputs("the device page did not show\n", stderr);
         return 1;
     }
-    BenchPages::settle(1500); // the page's own first requests
+    WebSettle::settle(1500); // the page's own first requests
     if (!KvTest::evaluate(projectPage, QString::fromLatin1(kMarkProject).arg(kMarkedLength)).toBool()) {
         std::fputs("the device page's handler could not be watched\n", stderr);
         return 1;
@@ -160,14 +151,17 @@ int main(int argc, char** argv)
     const double projectOffset = BenchPages::pageClockOffsetMs(projectPage);
     const double bareOffset = BenchPages::pageClockOffsetMs(bareView.page());
 
-    // When the relay's text is ready: noted on the thread that emits.
+    // When the relay's text is ready, and its length: noted on the thread that emits.
     std::atomic<double> jsonReady{0};
+    std::atomic<qsizetype> projectLength{0};
     QObject watch;
     QObject::connect(
         WebViewDataCenter::instance(), &WebViewDataCenter::emitDevStatus, &watch,
-        [&jsonReady](const QString& text) {
-            if (text.size() > kMarkedLength)
+        [&jsonReady, &projectLength](const QString& text) {
+            if (text.size() > kMarkedLength) {
                 jsonReady = BenchPages::epochMs();
+                projectLength = text.size();
+            }
         },
         Qt::DirectConnection);
 
@@ -175,7 +169,6 @@ int main(int argc, char** argv)
     clock.start();
     Times project;
     Times bare;
-    qsizetype projectLength = 0;
     qsizetype bareLength = 0;
     for (int round = 0; round < repeats; ++round) {
         StatusMap status = statusMap(round);
@@ -191,7 +184,6 @@ int main(int argc, char** argv)
         }
         project.json.push_back(jsonReady.load() - projectStart);
         project.page.push_back(projectPageTime - projectStart);
-        projectLength = RelayText::devStatusJson(status).size();
 
         const double bareStart = BenchPages::epochMs();
         const QString text = handWrittenJson(status);
@@ -205,7 +197,7 @@ int main(int argc, char** argv)
         bare.json.push_back(bareJson - bareStart);
         bare.page.push_back(barePageTime - bareStart);
         bareLength = text.size();
-        BenchPages::settle(200);
+        WebSettle::settle(200);
     }
 
     using BenchReport::Figure;
@@ -222,7 +214,7 @@ int main(int argc, char** argv)
     line(QStringLiteral("devstatus 10000 ch: to JSON text"), project.json, bare.json);
     line(QStringLiteral("devstatus 10000 ch: to page handler"), project.page, bare.page);
     BenchReport::print(Figure{QStringLiteral("devstatus 10000 ch: JSON text length"), QStringLiteral("kchar"),
-                              double(projectLength) / 1000, double(bareLength) / 1000,
+                              double(projectLength.load()) / 1000, double(bareLength) / 1000,
                               BenchReport::Better::Lower, 0, 0});
     std::fprintf(stderr, "measured in %.1f s\n", double(clock.elapsed()) / 1000.0);
     return 0;

@@ -15,11 +15,12 @@
 #include "KvWebPage.h"
 #include "MyWebEngineView.h"
 #include "PageScript.h"
+#include "ProcStats.h"
 #include "WebScript.h"
+#include "WebSettle.h"
 #include "WebViewDataCenter.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -30,8 +31,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -82,18 +81,10 @@ double threadCpuSeconds()
 // User plus system time of the pages' render processes so far (seconds).
 double pageProcessCpuSeconds(const QList<QWebEnginePage*>& pages)
 {
-    static const double ticks = double(sysconf(_SC_CLK_TCK));
-    double sum = 0;
-    for (QWebEnginePage* page : pages) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(page->renderProcessPid()));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // The fields after the command name: state is the first, utime the 12th, stime the 13th.
-        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
-        if (fields.size() > 12)
-            sum += (fields[11].toDouble() + fields[12].toDouble()) / ticks;
-    }
-    return sum;
+    qint64 ticks = 0;
+    for (QWebEnginePage* page : pages)
+        ticks += qMax<qint64>(0, ProcStats::cpuTicks(page->renderProcessPid()));
+    return ProcStats::secondsOfTicks(ticks);
 }
 
 // Sends count notifications and waits until every page has counted them; the elapsed
@@ -101,8 +92,9 @@ double pageProcessCpuSeconds(const QList<QWebEnginePage*>& pages)
 double deliver(Side& side, int count, const char* who)
 {
     const int first = side.delivered;
-    const double guiBefore = threadCpuSeconds();
+    // The /proc reads come before the GUI thread's clock, so that they do not count as its time.
     const double pagesBefore = pageProcessCpuSeconds(side.pages);
+    const double guiBefore = threadCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     side.send(first, count);
@@ -152,35 +144,30 @@ std::vector<std::unique_ptr<KvWebPage>> openProjectPages(BenchSession& session, 
     return pages;
 }
 
-// The bare page: a counter and the last value.
-QString barePageHtml()
+// The bare page's script: a counter and the last value.
+QString barePageScript()
 {
-    return BenchPages::bareHtml(
-        QStringLiteral("window.kvCount = 0; window.kvLast = '';\n"
-                       "function emitDataCacheNotify(key, value) {\n"
-                       "    window.kvCount += 1; window.kvLast = String(value); return true;\n}"),
-        false);
+    return QStringLiteral("window.kvCount = 0; window.kvLast = '';\n"
+                          "function emitDataCacheNotify(key, value) {\n"
+                          "    window.kvCount += 1; window.kvLast = String(value); return true;\n}");
 }
 
 // The baseline's views: bare views without the client's container, bridge or relay,
 // showing either the same service page as the containers or the bare page.
 std::vector<std::unique_ptr<QWebEngineView>> openBareViews(BenchSession& session, int count, bool barePages)
 {
-    const QString html = barePageHtml();
+    const QString script = barePageScript();
     const QUrl servicePage = session.serviceUrl(QStringLiteral("/web/static/#/deviceGroupManage"));
     std::vector<std::unique_ptr<QWebEngineView>> views;
     for (int i = 0; i < count; ++i) {
         auto view = std::make_unique<QWebEngineView>();
         view->resize(800, 600);
         view->show();
-        const bool loaded =
-            barePages
-                ? BenchPages::setHtmlAndWait(view->page(), html,
-                                             QUrl(session.serviceUrl(QStringLiteral("/web/static/"))), 20000)
-                : BenchPages::waitLoaded(view->page(), servicePage, 30000) &&
-                      BenchPages::waitForPages(
-                          {view->page()}, QStringLiteral("!!window.kvReceived"),
-                          [](const QVariant& v) { return v.toBool(); }, 15000, 20);
+        const bool loaded = barePages ? session.showBarePage(view->page(), script, false)
+                                      : BenchPages::waitLoaded(view->page(), servicePage, 30000) &&
+                                            BenchPages::waitForPages(
+                                                {view->page()}, QStringLiteral("!!window.kvReceived"),
+                                                [](const QVariant& v) { return v.toBool(); }, 15000, 20);
         if (!loaded)
             return {};
         views.push_back(std::move(view));
@@ -219,8 +206,7 @@ bool measure(BenchSession& session, int pageCount, int notifications, bool bareP
     auto projectPages = openProjectPages(session, pageCount);
     for (auto& page : projectPages) {
         if (barePages &&
-            !BenchPages::setHtmlAndWait(page->webWidgets().webView()->page(), barePageHtml(),
-                                        QUrl(session.serviceUrl(QStringLiteral("/web/static/"))), 20000)) {
+            !session.showBarePage(page->webWidgets().webView()->page(), barePageScript(), false)) {
             std::fputs("a container did not show the bare page\n", stderr);
             return false;
         }
@@ -230,7 +216,7 @@ bool measure(BenchSession& session, int pageCount, int notifications, bool bareP
         std::fputs("the pages did not load\n", stderr);
         return false;
     }
-    BenchPages::settle(1000);
+    WebSettle::settle(1000);
 
     Side project;
     for (auto& page : projectPages)

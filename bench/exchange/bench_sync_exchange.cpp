@@ -10,16 +10,12 @@
 #include "BenchPages.h"
 #include "BenchReport.h"
 #include "BenchSession.h"
-#include "HomePageUI.h"
 #include "KvTestMain.h"
-#include "KvTypes.h"
-#include "KvWebPage.h"
-#include "MyWebEngineView.h"
 #include "PageScript.h"
+#include "WebSettle.h"
 #include "WebViewDataCenter.h"
 
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -136,10 +132,9 @@ int main(int argc, char** argv)
         return 1;
 
     // The project: the device page of the home page, asking the home page itself.
-    KvWebPage* page = session.openDevicePage();
-    if (!page)
+    QWebEnginePage* projectPage = session.openDevicePage();
+    if (!projectPage)
         return 1;
-    QWebEnginePage* projectPage = page->webWidgets().webView()->page();
 
     // The baseline: a bare view, channel and echo object.
     QWebEngineView bareView;
@@ -149,12 +144,11 @@ int main(int argc, char** argv)
     BenchEcho echo;
     bareChannel.registerObject(QStringLiteral("echo"), &echo);
     bareView.page()->setWebChannel(&bareChannel);
-    const bool bareLoaded = BenchPages::setHtmlAndWait(
-        bareView.page(),
-        BenchPages::bareHtml(QStringLiteral("new QWebChannel(qt.webChannelTransport, function (c) {"
+    const bool bareLoaded =
+        session.showBarePage(bareView.page(),
+                             QStringLiteral("new QWebChannel(qt.webChannelTransport, function (c) {"
                                             " window.echoObject = c.objects.echo; });"),
-                             true),
-        QUrl(session.serviceUrl(QStringLiteral("/web/static/"))), 20000);
+                             true);
 
     const auto ready = [](const QVariant& v) { return v.toBool(); };
     if (!bareLoaded ||
@@ -165,7 +159,7 @@ int main(int argc, char** argv)
         return 1;
     }
     // The device page's own first requests (token, device tree, status) finish first.
-    BenchPages::settle(1000);
+    WebSettle::settle(1000);
 
     QElapsedTimer clock;
     clock.start();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>

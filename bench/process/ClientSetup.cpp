@@ -2,10 +2,12 @@
 
 #include "AppdataPath.h"
 #include "BenchEnvironment.h"
+#include "HostApplication.h"
 #include "HostDataDir.h"
 #include "ParamsMgr.h"
 #include "SavedLogins.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -20,16 +22,26 @@ void ClientSetup::prepareEnvironment() const
     HostDataDir::prepareEnvironment(m_clientDir);
 }
 
+void ClientSetup::setApplicationNames(QCoreApplication& app)
+{
+    app.setOrganizationName(QLatin1String(HostApplication::kOrganizationName));
+    app.setApplicationName(QLatin1String(HostApplication::kApplicationName));
+}
+
+bool ClientSetup::startService(QString* error)
+{
+    if (!m_service.start(QDir(m_scratch).absoluteFilePath(QStringLiteral("service"))) ||
+        !m_service.createAdministrator(QLatin1String(kUser), QLatin1String(kPassword))) {
+        *error = m_service.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool ClientSetup::prepare(QString* error)
 {
-    if (!m_service.start(QDir(m_scratch).absoluteFilePath(QStringLiteral("service")))) {
-        *error = m_service.errorString();
+    if (!startService(error))
         return false;
-    }
-    if (!m_service.createAdministrator(QLatin1String(kUser), QLatin1String(kPassword))) {
-        *error = m_service.errorString();
-        return false;
-    }
     if (!HostDataDir::apply(m_clientDir, error))
         return false;
     // What the login dialog left behind after a login with both boxes ticked.

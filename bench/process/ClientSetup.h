@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-// What the client benchmarks (start-up, idle) share: a running local service with its
+class QCoreApplication;
+
+// What the client benchmarks (start-up, idle, memory) share: a running local service with its
 // administrator, and a data folder for kvclient --data-dir in which the login dialog
 // logs in by itself ("Remember Password" and "Auto Login" set, the login saved).
 //
@@ -23,8 +25,14 @@ public:
 
     explicit ClientSetup(const QString& scratch);
 
+    // The client's organization and application names, which its settings and data
+    // folders follow.
+    static void setApplicationNames(QCoreApplication& app);
+
     // Before the application object: the standard folders of the data folder.
     void prepareEnvironment() const;
+    // Starts the service and creates the administrator.
+    bool startService(QString* error);
     // Starts the service, creates the administrator and prepares the data folder.
     bool prepare(QString* error);
 

@@ -119,8 +119,7 @@ int main(int argc, char** argv)
         BenchReport::scratchDir(inner ? QStringLiteral("bench_idle-xvfb") : QStringLiteral("bench_idle")));
     setup.prepareEnvironment();
     QCoreApplication app(argc, argv);
-    app.setOrganizationName(QStringLiteral("KvMainFrame"));
-    app.setApplicationName(QStringLiteral("kvclient"));
+    ClientSetup::setApplicationNames(app);
     const bool smoke = BenchReport::smokeRequested(app.arguments());
     Window window;
     if (smoke) {

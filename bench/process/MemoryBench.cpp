@@ -9,6 +9,7 @@
 #include "BenchEnvironment.h"
 #include "BenchReport.h"
 #include "ChildProgram.h"
+#include "ClientSetup.h"
 #include "HomePageEntries.h"
 #include "HomePageMenuBtn.h"
 #include "HomePageUI.h"
@@ -20,14 +21,12 @@
 #include "MyWebEngineView.h"
 #include "ParamsMgr.h"
 #include "ProcStats.h"
-#include "ServiceProcess.h"
 #include "SkinMgr.h"
 #include "TabBtnWidget.h"
 #include "WebSettle.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QPushButton>
 
 #include <cstdio>
@@ -36,8 +35,6 @@
 namespace {
 
 constexpr int kLoadTimeoutMs = 20000;
-const char* const kUser = "admin";
-const char* const kPassword = "Admin@123";
 
 // Service pages that no entry of the home page opens; tabs of their own host them.
 struct ExtraPage
@@ -84,7 +81,6 @@ private:
 
     Settings m_settings;
     qint64 m_servicePid = 0;
-    KvMainFrameUI* m_window = nullptr;
     HomePageUI* m_home = nullptr;
     std::map<int, KvWebPage*> m_extraSlots;
     QList<HomePageMenuBtn*> m_extraTabs;
@@ -148,7 +144,6 @@ void ProjectRun::closeAllTabs()
 bool ProjectRun::run(QString* error)
 {
     KvMainFrameUI window;
-    m_window = &window;
     window.init();
     window.initFinish();
     QDeadlineTimer shown(10000);
@@ -217,9 +212,9 @@ struct BareRun
     qint64 pss1 = 0, pss12 = 0, cyclesStart = 0, cyclesEnd = 0;
 };
 
-bool runBare(ServiceProcess& service, const Settings& settings, const QString& home, BareRun* bare,
-             QString* error)
+bool runBare(ClientSetup& setup, const Settings& settings, BareRun* bare, QString* error)
 {
+    const ServiceProcess& service = setup.service();
     QStringList arguments{QStringLiteral("--memory"),  QStringLiteral("--token-stdin"),
                           QStringLiteral("--cycles"),  QString::number(settings.cycles),
                           QStringLiteral("--warm-up"), QString::number(settings.warmUpCycles),
@@ -235,11 +230,9 @@ bool runBare(ServiceProcess& service, const Settings& settings, const QString& h
         << QStringLiteral("--url")
         << service.url(QLatin1String(homePageEntry(HomePageFunction::SystemLog).servicePath)).toString();
 
-    const QString token = service.login(QLatin1String(kUser), QLatin1String(kPassword));
+    const QByteArray input = setup.bareInput();
     ChildProgram program;
-    if (token.isEmpty() ||
-        !program.start(BenchEnvironment::programPath(QStringLiteral("kv_bare_webview")), arguments,
-                       BenchEnvironment::childEnvironment(home), token.toUtf8() + '\n')) {
+    if (input.isEmpty() || !program.start(setup.bareProgram(), arguments, setup.bareEnvironment(), input)) {
         *error = QStringLiteral("kv_bare_webview did not start");
         return false;
     }
@@ -275,13 +268,11 @@ bool runBare(ServiceProcess& service, const Settings& settings, const QString& h
 int main(int argc, char** argv)
 {
     BenchEnvironment::prepare();
-    const QString scratch = BenchReport::scratchDir(QStringLiteral("bench_memory"));
-    const QString clientDir = QDir(scratch).absoluteFilePath(QStringLiteral("client"));
-    HostDataDir::prepareEnvironment(clientDir);
+    ClientSetup setup(BenchReport::scratchDir(QStringLiteral("bench_memory")));
+    setup.prepareEnvironment();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    app.setOrganizationName(QStringLiteral("KvMainFrame"));
-    app.setApplicationName(QStringLiteral("kvclient"));
+    ClientSetup::setApplicationNames(app);
     Settings settings;
     if (BenchReport::smokeRequested(app.arguments())) {
         settings.settleMs = 800;
@@ -290,38 +281,36 @@ int main(int argc, char** argv)
     }
 
     QString error;
-    ServiceProcess service;
-    if (!service.start(QDir(scratch).absoluteFilePath(QStringLiteral("service"))) ||
-        !service.createAdministrator(QLatin1String(kUser), QLatin1String(kPassword))) {
-        std::fprintf(stderr, "bench_memory: %s\n", qPrintable(service.errorString()));
+    if (!setup.startService(&error)) {
+        std::fprintf(stderr, "bench_memory: %s\n", qPrintable(error));
         return 1;
     }
+    const QString clientDir = setup.clientDir();
     if (!HostDataDir::apply(clientDir, &error)) {
         std::fprintf(stderr, "bench_memory: %s\n", qPrintable(error));
         return 1;
     }
     HostDataDir::applyToWebEngine(clientDir);
-    ParamsMgr::setG5rServerPort(service.port());
+    ParamsMgr::setG5rServerPort(setup.service().port());
     HostGraphics::chooseSceneGraphRenderer();
     if (QString qss; kvSkinMgr()->getQss(qss))
         app.setStyleSheet(qss);
     QString message;
-    if (kvLibWebCommMgr()->userLogin(QLatin1String(kUser), QLatin1String(kPassword), message) !=
-        LibWebCommMgr::LOGIN_SUCCESS) {
+    if (kvLibWebCommMgr()->userLogin(QLatin1String(ClientSetup::kUser), QLatin1String(ClientSetup::kPassword),
+                                     message) != LibWebCommMgr::LOGIN_SUCCESS) {
         std::fprintf(stderr, "bench_memory: the login failed: %s\n", qPrintable(message));
         return 1;
     }
     kvLibWebCommMgr()->initSystemSetting();
 
-    ProjectRun project(settings, service.pid());
+    ProjectRun project(settings, setup.service().pid());
     if (!project.run(&error)) {
         std::fprintf(stderr, "bench_memory: %s\n", qPrintable(error));
         return 1;
     }
     kvLibWebCommMgr()->logout();
     BareRun bare;
-    if (!runBare(service, settings, QDir(scratch).absoluteFilePath(QStringLiteral("bare-home")), &bare,
-                 &error)) {
+    if (!runBare(setup, settings, &bare, &error)) {
         std::fprintf(stderr, "bench_memory: %s\n", qPrintable(error));
         return 1;
     }

@@ -112,15 +112,27 @@ qint64 treePssKb(qint64 pid, const QList<qint64>& excluded)
     return sum;
 }
 
+qint64 cpuTicks(qint64 pid)
+{
+    const StatLine stat = parseStatLine(readProcFile(pid, "stat"));
+    return stat.pid == pid ? stat.cpuTicks : -1;
+}
+
+double secondsOfTicks(qint64 ticks)
+{
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    return perSecond > 0 ? double(ticks) / double(perSecond) : 0;
+}
+
 QMap<qint64, qint64> treeCpuTicks(qint64 pid)
 {
     QMap<qint64, qint64> ticks;
     QList<qint64> pids = descendantsOf(pid);
     pids.prepend(pid);
     for (qint64 p : pids) {
-        const StatLine stat = parseStatLine(readProcFile(p, "stat"));
-        if (stat.pid == p)
-            ticks.insert(p, stat.cpuTicks);
+        const qint64 own = cpuTicks(p);
+        if (own >= 0)
+            ticks.insert(p, own);
     }
     return ticks;
 }
@@ -130,8 +142,7 @@ double cpuSecondsBetween(const QMap<qint64, qint64>& before, const QMap<qint64, 
     qint64 ticks = 0;
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         ticks += it.value() - before.value(it.key(), 0);
-    const long perSecond = sysconf(_SC_CLK_TCK);
-    return perSecond > 0 ? double(ticks) / double(perSecond) : 0;
+    return secondsOfTicks(ticks);
 }
 
 } // namespace ProcStats

@@ -32,6 +32,12 @@ qint64 pssKb(qint64 pid);
 // be read.
 qint64 treePssKb(qint64 pid, const QList<qint64>& excluded = {});
 
+// Processor ticks (utime + stime of every thread) of the process; -1 when it cannot be
+// read (gone, no rights).
+qint64 cpuTicks(qint64 pid);
+// Clock ticks as seconds.
+double secondsOfTicks(qint64 ticks);
+
 // Processor ticks (utime + stime of every thread) of the process and its descendants,
 // per process id, at this moment.
 QMap<qint64, qint64> treeCpuTicks(qint64 pid);

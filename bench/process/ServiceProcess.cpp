@@ -4,7 +4,6 @@
 
 #include "BenchEnvironment.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -17,42 +16,27 @@ ServiceProcess::~ServiceProcess()
 bool ServiceProcess::start(const QString& dataDir, int timeoutMs)
 {
     QDir().mkpath(dataDir);
-    m_process.setProcessEnvironment(BenchEnvironment::childEnvironment(dataDir + QStringLiteral("/home")));
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(BenchEnvironment::programPath(QStringLiteral("kvservice")),
-                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dataDir,
-                     QStringLiteral("--activity"), QStringLiteral("off")});
-    if (!m_process.waitForStarted(timeoutMs)) {
-        m_error = QStringLiteral("kvservice did not start: ") + m_process.errorString();
+    if (!m_program.start(BenchEnvironment::programPath(QStringLiteral("kvservice")),
+                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
+                          dataDir, QStringLiteral("--activity"), QStringLiteral("off")},
+                         BenchEnvironment::childEnvironment(dataDir + QStringLiteral("/home")))) {
+        m_error = QStringLiteral("kvservice did not start");
         return false;
     }
     static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
-    QByteArray output;
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        output += m_process.readAllStandardOutput();
-        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(output));
-        if (match.hasMatch()) {
-            m_port = quint16(match.captured(1).toUInt());
-            return true;
-        }
+    const QRegularExpressionMatch match = listening.match(m_program.waitForLine(listening, timeoutMs));
+    if (match.hasMatch()) {
+        m_port = quint16(match.captured(1).toUInt());
+        return true;
     }
-    m_error =
-        QStringLiteral("kvservice did not listen: ") + QString::fromUtf8(m_process.readAllStandardError());
+    m_error = QStringLiteral("kvservice did not listen: ") + m_program.pendingOutput();
     stop();
     return false;
 }
 
 void ServiceProcess::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    m_program.stop();
 }
 
 QUrl ServiceProcess::url(const QString& path) const

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ChildProgram.h"
+
 #include <QJsonObject>
-#include <QProcess>
 #include <QString>
 #include <QUrl>
 
@@ -21,7 +22,7 @@ public:
     void stop();
 
     quint16 port() const { return m_port; }
-    qint64 pid() const { return m_process.processId(); }
+    qint64 pid() const { return m_program.pid(); }
     QUrl url(const QString& path) const;
     QString errorString() const { return m_error; }
 
@@ -35,7 +36,7 @@ private:
     QJsonObject post(const QString& path, const QJsonObject& body, const QString& token = {},
                      int timeoutMs = 5000);
 
-    QProcess m_process;
+    ChildProgram m_program;
     quint16 m_port = 0;
     QString m_error;
 };

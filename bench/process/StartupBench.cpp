@@ -86,8 +86,7 @@ int main(int argc, char** argv)
     ClientSetup setup(BenchReport::scratchDir(QStringLiteral("bench_startup")));
     setup.prepareEnvironment();
     QCoreApplication app(argc, argv);
-    app.setOrganizationName(QStringLiteral("KvMainFrame"));
-    app.setApplicationName(QStringLiteral("kvclient"));
+    ClientSetup::setApplicationNames(app);
     const bool smoke = BenchReport::smokeRequested(app.arguments());
     const int runs = smoke ? 1 : 5;
 

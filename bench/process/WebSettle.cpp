@@ -3,28 +3,34 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace WebSettle {
 
-bool waitLoaded(QWebEngineView* view, int timeoutMs)
+bool waitLoaded(QWebEnginePage* page, const std::function<void()>& start, int timeoutMs)
 {
-    if (!view)
+    if (!page)
         return false;
-    bool finished = false;
-    bool ok = false;
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(view, &QWebEngineView::loadFinished, &loop, [&](bool success) {
+    bool finished = false;
+    bool success = false;
+    QObject::connect(page, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
         finished = true;
-        ok = success;
+        success = ok;
         loop.quit();
     });
-    timer.start(timeoutMs);
-    loop.exec();
-    return finished && ok;
+    if (start)
+        start();
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!finished)
+        loop.exec();
+    return finished && success;
+}
+
+bool waitLoaded(QWebEngineView* view, int timeoutMs)
+{
+    return view && waitLoaded(view->page(), {}, timeoutMs);
 }
 
 void settle(int ms)

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <functional>
+
+class QWebEnginePage;
 class QWebEngineView;
 
 // Bounded waits on the web engine, shared by the project's and the bare measurements so
 // that both settle alike before a figure is read.
 namespace WebSettle {
+
+// Runs start (which may begin a load in page; it may also be empty), then waits for the
+// page's next loadFinished (at most timeoutMs); true when it came and the load succeeded.
+bool waitLoaded(QWebEnginePage* page, const std::function<void()>& start, int timeoutMs);
 
 // Waits for the view's next loadFinished (at most timeoutMs); true when it came and the
 // load succeeded. Call it before the event loop runs again after starting the load: a
