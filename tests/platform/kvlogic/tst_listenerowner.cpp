@@ -1,0 +1,139 @@
+#include "KvTestMain.h"
+#include "ListenerOwner.h"
+
+#include <QSysInfo>
+#include <QTcpServer>
+
+using ListenerOwner::Verdict;
+
+Q_DECLARE_METATYPE(ListenerOwner::Verdict)
+
+namespace {
+
+// Port 28080, as the tables write it.
+constexpr quint16 kPort = 28080;
+
+// One line of /proc/net/tcp or /proc/net/tcp6: local endpoint, state and uid in their
+// columns, the rest as the kernel fills it.
+QByteArray line(const QByteArray& local, const QByteArray& state, const QByteArray& uid)
+{
+    return "   0: " + local + " 00000000:0000 " + state + " 00000000:00000000 00:00000000 00000000  " + uid +
+           "        0 82698 1 0000000008e002ed 100 0 0 10 0";
+}
+
+const QByteArray kHeading =
+    "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+    "timeout inode";
+
+} // namespace
+
+// The owners of the listeners on the service port, from the kernel's TCP tables: only
+// listening sockets whose address takes connections to 127.0.0.1 count, and a line that
+// does not parse counts for nothing. The addresses are written as a little-endian machine
+// writes them.
+class TestListenerOwner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theTableNamesTheListenersOwners_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QList<quint32>>("uids");
+        using U = QList<quint32>;
+        QTest::newRow("loopback") << line("0100007F:6DB0", "0A", "1000") << U{1000};
+        QTest::newRow("any address") << line("00000000:6DB0", "0A", "0") << U{0};
+        QTest::newRow("lower case hex") << line("0100007f:6db0", "0a", "1000") << U{1000};
+        QTest::newRow("heading and listener") << kHeading + '\n' + line("0100007F:6DB0", "0A", "65534") + '\n'
+                                              << U{65534};
+        QTest::newRow("established") << line("0100007F:6DB0", "01", "1000") << U{};
+        QTest::newRow("time wait") << line("0100007F:6DB0", "06", "1000") << U{};
+        QTest::newRow("closed") << line("0100007F:6DB0", "07", "1000") << U{};
+        QTest::newRow("other port") << line("0100007F:6DB1", "0A", "1000") << U{};
+        QTest::newRow("other loopback address") << line("0200007F:6DB0", "0A", "1000") << U{};
+        QTest::newRow("network address") << line("0101A8C0:6DB0", "0A", "1000") << U{};
+        QTest::newRow("byte order turned") << line("7F000001:6DB0", "0A", "1000") << U{};
+        QTest::newRow("v6 any") << line("00000000000000000000000000000000:6DB0", "0A", "1001") << U{1001};
+        QTest::newRow("v6 mapped loopback")
+            << line("0000000000000000FFFF00000100007F:6DB0", "0A", "1001") << U{1001};
+        QTest::newRow("v6 mapped any")
+            << line("0000000000000000ffff000000000000:6db0", "0A", "1001") << U{1001};
+        QTest::newRow("v6 loopback") << line("00000000000000000000000001000000:6DB0", "0A", "1001") << U{};
+        QTest::newRow("v6 mapped other")
+            << line("0000000000000000FFFF00000101A8C0:6DB0", "0A", "1001") << U{};
+        QTest::newRow("two listeners")
+            << line("0100007F:6DB0", "0A", "1000") + '\n' + line("00000000:6DB0", "0A", "1002")
+            << U{1000, 1002};
+        QTest::newRow("only the heading") << kHeading << U{};
+        QTest::newRow("empty") << QByteArray() << U{};
+        QTest::newRow("cut line") << QByteArray("   0: 0100007F:6DB0 00000000:0000 0A") << U{};
+        QTest::newRow("no slot") << QByteArray("0100007F:6DB0 00000000:0000 0A 00000000:00000000 00:00000000 "
+                                               "00000000 1000 0 1")
+                                 << U{};
+        QTest::newRow("not hex") << line("0100007G:6DB0", "0A", "1000") << U{};
+        QTest::newRow("hex prefix") << line("0x00007F:6DB0", "0A", "1000") << U{};
+        QTest::newRow("short address") << line("100007F:6DB0", "0A", "1000") << U{};
+        QTest::newRow("long port") << line("0100007F:06DB0", "0A", "1000") << U{};
+        QTest::newRow("no port") << line("0100007F", "0A", "1000") << U{};
+        QTest::newRow("uid not a number") << line("0100007F:6DB0", "0A", "root") << U{};
+        QTest::newRow("negative uid") << line("0100007F:6DB0", "0A", "-1") << U{};
+        QTest::newRow("uid too large") << line("0100007F:6DB0", "0A", "99999999999") << U{};
+        QTest::newRow("malformed beside a listener")
+            << QByteArray("garbage\n") + line("0100007F:6DB0", "0A", "1000") + "\n\n:\n"
+            << U{1000};
+    }
+
+    void theTableNamesTheListenersOwners()
+    {
+        if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+            QSKIP("the rows are written as a little-endian machine's kernel writes them");
+        QFETCH(QByteArray, table);
+        QFETCH(QList<quint32>, uids);
+        QCOMPARE(ListenerOwner::listenerUids(table, kPort), uids);
+    }
+
+    void onlyTheOwnUserAndRootAreTrusted_data()
+    {
+        QTest::addColumn<QList<quint32>>("uids");
+        QTest::addColumn<quint32>("ownUid");
+        QTest::addColumn<Verdict>("verdict");
+        using U = QList<quint32>;
+        QTest::newRow("nobody") << U{} << 1000u << Verdict::Nobody;
+        QTest::newRow("own user") << U{1000} << 1000u << Verdict::Allowed;
+        QTest::newRow("root") << U{0} << 1000u << Verdict::Allowed;
+        QTest::newRow("own user and root") << U{1000, 0} << 1000u << Verdict::Allowed;
+        QTest::newRow("root client, root listener") << U{0} << 0u << Verdict::Allowed;
+        QTest::newRow("another user") << U{1001} << 1000u << Verdict::Refused;
+        QTest::newRow("root client, nobody's listener") << U{65534} << 0u << Verdict::Refused;
+        QTest::newRow("own user beside another") << U{1000, 1001} << 1000u << Verdict::Refused;
+        QTest::newRow("another beside root") << U{1001, 0} << 1000u << Verdict::Refused;
+    }
+
+    void onlyTheOwnUserAndRootAreTrusted()
+    {
+        QFETCH(QList<quint32>, uids);
+        QFETCH(quint32, ownUid);
+        QFETCH(Verdict, verdict);
+        QCOMPARE(ListenerOwner::judgeUids(uids, ownUid), verdict);
+    }
+
+    void theSystemsTablesShowThisProcesssListener()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("the system's tables are read on Linux and Windows; this run is on neither");
+#endif
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = server.serverPort();
+        QCOMPARE(ListenerOwner::checkPort(port), Verdict::Allowed);
+        server.close();
+        QCOMPARE(ListenerOwner::checkPort(port), Verdict::Nobody);
+        // A dual-stack wildcard listener takes 127.0.0.1 too.
+        QTcpServer anyServer;
+        QVERIFY(anyServer.listen(QHostAddress::Any, 0));
+        QCOMPARE(ListenerOwner::checkPort(anyServer.serverPort()), Verdict::Allowed);
+    }
+};
+
+KV_TEST_MAIN(TestListenerOwner)
+#include "tst_listenerowner.moc"
