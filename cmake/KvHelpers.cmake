@@ -17,6 +17,8 @@ function(kv_add_test name)
         "QT_QUICK_BACKEND=software"
         "LC_ALL=C.UTF-8"
         "TZ=UTC"
+        # Password hashes at libsodium's minimal cost (docs/local-service.md, Conventions).
+        "KV_SERVICE_FAST_HASH=1"
         "KV_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp/${name}")
     set_tests_properties(${name} PROPERTIES
         LABELS "${ARG_LABELS}"

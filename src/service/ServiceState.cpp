@@ -82,7 +82,11 @@ QJsonObject demoDevice(int index, int channels, int type)
 
 } // namespace
 
-ServiceState::ServiceState(const QString& dataDir) : m_dataDir(dataDir) {}
+ServiceState::ServiceState(const QString& dataDir) : m_dataDir(dataDir)
+{
+    // The hash that checks of unknown users are made against exists before the first check.
+    ServiceCrypto::prepareDummy();
+}
 
 QString ServiceState::filePath() const
 {
@@ -259,11 +263,31 @@ bool ServiceState::setPassword(const QString& userName, const QString& password)
     return save();
 }
 
-bool ServiceState::checkPassword(const QString& userName, const QString& password) const
+bool ServiceState::checkPassword(const QString& userName, const QString& password)
 {
     const QJsonObject user = m_users.value(userName).toObject();
-    return !user.isEmpty() &&
-           ServiceCrypto::verifySecret(password, user.value(QStringLiteral("password")).toObject());
+    if (user.isEmpty()) {
+        // An unknown name costs what a known one costs, so that names cannot be told by time.
+        ServiceCrypto::verifyDummy(password);
+        return false;
+    }
+    const ServiceCrypto::Check check =
+        ServiceCrypto::checkSecret(password, user.value(QStringLiteral("password")));
+    if (check == ServiceCrypto::Check::RightNeedsRehash)
+        rehashPassword(userName, password);
+    return check != ServiceCrypto::Check::Wrong;
+}
+
+void ServiceState::rehashPassword(const QString& userName, const QString& password)
+{
+    const QString hash = ServiceCrypto::hashSecret(password);
+    if (hash.isEmpty())
+        return; // keep the record that still verifies
+    QJsonObject user = m_users.value(userName).toObject();
+    user.insert(QStringLiteral("password"), hash);
+    m_users.insert(userName, user);
+    save();
+    qCInfo(lcService) << "password of a user rehashed with Argon2id";
 }
 
 int ServiceState::userType(const QString& userName) const
@@ -320,26 +344,51 @@ void ServiceState::setSecurity(const QString& userName, const Answers& answers)
 {
     QJsonArray items;
     for (const auto& [id, answer] : answers) {
-        QJsonObject item = ServiceCrypto::hashSecret(ServiceCrypto::normaliseAnswer(answer));
-        item.insert(QStringLiteral("id"), id);
-        items.append(item);
+        items.append(QJsonObject{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("hash"), ServiceCrypto::hashSecret(ServiceCrypto::normaliseAnswer(answer))}});
     }
     m_security.insert(userName, QJsonObject{{QStringLiteral("items"), items}});
     save();
 }
 
-QList<bool> ServiceState::checkSecurity(const QString& userName, const Answers& answers) const
+QList<bool> ServiceState::checkSecurity(const QString& userName, const Answers& answers)
 {
     const QJsonArray items = m_security.value(userName).toObject().value(QStringLiteral("items")).toArray();
     QList<bool> results;
+    QList<int> stale; // right answers kept in an old form
     for (int i = 0; i < answers.size(); ++i) {
         const QJsonObject stored = items.at(i).toObject();
         const bool sameQuestion =
             i < items.size() && stored.value(QStringLiteral("id")).toInt() == answers[i].first;
-        results.append(sameQuestion && ServiceCrypto::verifySecret(
-                                           ServiceCrypto::normaliseAnswer(answers[i].second), stored));
+        const ServiceCrypto::Check check =
+            sameQuestion
+                ? ServiceCrypto::checkSecret(ServiceCrypto::normaliseAnswer(answers[i].second), stored)
+                : ServiceCrypto::Check::Wrong;
+        results.append(check != ServiceCrypto::Check::Wrong);
+        if (check == ServiceCrypto::Check::RightNeedsRehash)
+            stale.append(i);
     }
+    // Only a check that passes as a whole renews the stored answers.
+    if (!stale.isEmpty() && !results.contains(false))
+        rehashAnswers(userName, answers, stale);
     return results;
+}
+
+void ServiceState::rehashAnswers(const QString& userName, const Answers& answers, const QList<int>& indexes)
+{
+    QJsonObject record = m_security.value(userName).toObject();
+    QJsonArray items = record.value(QStringLiteral("items")).toArray();
+    for (int i : indexes) {
+        const QString hash = ServiceCrypto::hashSecret(ServiceCrypto::normaliseAnswer(answers[i].second));
+        if (hash.isEmpty())
+            return; // keep the records that still verify
+        items[i] = QJsonObject{{QStringLiteral("id"), answers[i].first}, {QStringLiteral("hash"), hash}};
+    }
+    record.insert(QStringLiteral("items"), items);
+    m_security.insert(userName, record);
+    save();
+    qCInfo(lcService) << "security answers of a user rehashed with Argon2id";
 }
 
 // ---- devices ----
@@ -580,7 +629,7 @@ bool ServiceState::cloudLogin(const QString& user, const QString& password, QJso
         accounts.insert(user, record);
         m_cloud.insert(QStringLiteral("accounts"), accounts);
         save();
-    } else if (!ServiceCrypto::verifySecret(password, record.value(QStringLiteral("password")).toObject())) {
+    } else if (!ServiceCrypto::verifySecret(password, record.value(QStringLiteral("password")))) {
         return false;
     }
     *account = {{QStringLiteral("nickname"), record.value(QStringLiteral("nickname"))},

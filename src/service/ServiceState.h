@@ -36,7 +36,9 @@ public:
     // Creates or replaces a user. rights empty: the defaults of the user type.
     void putUser(const QString& userName, const QString& password, int userType, const QList<int>& rights);
     bool setPassword(const QString& userName, const QString& password);
-    bool checkPassword(const QString& userName, const QString& password) const;
+    // False for an unknown user, after the time a known one costs. A right password kept
+    // in an older form (PBKDF2, other Argon2id limits) is hashed again and saved.
+    bool checkPassword(const QString& userName, const QString& password);
     int userType(const QString& userName) const;
     QList<int> rights(const QString& userName) const;
     bool hasRight(const QString& userName, int right) const;
@@ -53,8 +55,9 @@ public:
     bool securitySet(const QString& userName) const;
     QList<int> questionIds(const QString& userName) const;
     void setSecurity(const QString& userName, const Answers& answers);
-    // One flag per given answer, in order; false for a wrong answer or question.
-    QList<bool> checkSecurity(const QString& userName, const Answers& answers) const;
+    // One flag per given answer, in order; false for a wrong answer or question. When every
+    // answer is right, those kept in an older form are hashed again and saved.
+    QList<bool> checkSecurity(const QString& userName, const Answers& answers);
 
     // Devices
     QJsonObject devicesForClient() const; // {"groups","viewGroups"} without device passwords
@@ -119,6 +122,8 @@ public:
     bool cloudLogin(const QString& user, const QString& password, QJsonObject* account);
 
 private:
+    void rehashPassword(const QString& userName, const QString& password);
+    void rehashAnswers(const QString& userName, const Answers& answers, const QList<int>& indexes);
     void seedDemo();
     QJsonObject toJson() const;
     void fromJson(const QJsonObject& root);
