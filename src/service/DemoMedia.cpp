@@ -1,6 +1,7 @@
 #include "DemoMedia.h"
 
 #include "EventSnapshot.h"
+#include "OwnerOnlyFiles.h"
 #include "ServiceState.h"
 
 #include <QBuffer>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
+#include <QSaveFile>
 
 namespace DemoMedia {
 
@@ -24,16 +26,28 @@ QString thumbnailOf(const QImage& image)
     return QStringLiteral("data:image/jpg;base64,") + QString::fromLatin1(jpeg.toBase64());
 }
 
-// Copies name from mediaDir into target; the copy's path, or empty when there is none.
+// Copies name from mediaDir into target, owner-only; the copy's path, or empty when there
+// is none. (QFile::copy would give the copy the shipped file's mode.)
 QString copied(const QString& mediaDir, const QString& target, const QString& name)
 {
-    const QString source = QDir(mediaDir).filePath(name);
     const QString copy = QDir(target).filePath(name);
-    if (!QFile::exists(source))
-        return {};
-    if (!QFile::exists(copy) && !QFile::copy(source, copy))
+    if (QFile::exists(copy))
+        return copy;
+    QFile source(QDir(mediaDir).filePath(name));
+    if (!source.open(QIODevice::ReadOnly) || !OwnerOnlyFiles::write(copy, source.readAll()))
         return {};
     return copy;
+}
+
+// Writes image as a PNG, owner-only.
+bool savedPicture(const QImage& image, const QString& path)
+{
+    QSaveFile file(path);
+    if (!OwnerOnlyFiles::open(&file) || !image.save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace
@@ -41,7 +55,7 @@ QString copied(const QString& mediaDir, const QString& target, const QString& na
 void seed(ServiceState* state, const QString& mediaDir, const QString& dataDir)
 {
     const QString target = QDir(dataDir).filePath(QStringLiteral("media"));
-    if (mediaDir.isEmpty() || !QDir().mkpath(target))
+    if (mediaDir.isEmpty() || !OwnerOnlyFiles::makeFolder(target, {QStringLiteral("*")}))
         return;
     const QList<ChannelRef> channels = state->allChannels();
     if (channels.isEmpty())
@@ -51,7 +65,7 @@ void seed(ServiceState* state, const QString& mediaDir, const QString& dataDir)
     const QImage frame = EventSnapshot::draw(channel.channelGuid, channel.channelNo, now, 1);
 
     const QString picture = QDir(target).filePath(QStringLiteral("demo.png"));
-    if (frame.save(picture, "PNG"))
+    if (savedPicture(frame, picture))
         state->addFile({{QStringLiteral("type"), 1},
                         {QStringLiteral("time"), now},
                         {QStringLiteral("channelId"), channel.channelGuid},

@@ -1,7 +1,8 @@
 #include "EventSnapshot.h"
 
+#include "OwnerOnlyFiles.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
@@ -98,13 +99,14 @@ QImage draw(const QString& channelGuid, int channelNo, qint64 time, int eventTyp
 
 bool write(const QString& filePath, const QString& channelGuid, int channelNo, qint64 time, int eventType)
 {
-    if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
+    // The snapshot folder holds only what the service puts there.
+    if (!OwnerOnlyFiles::makeFolder(QFileInfo(filePath).absolutePath(), {QStringLiteral("*")}))
         return false;
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!OwnerOnlyFiles::open(&file) || !draw(channelGuid, channelNo, time, eventType).save(&file, "PNG")) {
+        file.cancelWriting();
         return false;
-    if (!draw(channelGuid, channelNo, time, eventType).save(&file, "PNG"))
-        return false;
+    }
     return file.commit();
 }
 

@@ -6,12 +6,12 @@
 #include "ServiceState.h"
 
 #include <QDateTime>
-#include <QSaveFile>
+#include <QFile>
 #include <QTimer>
 
 struct ExportManager::Task
 {
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<QFile> file;
     QTimer timer;
     QString filePath;
     int progress = 0;
@@ -20,7 +20,13 @@ struct ExportManager::Task
 
 ExportManager::ExportManager(QObject* parent) : QObject(parent) {}
 
-ExportManager::~ExportManager() = default; // unfinished files are discarded by QSaveFile
+ExportManager::~ExportManager()
+{
+    for (const auto& task : std::as_const(m_tasks)) {
+        if (task->file)
+            discard(*task);
+    }
+}
 
 QString ExportManager::start(const ChannelRef& channel, quint32 startTime, quint32 endTime,
                              const QString& savePath, QString* error)
@@ -31,16 +37,14 @@ QString ExportManager::start(const ChannelRef& channel, quint32 startTime, quint
                                     .arg(endTime)
                                     .replace(QLatin1Char(' '), QLatin1Char('_'))
                                     .replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QString target = resolveExportTarget(savePath, defaultName, error);
-    if (target.isEmpty())
+    const QString requested = requestedExportPath(savePath, defaultName, error);
+    if (requested.isEmpty())
         return {};
     auto task = std::make_shared<Task>();
-    task->filePath = target;
-    task->file = std::make_unique<QSaveFile>(target);
-    if (!task->file->open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("cannot write %1").arg(target);
+    task->file = std::make_unique<QFile>();
+    if (!openExportFile(task->file.get(), requested, error))
         return {};
-    }
+    task->filePath = task->file->fileName();
     const QByteArray header =
         QStringLiteral("KVREC1\nchannel=%1\ndevice=%2\nchannelNo=%3\nstart=%4\nend=%5\n\n")
             .arg(channel.channelGuid, channel.deviceGuid)
@@ -72,7 +76,7 @@ void ExportManager::step(const QString& taskId)
     } else {
         task.progress = qMin(100, task.progress + 100 / kSteps);
         if (task.progress >= 100)
-            finish(task, task.file->commit());
+            finish(task, task.file->flush());
     }
     emit progress(describe(taskId, task));
 }
@@ -81,10 +85,19 @@ void ExportManager::finish(Task& task, bool ok)
 {
     task.timer.stop();
     task.state = ok ? QStringLiteral("done") : QStringLiteral("failed");
-    if (!ok) {
-        task.file->cancelWriting();
+    if (ok) {
+        task.file->close();
+        task.file.reset();
+    } else {
         qCWarning(lcService) << "export failed:" << task.filePath;
+        discard(task);
     }
+}
+
+void ExportManager::discard(Task& task)
+{
+    // The file is this task's own (created new), so removing it takes nothing of anyone's.
+    task.file->remove();
     task.file.reset();
 }
 

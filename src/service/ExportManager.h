@@ -6,13 +6,15 @@
 
 #include <memory>
 
-class QSaveFile;
+class QFile;
 class QTimer;
 struct ChannelRef;
 
 // Record export tasks. Each task writes a small recording container (a text header with
 // channel and time range, then generated frames) into its target file, a step at a time,
-// so that progress 0..100 can be followed. The file appears complete or not at all.
+// so that progress 0..100 can be followed. The file is created new (never one that was
+// already there, never through a link) and owner-only; a task that fails or is still
+// running when the service ends removes the file it made.
 class ExportManager : public QObject
 {
     Q_OBJECT
@@ -23,7 +25,8 @@ public:
     // Starts a task; returns its id, or empty with *error set (bad savePath).
     QString start(const ChannelRef& channel, quint32 startTime, quint32 endTime, const QString& savePath,
                   QString* error);
-    // {"taskId","progress","state","filePath"}, or {} for an unknown id.
+    // {"taskId","progress","state","filePath"} (the file really written), or {} for an
+    // unknown id.
     QJsonObject task(const QString& taskId) const;
 
     static constexpr int kSteps = 10;
@@ -37,6 +40,7 @@ private:
     struct Task;
     void step(const QString& taskId);
     void finish(Task& task, bool ok);
+    static void discard(Task& task);
     QJsonObject describe(const QString& taskId, const Task& task) const;
 
     QHash<QString, std::shared_ptr<Task>> m_tasks;

@@ -1,5 +1,6 @@
 #include "ServiceState.h"
 
+#include "OwnerOnlyFiles.h"
 #include "ServiceCrypto.h"
 #include "ServiceLog.h"
 
@@ -95,7 +96,9 @@ QString ServiceState::filePath() const
 
 bool ServiceState::load(QString* error)
 {
-    if (!QDir().mkpath(m_dataDir)) {
+    // An existing folder is tightened only when it holds nothing but the service's files.
+    if (!OwnerOnlyFiles::makeFolder(m_dataDir, {QStringLiteral("state.json"), QStringLiteral("state.json.*"),
+                                                QStringLiteral("snapshots"), QStringLiteral("media")})) {
         *error = QStringLiteral("cannot create the data folder %1").arg(m_dataDir);
         return false;
     }
@@ -125,8 +128,9 @@ bool ServiceState::load(QString* error)
 bool ServiceState::save()
 {
     QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!OwnerOnlyFiles::open(&file)) {
         qCWarning(lcService) << "cannot write" << filePath() << file.errorString();
+        file.cancelWriting();
         return false;
     }
     file.write(QJsonDocument(toJson()).toJson(QJsonDocument::Indented));
@@ -134,7 +138,6 @@ bool ServiceState::save()
         qCWarning(lcService) << "cannot commit" << filePath() << file.errorString();
         return false;
     }
-    QFile::setPermissions(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 

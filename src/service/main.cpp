@@ -7,8 +7,17 @@
 
 #include <cstdio>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 int main(int argc, char** argv)
 {
+#ifndef Q_OS_WIN
+    // Whatever the service writes is its user's only, also files made by code that sets no
+    // mode of its own.
+    ::umask(077);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvservice"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
