@@ -75,6 +75,10 @@
 <context>
     <name>ClientHost</name>
     <message>
+        <source>Another program is using port %1. The local service cannot be reached.</source>
+        <translation>Ein anderes Programm verwendet den Port %1. Der lokale Dienst ist nicht erreichbar.</translation>
+    </message>
+    <message>
         <source>The local service could not be started.</source>
         <translation>Der lokale Dienst konnte nicht gestartet werden.</translation>
     </message>

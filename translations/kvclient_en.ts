@@ -75,6 +75,10 @@
 <context>
     <name>ClientHost</name>
     <message>
+        <source>Another program is using port %1. The local service cannot be reached.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The local service could not be started.</source>
         <translation type="unfinished"></translation>
     </message>

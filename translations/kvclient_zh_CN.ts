@@ -75,6 +75,10 @@
 <context>
     <name>ClientHost</name>
     <message>
+        <source>Another program is using port %1. The local service cannot be reached.</source>
+        <translation>另一个程序正在使用端口 %1。无法连接本地服务。</translation>
+    </message>
+    <message>
         <source>The local service could not be started.</source>
         <translation>无法启动本地服务。</translation>
     </message>

@@ -5,6 +5,7 @@
 #include "KvMainFrameUI.h"
 #include "KvMessageBox.h"
 #include "LibWebCommMgr.h"
+#include "ListenerOwner.h"
 #include "LoadingDlg.h"
 #include "LogMgr.h"
 #include "LoginDlg.h"
@@ -35,6 +36,10 @@ ClientHost::~ClientHost() = default;
 
 int ClientHost::run()
 {
+    // Before anything reaches the port, even the question whether the service runs: a
+    // program of another user listening there would receive the login.
+    if (!isListenerTrusted())
+        return refuseListener();
     if (!ensureServiceRunning()) {
         LogMgr::logErr(QStringLiteral("the local service could not be started"));
         KvMessageBox::critical(nullptr, tr("The local service could not be started."),
@@ -50,6 +55,12 @@ int ClientHost::run()
     int code = 0;
     bool relogin = m_bRelogin;
     for (;;) {
+        // The listener may have changed since: while the service was started, or after
+        // the service ended a session.
+        if (!isListenerTrusted()) {
+            code = refuseListener();
+            break;
+        }
         const bool loggedIn = logIn(relogin);
         relogin = false;
         if (!loggedIn) {
@@ -57,6 +68,11 @@ int ClientHost::run()
             break;
         }
         code = runMainWindow();
+        if (m_bListenerRefused) {
+            // No logout: it would hand the session's token to that listener.
+            code = refuseListener();
+            break;
+        }
         endSession();
         if (code != KvMainFrameUI::kRestartExitCode)
             break;
@@ -64,6 +80,23 @@ int ClientHost::run()
     }
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
     return code;
+}
+
+bool ClientHost::isListenerTrusted() const
+{
+    return ListenerOwner::checkPort(static_cast<quint16>(kvParamsMgr()->g5rServerPort())) !=
+           ListenerOwner::Verdict::Refused;
+}
+
+int ClientHost::refuseListener()
+{
+    const int port = kvParamsMgr()->g5rServerPort();
+    LogMgr::logErr(
+        QStringLiteral("port %1 is held by a program of another user; nothing is sent to it").arg(port));
+    KvMessageBox::critical(
+        nullptr, tr("Another program is using port %1. The local service cannot be reached.").arg(port),
+        kvParamsMgr()->appName());
+    return kListenerRefusedExitCode;
 }
 
 bool ClientHost::ensureServiceRunning()
@@ -127,6 +160,13 @@ int ClientHost::runMainWindow()
     HostServiceWatch watch(kvParamsMgr()->g5rServerPort(), m_serviceWatchMs);
     connect(&watch, &HostServiceWatch::serviceLost, window.get(), [window = window.get()] {
         emit window->onTipMessageBoxSignals(tr("The local service stopped. It is being started again."));
+    });
+    // A listener of another user on the port (the service ended and someone else took it)
+    // ends the client before the window hands it anything more.
+    m_bListenerRefused = false;
+    connect(&watch, &HostServiceWatch::listenerRefused, window.get(), [this] {
+        m_bListenerRefused = true;
+        QCoreApplication::exit(kListenerRefusedExitCode);
     });
     watch.start();
     const int code = QApplication::exec();

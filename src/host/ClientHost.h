@@ -14,6 +14,10 @@ class KvMainFrameUI;
 //      waited for with the loading window in its service wait mode (LoadingDlg, a check
 //      every 3 s, at most 60 checks); without it the client cannot work, so a message
 //      box says so and run() returns kServiceFailedExitCode;
+//      before the service is asked or started, and before every login dialog, the owner
+//      of the listener on the port is checked (ListenerOwner): when it is not the client's
+//      own user or the system, nothing is sent to it, a message box names the port and
+//      run() returns kListenerRefusedExitCode;
 //   2. the login dialog (LoginDlg): the first one submits the last stored login by itself
 //      when the host was started with relogin (a restart of the client), otherwise it logs
 //      in by itself only when the user chose "Auto Login"; on a system without a super
@@ -23,7 +27,8 @@ class KvMainFrameUI;
 //      exit code KvMainFrameUI::kRestartExitCode ends the session, deletes the window and
 //      its detached windows and goes back to step 2; closing the window ends run() with 0,
 //      any other exit code ends it with that code. While the window runs, a service that
-//      stops answering is reported in the window's tip box (HostServiceWatch).
+//      stops answering is reported in the window's tip box (HostServiceWatch), and a
+//      listener of another user on the port ends the window and run() as in step 1.
 //
 // Closing the login dialog ends run() with 0.
 class ClientHost : public QObject
@@ -31,6 +36,7 @@ class ClientHost : public QObject
     Q_OBJECT
 public:
     static constexpr int kServiceFailedExitCode = 1;
+    static constexpr int kListenerRefusedExitCode = 1;
 
     // relogin: the first login dialog submits the last stored login again.
     explicit ClientHost(bool relogin = false, QObject* parent = nullptr);
@@ -51,6 +57,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool isListenerTrusted() const;
+    // Says so in a message box; returns kListenerRefusedExitCode.
+    int refuseListener();
     bool ensureServiceRunning();
     bool waitForService(int port);
     std::unique_ptr<KvMainFrameUI> createMainWindow();
@@ -61,6 +70,7 @@ private:
 
     QPointer<KvMainFrameUI> m_pMainWindow;
     bool m_bRelogin = false;
+    bool m_bListenerRefused = false;
     bool m_bMainWindowShown = false;
     bool m_bWebEngineStarted = false;
     std::function<void()> m_webEngineSetUp;

@@ -1,5 +1,6 @@
 #include "HostServiceWatch.h"
 
+#include "ListenerOwner.h"
 #include "StartSevice.h"
 
 HostServiceWatch::HostServiceWatch(int port, int intervalMs, QObject* parent)
@@ -29,11 +30,25 @@ bool HostServiceWatch::waitInterval()
     return !m_stopping;
 }
 
+bool HostServiceWatch::probe(bool* running)
+{
+    if (ListenerOwner::checkPort(static_cast<quint16>(m_port)) == ListenerOwner::Verdict::Refused) {
+        emit listenerRefused();
+        return false;
+    }
+    *running = isLocalServiceRunning(m_port, kProbeMs);
+    return true;
+}
+
 void HostServiceWatch::run()
 {
-    bool wasRunning = isLocalServiceRunning(m_port, kProbeMs);
+    bool wasRunning = false;
+    if (!probe(&wasRunning))
+        return;
     while (waitInterval()) {
-        const bool running = isLocalServiceRunning(m_port, kProbeMs);
+        bool running = false;
+        if (!probe(&running))
+            return;
         if (wasRunning && !running)
             emit serviceLost();
         wasRunning = running;

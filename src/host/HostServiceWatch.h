@@ -9,6 +9,9 @@
 // service every intervalMs whether it answers (a blocking probe must not hold the GUI),
 // and emits serviceLost() once each time an answering service stops answering. The
 // signal is emitted on the watch's thread; receivers on the GUI thread get it queued.
+// Before each question the owner of the listener on the port is checked (ListenerOwner):
+// a listener of another user is asked nothing; listenerRefused() is emitted once and the
+// watch ends.
 class HostServiceWatch : public QThread
 {
     Q_OBJECT
@@ -23,6 +26,7 @@ public:
 
 signals:
     void serviceLost();
+    void listenerRefused();
 
 protected:
     void run() override;
@@ -30,6 +34,9 @@ protected:
 private:
     // Waits the interval; false when stop() was called meanwhile.
     bool waitInterval();
+    // Whether the service answers, in *running; false (and listenerRefused()) when the
+    // listener belongs to someone else.
+    bool probe(bool* running);
 
     const int m_port;
     const int m_intervalMs;

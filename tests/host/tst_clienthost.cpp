@@ -1,6 +1,7 @@
 #include "AppdataPath.h"
 #include "ClientDriver.h"
 #include "ClientHost.h"
+#include "ForeignListener.h"
 #include "KvMainFrameUI.h"
 #include "KvTestMain.h"
 #include "LibWebCommMgr.h"
@@ -27,6 +28,7 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -144,6 +146,40 @@ private slots:
         const QStringList shown = answerer.shownTexts();
         QVERIFY2(shown.contains("The local service could not be started."), qPrintable(shown.join('|')));
         QVERIFY2(shown.contains(ParamsMgr::appName()), qPrintable(shown.join('|')));
+        QCOMPARE(mainWindowCount(), 0);
+    }
+
+    void aListenerOfAnotherUserGetsNoLogin()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a listener of another user can only be made by root; this run is not root");
+        ForeignListener listener;
+        QVERIFY2(listener.isListening(), qPrintable(listener.failure()));
+        QTemporaryDir tmp;
+        AppdataPath::setOverridePath(tmp.path());
+        ParamsMgr::setG5rServerPort(listener.port());
+
+        ModalAnswerer answerer;
+        answerer.pressWhenShown("okBtn", 20000);
+        ClientHost host;
+        LoadingWindows loading;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is held by user ids"));
+        const int code = host.run();
+        QCOMPARE(code, ClientHost::kListenerRefusedExitCode);
+        QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+        const QStringList shown = answerer.shownTexts();
+        const QString message =
+            QStringLiteral("Another program is using port %1. The local service cannot be "
+                           "reached.")
+                .arg(listener.port());
+        QVERIFY2(shown.contains(message), qPrintable(shown.join('|')));
+        QVERIFY2(shown.contains(ParamsMgr::appName()), qPrintable(shown.join('|')));
+        // Neither a login nor a question whether the service runs reached the listener,
+        // and no second service was started or waited for.
+        QCOMPARE(listener.received(), QByteArray());
+        QVERIFY2(listener.failure().isEmpty(), qPrintable(listener.failure()));
+        QCOMPARE(loading.seen(), QStringList());
+        QVERIFY(!QFileInfo::exists(QDir(tmp.path()).filePath("service")));
         QCOMPARE(mainWindowCount(), 0);
     }
 

@@ -2,6 +2,7 @@
 
 #include "AppdataPath.h"
 #include "KvLogicLogging.h"
+#include "ListenerOwner.h"
 #include "ParamsMgr.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,13 @@ bool StartSevice(const char* name, qint64* pid)
     if (pid)
         *pid = 0;
     const int port = ParamsMgr::g5rServerPort();
+    // A program of another user on the port is asked nothing, and a second service would
+    // not get the port anyway.
+    if (port > 0 && port <= 65535 &&
+        ListenerOwner::checkPort(static_cast<quint16>(port)) == ListenerOwner::Verdict::Refused) {
+        qCWarning(lcKvLogic) << "the service is not started: port" << port << "is held by another user";
+        return false;
+    }
     if (isLocalServiceRunning(port))
         return true;
     const QString fileName = QString::fromUtf8(name ? name : "");
