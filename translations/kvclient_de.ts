@@ -617,6 +617,17 @@
         <source>What is your lucky number?</source>
         <translation>Was ist Ihre Glückszahl?</translation>
     </message>
+    <message numerus="yes">
+        <source>Too many attempts. Try again in %n seconds.</source>
+        <translation>
+            <numerusform>Zu viele Versuche. Versuchen Sie es in %n Sekunde erneut.</numerusform>
+            <numerusform>Zu viele Versuche. Versuchen Sie es in %n Sekunden erneut.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Too many attempts. Try again later.</source>
+        <translation>Zu viele Versuche. Versuchen Sie es später erneut.</translation>
+    </message>
 </context>
 <context>
     <name>NyLoginImplement</name>

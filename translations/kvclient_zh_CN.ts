@@ -617,6 +617,16 @@
         <source>What is your lucky number?</source>
         <translation>您的幸运数字是多少？</translation>
     </message>
+    <message numerus="yes">
+        <source>Too many attempts. Try again in %n seconds.</source>
+        <translation>
+            <numerusform>尝试次数过多，请在 %n 秒后重试。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Too many attempts. Try again later.</source>
+        <translation>尝试次数过多，请稍后重试。</translation>
+    </message>
 </context>
 <context>
     <name>NyLoginImplement</name>

@@ -1,5 +1,6 @@
 #include "LoginDlg.h"
 
+#include "AttemptLimit.h"
 #include "ClientData.h"
 #include "KvLogging.h"
 #include "KvLogic.h"
@@ -370,13 +371,16 @@ void LoginDlg::onConnectBtnClicked()
     m_pLoginBtn->setEnabled(false);
     LibWebCommMgr* session = kvLibWebCommMgr();
     QString message;
-    const int result = session->userLogin(m_pUserEdit->text(), m_pPasswordEdit->text(), message);
+    int retryAfter = LibWebCommMgr::kNotLocked;
+    const int result = session->userLogin(m_pUserEdit->text(), m_pPasswordEdit->text(), message, &retryAfter);
     if (result != LibWebCommMgr::LOGIN_SUCCESS) {
         QString text;
         if (result == LibWebCommMgr::LOGIN_UNREACHABLE)
             text = tr("Connection failed");
         else if (result == LibWebCommMgr::LOGIN_WRONG_USER_OR_PASSWORD)
             text = tr("Authenticate Failed,Please Check the User or Password");
+        else if (result == LibWebCommMgr::LOGIN_TOO_MANY_ATTEMPTS)
+            text = AttemptLimit::tooManyAttemptsText(retryAfter);
         else
             text = tr("Error") + QStringLiteral("!");
         qCInfo(lcLogin) << "login refused, result" << result;

@@ -1,5 +1,6 @@
 #include "LoginDlg.h"
 
+#include "AttemptLimit.h"
 #include "CircleWidget.h"
 #include "ClientData.h"
 #include "CustomListView.h"
@@ -473,12 +474,19 @@ void LoginDlg::onCkeckSecurity()
     for (int k = 0; k < ids.size(); ++k)
         list.append({ids.at(k), answers[k]->text().toUtf8()});
     LibWebCommMgr::SecurityCheckResults results;
-    if (kvLibWebCommMgr()->checkUserSecurity(list, results)) {
+    int retryAfter = LibWebCommMgr::kNotLocked;
+    if (kvLibWebCommMgr()->checkUserSecurity(list, results, &retryAfter)) {
         m_pVerifyPage->hide();
         m_pNewPasswordPage->show();
         setStepCurrent(m_pStepCircle2);
         setLineColor(m_pStepLine1, SkinMgr::setPasswordStepColor());
         m_resetStep = 2;
+        return;
+    }
+    if (retryAfter != LibWebCommMgr::kNotLocked) {
+        // No answer was judged: the fields keep their state, the wait is told instead.
+        KvMessageBox::critical(this, AttemptLimit::tooManyAttemptsText(retryAfter), tr("Information"),
+                               QMessageBox::Ok);
         return;
     }
     for (int k = 0; k < 3 && k < results.size(); ++k) {

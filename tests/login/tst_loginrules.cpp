@@ -1,8 +1,10 @@
+#include "AttemptLimit.h"
 #include "KvTestMain.h"
 #include "PasswordRules.h"
 #include "SecurityQuestions.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTranslator>
 
 namespace {
@@ -37,6 +39,8 @@ private slots:
     void distinctQuestions_data();
     void distinctQuestions();
     void questionTextsFollowTheLanguage();
+    void tooManyAttemptsText_data();
+    void tooManyAttemptsText();
 };
 
 void TestLoginRules::strengthAndRules_data()
@@ -124,6 +128,38 @@ void TestLoginRules::questionTextsFollowTheLanguage()
 
     QCOMPARE(translated.value(4), QStringLiteral("[de] Where is your favorite place to travel?"));
     QCOMPARE(securityQuestionText(5), QStringLiteral("Where is your favorite place to travel?"));
+}
+
+void TestLoginRules::tooManyAttemptsText_data()
+{
+    QTest::addColumn<QString>("language"); // a translation of the build, or empty for none
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no translation, 30 s") << QString() << 30 << "Too many attempts. Try again in 30 seconds.";
+    QTest::newRow("no wait named") << QString() << 0 << "Too many attempts. Try again later.";
+    QTest::newRow("en, 1 s") << "en" << 1 << "Too many attempts. Try again in 1 second.";
+    QTest::newRow("en, 300 s") << "en" << 300 << "Too many attempts. Try again in 300 seconds.";
+    QTest::newRow("de, 1 s") << "de" << 1 << "Zu viele Versuche. Versuchen Sie es in 1 Sekunde erneut.";
+    QTest::newRow("de, 45 s") << "de" << 45 << "Zu viele Versuche. Versuchen Sie es in 45 Sekunden erneut.";
+    QTest::newRow("de, no wait named") << "de" << 0 << "Zu viele Versuche. Versuchen Sie es später erneut.";
+    QTest::newRow("zh_CN, 45 s") << "zh_CN" << 45 << "尝试次数过多，请在 45 秒后重试。";
+    QTest::newRow("zh_CN, no wait named") << "zh_CN" << 0 << "尝试次数过多，请稍后重试。";
+}
+
+void TestLoginRules::tooManyAttemptsText()
+{
+    QFETCH(QString, language);
+    QFETCH(int, seconds);
+    QFETCH(QString, text);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("translations");
+        QVERIFY2(translator.load("kvclient_" + language, folder), qPrintable(folder));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    const QString shown = AttemptLimit::tooManyAttemptsText(seconds);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(shown, text);
 }
 
 KV_TEST_MAIN(TestLoginRules)

@@ -40,7 +40,14 @@ public:
         LOGIN_BAD_REQUEST = 3,
         LOGIN_UNREACHABLE = 4, // connection refused or no answer in time
         LOGIN_OTHER_ERROR = 5, // any other answer of the service
+        // The service refuses logins for a while after too many failed ones (HTTP 429,
+        // code 8); the seconds to wait come with it (see retryAfterSeconds).
+        LOGIN_TOO_MANY_ATTEMPTS = 6,
     };
+    // retryAfterSeconds of a reply that is no refusal for too many attempts.
+    static constexpr int kNotLocked = -1;
+    // The longest wait taken from the service; a larger number is shown as this.
+    static constexpr int kMaxRetryAfterSeconds = 24 * 60 * 60;
     // Values of getServerStatus.
     enum ServerStatus
     {
@@ -68,10 +75,11 @@ public:
 
     static int requestTimeoutMs() { return 5000; }
 
-    // Logs in. 1 success, 2 wrong user or password, 4 service unreachable, other values
-    // other errors; message gets the service's text. On success the session is kept and
-    // the client SDK link is started with the token.
-    int userLogin(const QString& user, const QString& password, QString& message);
+    // Logs in. 1 success, 2 wrong user or password, 4 service unreachable, 6 too many
+    // failed attempts, other values other errors; message gets the service's text. On
+    // success the session is kept and the client SDK link is started with the token.
+    // retryAfter (when given) gets retryAfterSeconds of the answer.
+    int userLogin(const QString& user, const QString& password, QString& message, int* retryAfter = nullptr);
     // Ends the session on the service and here (token, password, rights) and stops the
     // SDK link.
     void logout();
@@ -99,8 +107,11 @@ public:
     bool setUserSecurity(const SecurityAnswerList& answers);
     // True when every answer is right; results gets one entry per answer (in the same
     // order) telling which are right. A success also keeps the single-use ticket that
-    // resetSurperUserPassword needs.
-    bool checkUserSecurity(const SecurityAnswerList& answers, SecurityCheckResults& results);
+    // resetSurperUserPassword needs. retryAfter (when given) gets retryAfterSeconds of the
+    // answer: kNotLocked, or the wait when the service refused the check for too many
+    // failed attempts (every result is then false).
+    bool checkUserSecurity(const SecurityAnswerList& answers, SecurityCheckResults& results,
+                           int* retryAfter = nullptr);
     // Sets the super administrator's new password; needs a successful
     // checkUserSecurity within the ticket's lifetime (ten minutes). The ticket is used up.
     bool resetSurperUserPassword(const QString& password);
@@ -141,8 +152,14 @@ public:
         int httpStatus = 0;
         QJsonObject body;
         QByteArray raw;
+        QByteArray retryAfterHeader; // the Retry-After header, as it came
         int code() const { return body.value(QStringLiteral("code")).toInt(-1); }
     };
+    // For a refusal for too many failed attempts (HTTP 429 or code 8): the seconds to wait,
+    // from the answer's "retryAfter" or else its Retry-After header (delay in seconds),
+    // rounded up and at most kMaxRetryAfterSeconds; 0 when neither gives a positive
+    // number. kNotLocked for any other reply.
+    static int retryAfterSeconds(const Reply& reply);
     Reply request(const QByteArray& verb, const QString& path, const QJsonObject& body = {},
                   bool authenticated = true) const;
     QString serviceBaseUrl() const;

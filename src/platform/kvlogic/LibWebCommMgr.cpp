@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcSession, "kv.logic.session")
 
 namespace {
@@ -83,6 +86,7 @@ LibWebCommMgr::Reply LibWebCommMgr::request(const QByteArray& verb, const QStrin
     result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.reached = result.httpStatus > 0;
     if (result.reached) {
+        result.retryAfterHeader = reply->rawHeader("Retry-After");
         result.raw = reply->readAll();
         const QJsonDocument document = QJsonDocument::fromJson(result.raw);
         result.body = document.object();
@@ -106,15 +110,41 @@ void LibWebCommMgr::applyUserInfo(const QJsonObject& info)
     m_rights = rights;
 }
 
-int LibWebCommMgr::userLogin(const QString& user, const QString& password, QString& message)
+int LibWebCommMgr::retryAfterSeconds(const Reply& reply)
+{
+    constexpr int kTooManyAttemptsStatus = 429;
+    constexpr int kTooManyAttemptsCode = 8;
+    if (!reply.reached ||
+        (reply.httpStatus != kTooManyAttemptsStatus && reply.code() != kTooManyAttemptsCode))
+        return kNotLocked;
+    double seconds = reply.body.value(QStringLiteral("retryAfter")).toDouble(0);
+    if (!(seconds > 0)) { // also true for NaN
+        // delay-seconds is digits only; a date or anything else names no usable wait.
+        const QByteArray header = reply.retryAfterHeader.trimmed();
+        const bool digits = !header.isEmpty() && std::all_of(header.begin(), header.end(),
+                                                             [](char c) { return c >= '0' && c <= '9'; });
+        if (digits)
+            seconds = header.size() > 9 ? double(kMaxRetryAfterSeconds) : header.toDouble();
+    }
+    if (!(seconds > 0))
+        return 0;
+    return int(std::min(std::ceil(seconds), double(kMaxRetryAfterSeconds)));
+}
+
+int LibWebCommMgr::userLogin(const QString& user, const QString& password, QString& message, int* retryAfter)
 {
     const QJsonObject body{{QStringLiteral("userName"), user}, {QStringLiteral("password"), password}};
     const Reply reply = request("POST", QStringLiteral("/api/login"), body, false);
+    const int wait = retryAfterSeconds(reply);
+    if (retryAfter)
+        *retryAfter = wait;
     if (!reply.reached) {
         message = tr("The service cannot be reached");
         return LOGIN_UNREACHABLE;
     }
     message = reply.body.value(QStringLiteral("message")).toString();
+    if (wait != kNotLocked)
+        return LOGIN_TOO_MANY_ATTEMPTS;
     const int code = reply.code();
     if (code == 2)
         return LOGIN_WRONG_USER_OR_PASSWORD;
@@ -281,14 +311,20 @@ bool LibWebCommMgr::setUserSecurity(const SecurityAnswerList& answers)
     return stored;
 }
 
-bool LibWebCommMgr::checkUserSecurity(const SecurityAnswerList& answers, SecurityCheckResults& results)
+bool LibWebCommMgr::checkUserSecurity(const SecurityAnswerList& answers, SecurityCheckResults& results,
+                                      int* retryAfter)
 {
     results.clear();
     const QJsonObject body{{QStringLiteral("userName"), superUserName()},
                            {QStringLiteral("items"), answerItems(answers)}};
     const Reply reply = request("POST", QStringLiteral("/api/security/check"), body, false);
+    const int wait = retryAfterSeconds(reply);
+    if (retryAfter)
+        *retryAfter = wait;
     const bool allRight = reply.reached && reply.code() == 0;
-    const QJsonArray reported = reply.body.value(QStringLiteral("results")).toArray();
+    // A refusal for too many attempts judges no answer.
+    const QJsonArray reported =
+        wait == kNotLocked ? reply.body.value(QStringLiteral("results")).toArray() : QJsonArray();
     for (const auto& answer : answers) {
         bool ok = allRight;
         for (const QJsonValue& value : reported) {

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -67,6 +68,8 @@ private slots:
     void cloudLogin();
     void sdkLinkStartsAfterLogin();
     void secretsStayOutOfLog();
+    void retryAfterOfReply_data();
+    void retryAfterOfReply();
 
 private:
     std::unique_ptr<ServiceFixture> m_service;
@@ -496,6 +499,58 @@ void TestSession::secretsStayOutOfLog()
     for (const QByteArray& secret : {kAdminPassword.toUtf8(), token.toUtf8(), QByteArray("Wrong@Pass1"),
                                      QByteArray("Answer42"), QByteArray("Brand@New99")})
         QVERIFY2(!text.contains(secret), secret.constData()); // ...its secrets are not
+}
+
+void TestSession::retryAfterOfReply_data()
+{
+    QTest::addColumn<bool>("reached");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<int>("seconds");
+    const int none = LibWebCommMgr::kNotLocked;
+    const int most = LibWebCommMgr::kMaxRetryAfterSeconds;
+    const QByteArray locked = R"({"code":8,"message":"too many attempts","retryAfter":30})";
+    QTest::newRow("member and header") << true << 429 << locked << QByteArray("30") << 30;
+    QTest::newRow("member wins") << true << 429 << locked << QByteArray("99") << 30;
+    QTest::newRow("code 8 alone") << true << 200 << QByteArray(R"({"code":8,"retryAfter":12})")
+                                  << QByteArray() << 12;
+    QTest::newRow("429 alone, header") << true << 429 << QByteArray() << QByteArray("45") << 45;
+    QTest::newRow("fraction rounds up")
+        << true << 429 << QByteArray(R"({"code":8,"retryAfter":2.2})") << QByteArray() << 3;
+    QTest::newRow("zero member, header")
+        << true << 429 << QByteArray(R"({"code":8,"retryAfter":0})") << QByteArray("7") << 7;
+    QTest::newRow("text member") << true << 429 << QByteArray(R"({"code":8,"retryAfter":"30"})")
+                                 << QByteArray() << 0;
+    QTest::newRow("negative member") << true << 429 << QByteArray(R"({"code":8,"retryAfter":-5})")
+                                     << QByteArray("-5") << 0;
+    QTest::newRow("huge member") << true << 429 << QByteArray(R"({"code":8,"retryAfter":1e300})")
+                                 << QByteArray() << most;
+    QTest::newRow("huge header") << true << 429 << QByteArray() << QByteArray("99999999999999999999") << most;
+    QTest::newRow("date header") << true << 429 << QByteArray() << QByteArray("Wed, 21 Oct 2015 07:28:00 GMT")
+                                 << 0;
+    QTest::newRow("header with sign") << true << 429 << QByteArray() << QByteArray("+5") << 0;
+    QTest::newRow("nothing named") << true << 429 << QByteArray("not json") << QByteArray() << 0;
+    QTest::newRow("wrong password") << true << 401 << QByteArray(R"({"code":2,"retryAfter":30})")
+                                    << QByteArray("30") << none;
+    QTest::newRow("success") << true << 200 << QByteArray(R"({"code":0})") << QByteArray() << none;
+    QTest::newRow("not reached") << false << 0 << QByteArray() << QByteArray("30") << none;
+}
+
+void TestSession::retryAfterOfReply()
+{
+    QFETCH(bool, reached);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, header);
+    QFETCH(int, seconds);
+    LibWebCommMgr::Reply reply;
+    reply.reached = reached;
+    reply.httpStatus = status;
+    reply.raw = body;
+    reply.body = QJsonDocument::fromJson(body).object();
+    reply.retryAfterHeader = header;
+    QCOMPARE(LibWebCommMgr::retryAfterSeconds(reply), seconds);
 }
 
 KV_TEST_MAIN(TestSession)
