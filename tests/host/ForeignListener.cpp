@@ -39,7 +39,7 @@ void writeAll(int fd, const void* data, size_t size)
 
 // The child: only system calls from here on. Reports the port (two bytes, 0 on failure),
 // then what it receives.
-[[noreturn]] void runChild(int report)
+[[noreturn]] void runChild(int report, quint16 wanted)
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     const quint16 none = 0;
@@ -52,6 +52,11 @@ void writeAll(int fd, const void* data, size_t size)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(wanted);
+    // A port that a server just left may still hold its closed connections.
+    const int reuse = 1;
+    if (server >= 0)
+        ::setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     socklen_t length = sizeof address;
     if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(server, 16) != 0 ||
@@ -116,7 +121,7 @@ bool readSome(int fd, QByteArray* into, const QDeadlineTimer& deadline)
 
 } // namespace
 
-ForeignListener::ForeignListener()
+ForeignListener::ForeignListener(quint16 port)
 {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -126,7 +131,7 @@ ForeignListener::ForeignListener()
     m_pid = ::fork();
     if (m_pid == 0) {
         ::close(pipeFds[0]);
-        runChild(pipeFds[1]);
+        runChild(pipeFds[1], port);
     }
     ::close(pipeFds[1]);
     m_report = pipeFds[0];
@@ -135,13 +140,13 @@ ForeignListener::ForeignListener()
         return;
     }
     const QDeadlineTimer deadline(5000);
-    QByteArray port;
-    while (port.size() < 2 && readSome(m_report, &port, deadline)) {
+    QByteArray first;
+    while (first.size() < 2 && readSome(m_report, &first, deadline)) {
     }
     quint16 value = 0;
-    if (port.size() >= 2)
-        std::memcpy(&value, port.constData(), sizeof value);
-    m_reported = port.mid(2);
+    if (first.size() >= 2)
+        std::memcpy(&value, first.constData(), sizeof value);
+    m_reported = first.mid(2);
     m_port = value;
     if (m_port == 0)
         m_failure = QStringLiteral("the child of user %1 could not listen").arg(kUid);

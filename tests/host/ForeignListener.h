@@ -15,7 +15,7 @@ class ForeignListener
 public:
     static constexpr uid_t kUid = 65534;
 
-    ForeignListener();
+    explicit ForeignListener(quint16 port = 0);
     ~ForeignListener();
     ForeignListener(const ForeignListener&) = delete;
     ForeignListener& operator=(const ForeignListener&) = delete;

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -181,6 +182,76 @@ private slots:
         QCOMPARE(loading.seen(), QStringList());
         QVERIFY(!QFileInfo::exists(QDir(tmp.path()).filePath("service")));
         QCOMPARE(mainWindowCount(), 0);
+    }
+
+    void aListenerOfAnotherUserThatTakesThePortEndsTheClient()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a listener of another user can only be made by root; this run is not root");
+        // Parameters of its own, naming a service the tip box cannot start.
+        QTemporaryDir tmp;
+        AppdataPath::setOverridePath(tmp.path());
+        QSettings(ParamsMgr::iniFilePath(), QSettings::IniFormat)
+            .setValue("names/serviceName", "no-such-service");
+        ServiceFixture service;
+        QVERIFY(service.isRunning());
+        QVERIFY(createAdministrator(service));
+
+        ClientHost host;
+        host.setServiceWatchInterval(200);
+        std::unique_ptr<ForeignListener> listener;
+        QStringList refusal;
+        bool windowGoneAtTheBox = false;
+        Script script({
+                          [&] {
+                              QDialog* dialog = shownLoginDialog();
+                              return dialog && submitLogin(dialog, kAdmin, kAdminPassword);
+                          },
+                          [&] {
+                              if (!shownMainWindow())
+                                  return false;
+                              // The service ends and a program of another user takes its port.
+                              const quint16 port = service.port();
+                              service.stop();
+                              listener = std::make_unique<ForeignListener>(port);
+                              return true;
+                          },
+                          [&] {
+                              QWidget* modal = QApplication::activeModalWidget();
+                              auto* ok = modal ? modal->findChild<QPushButton*>("okBtn") : nullptr;
+                              if (!ok || !modal->isVisible())
+                                  return false;
+                              QStringList texts;
+                              for (const QLabel* label : modal->findChildren<QLabel*>())
+                                  texts << label->text();
+                              ok->click();
+                              // The tip of the lost service, when it came first, is answered.
+                              if (!texts.join('|').contains("Another program"))
+                                  return false;
+                              refusal = texts;
+                              windowGoneAtTheBox = !shownMainWindow();
+                              return true;
+                          },
+                      },
+                      60000);
+        const int code = host.run();
+        QVERIFY(!script.timedOut());
+        QCOMPARE(script.done(), 3);
+        QVERIFY2(listener && listener->isListening(), qPrintable(listener ? listener->failure() : "none"));
+        QCOMPARE(code, ClientHost::kListenerRefusedExitCode);
+        const QString message =
+            QStringLiteral("Another program is using port %1. The local service cannot be "
+                           "reached.")
+                .arg(listener->port());
+        QVERIFY2(refusal.contains(message), qPrintable(refusal.join('|')));
+        QVERIFY(windowGoneAtTheBox);
+        const QByteArray received = listener->received();
+        QVERIFY2(listener->failure().isEmpty(), qPrintable(listener->failure()));
+        // No password, no login or logout, and no question of the watch reached it. (Pages
+        // that were loading when the service ended may have asked it for their files.)
+        QVERIFY(!received.contains(kAdminPassword.toUtf8()));
+        for (const char* path : {"/api/login", "/api/logout", "/api/status"})
+            QVERIFY2(!received.contains(path), path);
     }
 
     void switchingUsersReturnsToTheLogin()

@@ -1,3 +1,4 @@
+#include "ForeignListener.h"
 #include "KvTestMain.h"
 #include "ParamsMgr.h"
 
@@ -6,6 +7,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +108,34 @@ private slots:
             QCOMPARE(run.exitCode, 0);
             QVERIFY2(run.out.contains(QStringLiteral("kvclient")), qPrintable(run.out + run.err));
         }
+    }
+
+    void aListenerOfAnotherUserOnThePortGetsNothing()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a listener of another user can only be made by root; this run is not root");
+        ForeignListener listener;
+        QVERIFY2(listener.isListening(), qPrintable(listener.failure()));
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString log = QDir(tmp.path()).filePath("logs/kvclient.log");
+        QProcess client;
+        client.start(clientPath(), {"--port", QString::number(listener.port()), "--data-dir", tmp.path()});
+        QVERIFY(client.waitForStarted(10000));
+        const auto logText = [&log] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        // The client waits in its message box (the in-process flow presses it: tst_clienthost).
+        const QString refusal =
+            QStringLiteral("port %1 is held by a program of another user").arg(listener.port());
+        QTRY_VERIFY2_WITH_TIMEOUT(logText().contains(refusal), qPrintable(logText()), 20000);
+        QCOMPARE(client.state(), QProcess::Running);
+        QCOMPARE(listener.received(), QByteArray());
+        QVERIFY2(listener.failure().isEmpty(), qPrintable(listener.failure()));
+        QVERIFY(!QFileInfo::exists(QDir(tmp.path()).filePath("service")));
+        client.kill();
+        QVERIFY(client.waitForFinished(10000));
     }
 
     void aRunsLanguageAndDataStayInItsDataFolder()
