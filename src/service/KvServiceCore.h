@@ -8,20 +8,32 @@
 
 class QHttpServer;
 class QHttpServerRequest;
-class QHttpServerResponse;
+class QHttpServerResponder;
 class ServiceState;
 class ServiceSessions;
 class SdkHub;
 class ExportManager;
 class ActivityGenerator;
+class LoginThrottle;
+class RouteTable;
+class RouteGuard;
+class UserRoutes;
+class DeviceRoutes;
+class EventRoutes;
+class FileRoutes;
+class SettingsRoutes;
+class ControlRoutes;
+class PageRoutes;
+struct ServiceContext;
 
 // What a service is started with.
 struct KvServiceOptions
 {
-    QString dataDir;       // folder of state.json; created when missing
-    QString webRoot;       // folder served under /web/static/; empty: <app dir>/web/static
-    QString mediaDir;      // media listed on a new system (DemoMedia); empty: none
-    bool activity = false; // the demo activity generator
+    QString dataDir;            // folder of state.json; created when missing
+    QString webRoot;            // folder served under /web/static/; empty: <app dir>/web/static
+    QString mediaDir;           // media listed on a new system (DemoMedia); empty: none
+    bool activity = false;      // the demo activity generator
+    bool controlRoutes = false; // the /control/ routes of tests and demos; off: unknown paths
 };
 
 // The local service: HTTP API, pages and SDK link on one port of 127.0.0.1. Lives in the
@@ -45,21 +57,11 @@ public:
     bool activity() const;
 
 private:
+    // Fills the route table from the route sets and hands every request to dispatch().
     void setupRoutes();
-    void routeApi();
-    void routeUsers();
-    void routeSecurity();
-    void routeData();
-    void routeControl();
-    void routePages();
-    void routeAlarms();
-    void routeManagement();
-    // language: "en" or "zh_CN", written into index.html's <html lang>.
-    QHttpServerResponse servePage(const QString& relativePath, const QString& language = {}) const;
-    // The user of the request's token (Bearer header or userToken cookie), or empty.
-    QString userOf(const QHttpServerRequest& request) const;
+    // The guard applies the table, then the route's handler answers.
+    void dispatch(const QHttpServerRequest& request, QHttpServerResponder&& responder) const;
     QString webRoot() const;
-    void pushRename(const QString& guid, const QString& name);
 
     KvServiceOptions m_options;
     quint16 m_port = 0;
@@ -71,5 +73,15 @@ private:
     SdkHub* m_sdk = nullptr;
     ExportManager* m_export = nullptr;
     ActivityGenerator* m_activity = nullptr;
-    QJsonObject m_load; // the client's last load report
+    std::unique_ptr<LoginThrottle> m_throttle;
+    std::unique_ptr<ServiceContext> m_context;
+    std::unique_ptr<RouteTable> m_routes;
+    std::unique_ptr<RouteGuard> m_guard;
+    std::unique_ptr<UserRoutes> m_userRoutes;
+    std::unique_ptr<DeviceRoutes> m_deviceRoutes;
+    std::unique_ptr<EventRoutes> m_eventRoutes;
+    std::unique_ptr<FileRoutes> m_fileRoutes;
+    std::unique_ptr<SettingsRoutes> m_settingsRoutes;
+    std::unique_ptr<ControlRoutes> m_controlRoutes;
+    std::unique_ptr<PageRoutes> m_pageRoutes;
 };

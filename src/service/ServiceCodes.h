@@ -12,5 +12,6 @@ enum : int
     NotFound = 5,
     Exists = 6,
     WrongAnswer = 7,
+    TooManyAttempts = 8,
 };
 } // namespace ServiceCode

@@ -7,6 +7,29 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+// Every open connection holds a descriptor; the usual soft limit (1024) would run out
+// long before the service's own connection limit does its work, so it goes up to the hard
+// limit the system allows.
+void raiseOpenFileLimit()
+{
+#ifdef Q_OS_UNIX
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            std::fprintf(stderr, "kvservice: the open file limit could not be raised\n");
+    }
+#endif
+}
+
+} // namespace
+
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #endif
@@ -18,6 +41,7 @@ int main(int argc, char** argv)
     // mode of its own.
     ::umask(077);
 #endif
+    raiseOpenFileLimit();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvservice"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
@@ -36,13 +60,21 @@ int main(int argc, char** argv)
     const QCommandLineOption activityOption(
         QStringLiteral("activity"), QStringLiteral("Demo activity (status changes, alarms): on or off."),
         QStringLiteral("on|off"), QStringLiteral("on"));
-    parser.addOptions({portOption, dataOption, activityOption});
+    const QCommandLineOption controlOption(
+        QStringLiteral("control"),
+        QStringLiteral("The /control/ routes of tests and demos (events, users, pushes): on or off."),
+        QStringLiteral("on|off"), QStringLiteral("off"));
+    parser.addOptions({portOption, dataOption, activityOption, controlOption});
     parser.process(app);
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
     const QString activity = parser.value(activityOption);
-    if (!portOk || port > 65535 || (activity != QLatin1String("on") && activity != QLatin1String("off"))) {
+    const QString control = parser.value(controlOption);
+    const auto isSwitch = [](const QString& value) {
+        return value == QLatin1String("on") || value == QLatin1String("off");
+    };
+    if (!portOk || port > 65535 || !isSwitch(activity) || !isSwitch(control)) {
         std::fprintf(stderr, "kvservice: bad arguments\n%s", qPrintable(parser.helpText()));
         return 1;
     }
@@ -52,6 +84,7 @@ int main(int argc, char** argv)
                           ? parser.value(dataOption)
                           : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     options.activity = activity == QLatin1String("on");
+    options.controlRoutes = control == QLatin1String("on");
     options.mediaDir = QCoreApplication::applicationDirPath() + QStringLiteral("/media");
     KvServiceCore service(options);
     if (!service.start(quint16(port))) {

@@ -52,7 +52,9 @@ public:
     {
         m_process.setProgram(QStringLiteral(KV_BIN_DIR "/kvservice"));
         m_process.setArguments({QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"),
-                                dataDir, QStringLiteral("--activity"), QStringLiteral("off")});
+                                dataDir, QStringLiteral("--activity"), QStringLiteral("off"),
+                                // The test changes channel states through a control route.
+                                QStringLiteral("--control"), QStringLiteral("on")});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
     ~ServiceProcess() { kill(); }

@@ -146,6 +146,12 @@ private slots:
                     else
                         m_hostMessages.append(message);
                 });
+        // Entries name files in the client's folders: the data folder stands for the download folder.
+        QCOMPARE(
+            m_service.post(QStringLiteral("/api/settings"), {{"downloadPath", m_service.dataDir()}}, m_token)
+                .value("code")
+                .toInt(-1),
+            0);
         // Local files as the client records them: snapshots enter the list with type 1 too.
         QVERIFY(addFile(1, m_service.dataDir() + QStringLiteral("/clip.kvr"), 100));
         QVERIFY(addFile(1, m_service.dataDir() + QStringLiteral("/snap.jpg"), 300,

@@ -1035,11 +1035,16 @@ private slots:
     void filesDelete()
     {
         const QString token = adminToken();
-        const QJsonObject file{{QStringLiteral("type"), 2},
-                               {QStringLiteral("time"), 5},
-                               {QStringLiteral("filePath"), QStringLiteral("/pictures/a.jpg")}};
+        // Entries name files in the client's folders: here the download folder.
+        QTemporaryDir pictures;
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/settings"),
+                                        {{QStringLiteral("downloadPath"), pictures.path()}}, token)),
+                 0);
+        const QString path = pictures.filePath(QStringLiteral("a.jpg"));
+        const QJsonObject file{
+            {QStringLiteral("type"), 2}, {QStringLiteral("time"), 5}, {QStringLiteral("filePath"), path}};
         QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/files"), file, token)), 0);
-        const QJsonObject remove{{QStringLiteral("filePath"), QStringLiteral("/pictures/a.jpg")}};
+        const QJsonObject remove{{QStringLiteral("filePath"), path}};
         QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/files/delete"), remove)), 3);
         QCOMPARE(
             m_service->post(QStringLiteral("/api/files/delete"), remove, token)[QStringLiteral("removed")]

@@ -37,6 +37,7 @@ bool ServiceFixture::start()
     options.dataDir = m_dataDir.path();
     options.webRoot = QStringLiteral(KV_BIN_DIR "/web/static");
     options.activity = false;
+    options.controlRoutes = m_controlRoutes;
     options.mediaDir = m_mediaDir;
     const quint16 wanted = m_port;
     KvServiceCore* core = nullptr;

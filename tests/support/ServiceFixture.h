@@ -24,6 +24,8 @@ public:
     bool start(); // false when the service did not come up
     // The folder of media a new system lists (before start()); none by default.
     void setMediaDir(const QString& dir) { m_mediaDir = dir; }
+    // Whether the /control/ routes are on (before start()); on by default for tests.
+    void setControlRoutes(bool on) { m_controlRoutes = on; }
     void stop();    // stops the service; the data folder stays
     bool restart(); // stop, then start again on the same port with the same data
     bool isRunning() const { return m_core != nullptr; }
@@ -50,6 +52,7 @@ public:
 private:
     QTemporaryDir m_dataDir;
     QString m_mediaDir;
+    bool m_controlRoutes = true;
     QThread* m_thread = nullptr;
     QObject* m_anchor = nullptr; // lives in m_thread; the context of calls into it
     KvServiceCore* m_core = nullptr;
