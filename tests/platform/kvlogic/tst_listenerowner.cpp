@@ -1,8 +1,15 @@
+#include "../../host/ForeignListener.h"
 #include "KvTestMain.h"
 #include "ListenerOwner.h"
+#include "ParamsMgr.h"
+#include "StartSevice.h"
 
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTcpServer>
+
+#include <unistd.h>
 
 using ListenerOwner::Verdict;
 
@@ -132,6 +139,30 @@ private slots:
         QTcpServer anyServer;
         QVERIFY(anyServer.listen(QHostAddress::Any, 0));
         QCOMPARE(ListenerOwner::checkPort(anyServer.serverPort()), Verdict::Allowed);
+    }
+
+    void aListenerOfAnotherUserIsRefusedAndGetsNoService()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("the listener of another user is made on Linux");
+#endif
+        if (::geteuid() != 0)
+            QSKIP("a listener of another user can only be made by root; this run is not root");
+        ForeignListener listener;
+        QVERIFY2(listener.isListening(), qPrintable(listener.failure()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is held by user ids"));
+        QCOMPARE(ListenerOwner::checkPort(listener.port()), Verdict::Refused);
+
+        // No second service, and not even the question whether the service runs.
+        ParamsMgr::setG5rServerPort(listener.port());
+        const auto resetPort = qScopeGuard([] { ParamsMgr::setG5rServerPort(0); });
+        qint64 pid = -1;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is held by user ids"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("service is not started"));
+        QVERIFY(!StartSevice("kvservice", &pid));
+        QCOMPARE(pid, qint64(0));
+        QCOMPARE(listener.received(), QByteArray());
+        QVERIFY2(listener.failure().isEmpty(), qPrintable(listener.failure()));
     }
 };
 
