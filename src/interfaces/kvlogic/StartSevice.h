@@ -2,7 +2,9 @@
 
 #include "KvLogicGlobal.h"
 
-// Starts the local service if it is not running: when GET /api/status on
+// Starts the local service if it is not running. A listener on the port that belongs to
+// another user (ListenerOwner::checkPort) is asked nothing and gets no second service:
+// false. Otherwise, when GET /api/status on
 // 127.0.0.1:<ParamsMgr::g5rServerPort()> does not answer within about a second, the
 // executable "<applicationDirPath>/<name>" is started detached with "--port <port>", and,
 // when the process runs with an isolated data folder (AppdataPath::setOverridePath), with
