@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -259,6 +260,8 @@ private slots:
     void strengthMeter_data();
     void strengthMeter();
     void resetWizard();
+    void tooManyLoginsShowTheWait();
+    void tooManyAnswerChecksShowTheWait();
     void automaticLogin_data();
     void automaticLogin();
     void languageSwitchRetranslatesEveryPage_data();
@@ -730,6 +733,85 @@ void TestLoginDlg::resetWizard()
     QSignalSpy accepted(dlg.get(), &QDialog::accepted);
     QTest::mouseClick(screen.loginBtn(), Qt::LeftButton);
     QCOMPARE(accepted.count(), 1);
+}
+
+// The service's lockout after five failures, as the dialog shows it.
+namespace {
+
+const QRegularExpression kWaitText(QStringLiteral("^Too many attempts\\. Try again in ([0-9]+) seconds\\.$"));
+
+// The seconds named by the one text of the box that tells the wait, or -1.
+int shownWait(const QStringList& texts)
+{
+    for (const QString& text : texts) {
+        const QRegularExpressionMatch match = kWaitText.match(text);
+        if (match.hasMatch())
+            return match.captured(1).toInt();
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestLoginDlg::tooManyLoginsShowTheWait()
+{
+    withSuperUser(false);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(m_service->post("/api/login", {{"userName", kOperator}, {"password", "Wrong@123"}})
+                     .value("code")
+                     .toInt(-1),
+                 2);
+    auto dlg = showDialog();
+    Screen screen(dlg.get());
+    screen.userEdit()->setText(kOperator);
+    screen.passwordEdit()->setText(kOperatorPassword);
+    QSignalSpy accepted(dlg.get(), &QDialog::accepted);
+    ModalAnswerer answerer;
+    answerer.pressWhenShown("okBtn");
+    QTest::mouseClick(screen.loginBtn(), Qt::LeftButton);
+
+    QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+    const int wait = shownWait(answerer.shownTexts());
+    QVERIFY2(wait >= 1 && wait <= 30, qPrintable(answerer.shownTexts().join('|')));
+    QVERIFY(answerer.shownTexts().contains("Information"));
+    QVERIFY(!answerer.shownTexts().contains("Authenticate Failed,Please Check the User or Password"));
+    QCOMPARE(accepted.count(), 0);
+    QVERIFY(screen.loginBtn()->isEnabled());
+    QVERIFY(!kvLibWebCommMgr()->isLoggedIn());
+}
+
+void TestLoginDlg::tooManyAnswerChecksShowTheWait()
+{
+    withSuperUser(true);
+    const QJsonArray wrong{QJsonObject{{"id", 5}, {"answer", "Paris"}},
+                           QJsonObject{{"id", 2}, {"answer", "Moon"}},
+                           QJsonObject{{"id", 7}, {"answer", "7"}}};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(m_service->post("/api/security/check", {{"userName", kAdmin}, {"items", wrong}})
+                     .value("code")
+                     .toInt(-1),
+                 7);
+    auto dlg = showDialog();
+    Screen screen(dlg.get());
+    QTest::mouseClick(screen.forgetBtn(), Qt::LeftButton);
+    const QList<QLineEdit*> answers = screen.resetAnswers();
+    QCOMPARE(answers.size(), 3);
+    answers[0]->setText("Paris");
+    answers[1]->setText("Star");
+    answers[2]->setText("7");
+    ModalAnswerer answerer;
+    answerer.pressWhenShown("okBtn");
+    QTest::mouseClick(screen.okBtn(), Qt::LeftButton);
+
+    QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+    const int wait = shownWait(answerer.shownTexts());
+    QVERIFY2(wait >= 1 && wait <= 30, qPrintable(answerer.shownTexts().join('|')));
+    QVERIFY(!answerer.shownTexts().contains("wrong answer!"));
+    // No answer is marked wrong and the wizard stays at its first step.
+    for (int k = 0; k < 3; ++k)
+        QCOMPARE(screen.resetError(k)->text(), QString());
+    QVERIFY(screen.resetPage(0)->isVisible());
+    QVERIFY(!screen.resetPage(1)->isVisible());
 }
 
 // ---- Automatic login ---------------------------------------------------------------

@@ -68,6 +68,8 @@ private slots:
     void cloudLogin();
     void sdkLinkStartsAfterLogin();
     void secretsStayOutOfLog();
+    void loginLockoutCarriesTheWait();
+    void securityCheckLockoutCarriesTheWait();
     void retryAfterOfReply_data();
     void retryAfterOfReply();
 
@@ -499,6 +501,45 @@ void TestSession::secretsStayOutOfLog()
     for (const QByteArray& secret : {kAdminPassword.toUtf8(), token.toUtf8(), QByteArray("Wrong@Pass1"),
                                      QByteArray("Answer42"), QByteArray("Brand@New99")})
         QVERIFY2(!text.contains(secret), secret.constData()); // ...its secrets are not
+}
+
+void TestSession::loginLockoutCarriesTheWait()
+{
+    QString message;
+    for (int i = 0; i < 5; ++i) {
+        int retryAfter = 0;
+        QCOMPARE(mgr()->userLogin(kAdmin, QStringLiteral("Wrong#%1").arg(i), message, &retryAfter), 2);
+        QCOMPARE(retryAfter, LibWebCommMgr::kNotLocked);
+    }
+    // Locked: even the right password is refused, with the service's wait.
+    int retryAfter = 0;
+    QCOMPARE(mgr()->userLogin(kAdmin, kAdminPassword, message, &retryAfter),
+             int(LibWebCommMgr::LOGIN_TOO_MANY_ATTEMPTS));
+    QVERIFY2(retryAfter >= 1 && retryAfter <= 30, qPrintable(QString::number(retryAfter)));
+    QVERIFY(!mgr()->isLoggedIn());
+    QVERIFY(mgr()->currentPassWord().isEmpty());
+}
+
+void TestSession::securityCheckLockoutCarriesTheWait()
+{
+    QString message;
+    QCOMPARE(mgr()->userLogin(kAdmin, kAdminPassword, message), 1);
+    QVERIFY(mgr()->setUserSecurity(answers("Dune", "Paris", "42")));
+    mgr()->logout();
+
+    LibWebCommMgr::SecurityCheckResults results;
+    for (int i = 0; i < 5; ++i) {
+        int retryAfter = 0;
+        QVERIFY(!mgr()->checkUserSecurity(answers("Dune", "Rome", "42"), results, &retryAfter));
+        QCOMPARE(retryAfter, LibWebCommMgr::kNotLocked);
+        QCOMPARE(results.value(0).second, true);
+    }
+    int retryAfter = 0;
+    QVERIFY(!mgr()->checkUserSecurity(answers("Dune", "Paris", "42"), results, &retryAfter));
+    QVERIFY2(retryAfter >= 1 && retryAfter <= 30, qPrintable(QString::number(retryAfter)));
+    // No answer was judged, none is reported right, and no reset is possible.
+    QCOMPARE(results, (LibWebCommMgr::SecurityCheckResults{{3, false}, {5, false}, {7, false}}));
+    QVERIFY(!mgr()->resetSurperUserPassword(QStringLiteral("Brand@New99")));
 }
 
 void TestSession::retryAfterOfReply_data()
