@@ -7,6 +7,7 @@
 #include "EventRoutes.h"
 #include "ExportManager.h"
 #include "FileRoutes.h"
+#include "GuardedTcpServer.h"
 #include "LoginThrottle.h"
 #include "PageRoutes.h"
 #include "RouteGuard.h"
@@ -71,7 +72,7 @@ bool KvServiceCore::start(quint16 port)
         if (!m_state->setSessions(digests))
             qCWarning(lcService) << "open sessions could not be saved";
     });
-    auto* tcp = new QTcpServer(this);
+    auto* tcp = new GuardedTcpServer(this);
     if (!tcp->listen(QHostAddress::LocalHost, port)) {
         m_portInUse = tcp->serverError() == QAbstractSocket::AddressInUseError;
         m_error = m_portInUse ? QStringLiteral("kvservice: port %1 on 127.0.0.1 is already in use").arg(port)

@@ -19,6 +19,10 @@ enum SdkCommand : int
     Ping = 3
 };
 
+// The client sends small JSON requests on the link (well under a kilobyte); a frame or
+// message above this closes the link (close code 1009) before it is buffered whole.
+constexpr quint64 kMaxIncomingBytes = 1024 * 1024;
+
 QString compact(const QJsonObject& object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
@@ -40,6 +44,8 @@ void SdkHub::accept(std::unique_ptr<QWebSocket> owned)
 {
     QWebSocket* socket = owned.release();
     socket->setParent(this);
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingBytes);
     const QUrl url = socket->requestUrl();
     const QString token = QUrlQuery(url).queryItemValue(QStringLiteral("token"));
     if (url.path() != QLatin1String("/sdk") || m_sessions->userOf(token).isEmpty()) {

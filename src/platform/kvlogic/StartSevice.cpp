@@ -33,8 +33,9 @@ bool isLocalServiceRunning(int port, int timeoutMs)
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
     if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
         return false;
-    socket.write(
-        QByteArrayLiteral("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    // The service answers only requests whose Host names it with its port.
+    socket.write("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+                 "\r\nConnection: close\r\n\r\n");
     QByteArray answer;
     while (!deadline.hasExpired() && !answer.contains("\r\n\r\n")) {
         if (!socket.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime()))))
