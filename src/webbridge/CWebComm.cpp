@@ -2,6 +2,7 @@
 
 #include "CMessageBox.h"
 #include "CWebPage.h"
+#include "ClientFolders.h"
 #include "HostCommand.h"
 #include "ImageDialog.h"
 #include "KvLogging.h"
@@ -53,9 +54,9 @@ bool CWebComm::callerAllowed(const char* method) const
 {
     if (!m_bPageAttached)
         return true;
-    if (m_pPage && WebOrigin::isServiceOrigin(m_pPage->url()))
+    if (m_pPage && WebOrigin::isServicePage(m_pPage->url()))
         return true;
-    qCDebug(lcWebBridge) << "CWebComm:" << method << "refused for a page of another origin:"
+    qCDebug(lcWebBridge) << "CWebComm:" << method << "refused for a page that is not the service's own:"
                          << (m_pPage ? WebOrigin::originForLog(m_pPage->url()) : QStringLiteral("(no page)"));
     return false;
 }
@@ -67,6 +68,7 @@ QString CWebComm::BrowseFilePath(const QString& originalPath)
     QWidget owner;
     const QString chosen = QFileDialog::getExistingDirectory(&owner, QString(), startFolder(originalPath),
                                                              QFileDialog::ShowDirsOnly);
+    ClientFolders::rememberPickedFolder(chosen);
     return chosen.isEmpty() ? originalPath : chosen;
 }
 
@@ -77,6 +79,7 @@ QString CWebComm::BrowseFile(const QString& originalPath)
     QWidget owner;
     const QString chosen = QFileDialog::getOpenFileName(&owner, QString(), startFolder(originalPath),
                                                         tr("Audio Files (*.mp3 *.wav);;All Files (*)"));
+    ClientFolders::rememberPickedFile(chosen);
     return chosen.isEmpty() ? originalPath : chosen;
 }
 
@@ -140,13 +143,18 @@ void CWebComm::CopyFileFunc(const QString& command)
 {
     if (!callerAllowed("CopyFileFunc"))
         return;
-    qCDebug(lcWebBridge) << "CopyFileFunc command" << command;
     const std::optional<QList<WebFileOps::FileCopy>> copies = WebFileOps::fileCopiesOf(command);
     if (!copies) {
         qCWarning(lcWebBridge) << "Invalid JSON string";
         return;
     }
+    qCDebug(lcWebBridge) << "CopyFileFunc command with" << copies->size() << "copies";
     for (const WebFileOps::FileCopy& copy : *copies) {
+        // Reading a file through a copy is as much the page's as writing one.
+        if (!ClientFolders::allows(copy.source) || !ClientFolders::allows(copy.target)) {
+            qCWarning(lcWebBridge) << "CopyFileFunc: refused a copy from or to outside the client's folders";
+            continue;
+        }
         if (WebFileOps::copyFile(copy.source, copy.target))
             WebViewDataCenter::instance()->NotifyInfoCenter(HostCommand::showTip(copy.target));
     }
@@ -161,7 +169,13 @@ void CWebComm::DelFileFunc(const QString& command)
         qCWarning(lcWebBridge) << "Invalid JSON string";
         return;
     }
-    for (const QString& path : *paths) {
+    for (const QString& given : *paths) {
+        // The path that is checked is the one deleted: both separators read as separators.
+        const QString path = WebFileOps::toNativePath(given);
+        if (!ClientFolders::allows(path)) {
+            qCWarning(lcWebBridge) << "DelFileFunc: refused a path outside the client's folders";
+            continue;
+        }
         const QFileInfo file(path);
         if (file.exists() && !file.isDir())
             QFile::remove(file.filePath());
@@ -192,7 +206,14 @@ void CWebComm::SetDownloadPath(const QString& filePath)
 {
     if (!callerAllowed("SetDownloadPath"))
         return;
-    g_webDownloadPath = filePath;
+    // Downloads write files of the page's naming there: only a folder the user picked, or
+    // one of the client's own, may be it.
+    const QString folder = WebFileOps::toNativePath(filePath);
+    if (!folder.isEmpty() && !ClientFolders::allowsDownloadFolder(folder)) {
+        qCWarning(lcWebBridge) << "SetDownloadPath: refused a folder the user did not pick";
+        return;
+    }
+    g_webDownloadPath = folder;
 }
 
 int CWebComm::AfterSnapshot(const QString& base64, const QString& channelId, int time,
@@ -200,20 +221,26 @@ int CWebComm::AfterSnapshot(const QString& base64, const QString& channelId, int
 {
     if (!callerAllowed("AfterSnapshot"))
         return -1;
-    qCDebug(lcWebBridge) << "filePath:" << filePath;
     const std::optional<QByteArray> image = WebFileOps::snapshotPayload(base64);
     const QString folder = WebFileOps::folderOf(filePath);
-    qCDebug(lcWebBridge) << "filePath:" << filePath << "path" << folder;
     if (folder.isEmpty())
         return -1;
     if (!image) {
         qCDebug(lcWebBridge) << "AfterSnapshot: the picture is not a Base64 data URL";
         return -1;
     }
-    WebFileOps::makePath(folder);
+    if (!WebFileOps::isPicture(*image) || !WebFileOps::hasPictureSuffix(filePath)) {
+        qCWarning(lcWebBridge) << "AfterSnapshot: refused data or a name that is not a picture's";
+        return -1;
+    }
     const QString target = WebFileOps::toNativePath(filePath);
+    if (!ClientFolders::allowsSnapshot(target)) {
+        qCWarning(lcWebBridge) << "AfterSnapshot: refused a path outside the snapshot folder";
+        return -1;
+    }
+    WebFileOps::makePath(folder);
     if (!WebFileOps::writeWholeFile(target, *image)) {
-        qCDebug(lcWebBridge) << "AfterSnapshot: could not write" << target;
+        qCDebug(lcWebBridge) << "AfterSnapshot: could not write the picture";
         return -1;
     }
     WebViewDataCenter::instance()->NotifyInfoCenter(HostCommand::afterSnapshot(filePath, channelId, time));

@@ -12,8 +12,13 @@ class QWebEnginePage;
 // the pages' only way into native code. The container creates one per page.
 //
 // Once the container has attached its page (attachPage), every method answers only while
-// that page's main frame shows the local service's origin; a page of any other origin
-// gets empty results and nothing is done for it.
+// that page's main frame shows the local service's page shell (WebOrigin::isServicePage);
+// any other page gets empty results and nothing is done for it.
+//
+// The file calls (CopyFileFunc, DelFileFunc, AfterSnapshot, SetDownloadPath) work only
+// inside the folders of ClientFolders: the client's own and what the user picked through
+// BrowseFilePath / BrowseFile in this run. A refused path gets the call's own failure
+// result and a warning that names the call, never the path.
 class CWebComm : public QObject
 {
     Q_OBJECT
@@ -47,8 +52,8 @@ public slots:
     QString RequestToVmsServerSync(int cmd, const QString& msg, const QString& devid);
 
 private:
-    // False (with a debug line naming the method) when the attached page is not on the
-    // local service's origin, or is gone.
+    // False (with a debug line naming the method) when the attached page is not the
+    // local service's page shell, or is gone.
     bool callerAllowed(const char* method) const;
 
     QMediaPlayer* m_pPlayer = nullptr;

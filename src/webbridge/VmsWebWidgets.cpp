@@ -144,8 +144,8 @@ void VmsWebWidgets::ServerResponeSlot(const QString& sn, int ack, const QString&
 
 void VmsWebWidgets::runPageScript(const QString& script)
 {
-    // The relay's notifications are for the local service's pages only.
-    if (!WebOrigin::isServiceOrigin(m_pPage->url()))
+    // The relay's notifications are for the local service's page shell only.
+    if (!WebOrigin::isServicePage(m_pPage->url()))
         return;
     // The result comes back from the page for the debug log only: unless that log is
     // asked for, it is not requested, which saves a message from every page for every

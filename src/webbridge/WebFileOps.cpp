@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -105,8 +106,8 @@ bool copyContent(QFile& source, QSaveFile& target)
 
 bool copyFile(const QString& source, const QString& target)
 {
-    if (!QFileInfo::exists(source)) {
-        qCDebug(lcWebBridge) << "Source file does not exist: " << source;
+    if (!QFileInfo(source).isFile()) {
+        qCDebug(lcWebBridge) << "Source file does not exist.";
         return false;
     }
     if (isSameFile(source, target))
@@ -120,8 +121,11 @@ bool copyFile(const QString& source, const QString& target)
         qCDebug(lcWebBridge) << "Failed to open files for copying.";
         return false;
     }
-    if (!copyContent(in, out) || !out.commit()) {
-        qCDebug(lcWebBridge) << "Failed to write the copy:" << target;
+    // Set on the open temporary file, so that the copy is never readable by more users
+    // than the source, not even for a moment.
+    if (!out.setPermissions(in.permissions()) || !copyContent(in, out) || !out.commit()) {
+        qCDebug(lcWebBridge) << "Failed to write the copy.";
+        out.cancelWriting();
         return false;
     }
     return true;
@@ -149,6 +153,22 @@ std::optional<QByteArray> snapshotPayload(const QString& dataUrl)
     if (!decoded)
         return std::nullopt;
     return std::move(*decoded);
+}
+
+bool isPicture(const QByteArray& data)
+{
+    QImage picture;
+    return !data.isEmpty() && picture.loadFromData(data) && !picture.isNull();
+}
+
+bool hasPictureSuffix(const QString& path)
+{
+    static const QStringList suffixes{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                      QStringLiteral("bmp")};
+    const QString name =
+        path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && suffixes.contains(name.mid(dot + 1).toLower());
 }
 
 bool writeWholeFile(const QString& filePath, const QByteArray& data)

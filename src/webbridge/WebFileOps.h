@@ -36,8 +36,9 @@ std::optional<QList<FileCopy>> fileCopiesOf(const QString& command);
 std::optional<QStringList> deletePathsOf(const QString& command);
 
 // Copies source to target, creating the target's missing folders. The target appears
-// complete or not at all; copying a file onto itself leaves it as it is. False, with a
-// debug line, when the source does not exist or a file cannot be opened or written.
+// complete or not at all, with the source's permissions (a 0600 source gives a 0600
+// copy); copying a file onto itself leaves it as it is. False, with a debug line, when
+// the source is not a regular file or a file cannot be opened or written.
 bool copyFile(const QString& source, const QString& target);
 
 // Creates the folder path, first its missing parents: 0, or -1 when path (or a missing
@@ -48,6 +49,12 @@ int makePath(const QString& path);
 // text after the first "base64,". Nothing when the marker is missing or the payload is
 // not Base64.
 std::optional<QByteArray> snapshotPayload(const QString& dataUrl);
+
+// True when data decodes as a picture in one of the formats Qt reads.
+bool isPicture(const QByteArray& data);
+
+// True when path ends in a snapshot's suffix: .jpg, .jpeg, .png or .bmp, in any case.
+bool hasPictureSuffix(const QString& path);
 
 // Writes data to filePath atomically; false when the file cannot be written.
 bool writeWholeFile(const QString& filePath, const QByteArray& data);

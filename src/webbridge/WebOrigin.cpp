@@ -30,6 +30,20 @@ bool isServiceOrigin(const QUrl& url)
     return isServiceOrigin(url, ParamsMgr::g5rServerPort());
 }
 
+bool isServicePage(const QUrl& url, int servicePort)
+{
+    if (!isServiceOrigin(url, servicePort) || !url.userInfo().isEmpty())
+        return false;
+    // Encoded, so that "%2e%2e" or "%2F" never reads as the shell's path.
+    const QString path = url.path(QUrl::FullyEncoded);
+    return path == QLatin1String("/web/static/") || path == QLatin1String("/web/static/index.html");
+}
+
+bool isServicePage(const QUrl& url)
+{
+    return isServicePage(url, ParamsMgr::g5rServerPort());
+}
+
 bool isBrowserAddress(const QUrl& url)
 {
     const QString scheme = url.scheme();

@@ -14,6 +14,14 @@ bool isServiceOrigin(const QUrl& url, int servicePort);
 // The same against the local service's configured port.
 bool isServiceOrigin(const QUrl& url);
 
+// True when url is the service's own page shell: the service's origin (above), no user
+// name or password, and the path, in its encoded form, exactly "/web/static/" or
+// "/web/static/index.html"; the query and the fragment (the pages' routes) are free. Any
+// other path of the origin (another file, "/api/...", an encoded variant) is not.
+bool isServicePage(const QUrl& url, int servicePort);
+// The same against the local service's configured port.
+bool isServicePage(const QUrl& url);
+
 // http and https addresses may go to the system browser; nothing else.
 bool isBrowserAddress(const QUrl& url);
 

@@ -1,6 +1,7 @@
 #include "CWebComm.h"
 #include "CWebPage.h"
 #include "ClientData.h"
+#include "ClientFolders.h"
 #include "FileDialogAnswerer.h"
 #include "KvTestMain.h"
 #include "ModalAnswerer.h"
@@ -10,6 +11,7 @@
 #include "PlayVideoDialog.h"
 #include "ServiceFixture.h"
 #include "VmsWebWidgets.h"
+#include "WebFileOps.h"
 #include "WebOrigin.h"
 #include "WebScript.h"
 #include "WebViewDataCenter.h"
@@ -22,6 +24,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -161,6 +164,83 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// What the bridge writes to its log category while it lives.
+class BridgeLog
+{
+public:
+    BridgeLog() { s_lines = &lines, m_previous = qInstallMessageHandler(collect); }
+    ~BridgeLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    QStringList lines;
+    QString joined() const { return lines.join('\n'); }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_lines && context.category && qstrcmp(context.category, "kv.webbridge") == 0)
+            s_lines->append(message);
+    }
+    static inline QStringList* s_lines = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// The folders a page may work in, laid out fresh for a test, and the path placeholders of
+// the tables: <d> the download folder, <s> the snapshot folder, <m> the service's media,
+// <p> a folder the user picks, <f> a file the user picks (in <o>), <o> a folder outside
+// them all. <d>/out and <s>/out are symlinks to <o>.
+class BridgeFolders
+{
+public:
+    explicit BridgeFolders(const QString& serviceDataDir)
+        : downloads(m_base.path() + "/downloads"), snapshots(m_base.path() + "/snapshots"),
+          media(serviceDataDir + "/media"), picked(m_base.path() + "/picked"),
+          outside(m_base.path() + "/home"), pickedFile(outside + "/song.wav")
+    {
+        for (const QString& folder : {downloads, snapshots, media, picked, outside})
+            QDir().mkpath(folder);
+        writeFile(pickedFile, "song");
+        QFile::link(outside, downloads + "/out");
+        QFile::link(outside, snapshots + "/out");
+        g_webDownloadPath = downloads;
+        ClientFolders::setSnapshotFolder(snapshots);
+        ClientFolders::setServiceDataFolder(serviceDataDir);
+    }
+    ~BridgeFolders()
+    {
+        g_webDownloadPath.clear();
+        ClientFolders::setSnapshotFolder(QString());
+        ClientFolders::setServiceDataFolder(QString());
+        ClientFolders::forgetPicks();
+    }
+    bool isValid() const { return m_base.isValid(); }
+    QString placed(QString path) const
+    {
+        return path.replace("<d>", downloads)
+            .replace("<s>", snapshots)
+            .replace("<m>", media)
+            .replace("<p>", picked)
+            .replace("<f>", pickedFile)
+            .replace("<o>", outside);
+    }
+    QString base() const { return m_base.path(); }
+
+private:
+    QTemporaryDir m_base;
+
+public:
+    const QString downloads, snapshots, media, picked, outside, pickedFile;
+};
+
 } // namespace
 
 // Containers with real pages of the local service in real web views.
@@ -173,6 +253,21 @@ private:
     std::unique_ptr<ServiceFixture> m_otherService; // the same pages on another port
     std::unique_ptr<Host> m_shared;                 // one service page for tests that reset it
     QTemporaryDir m_files;
+
+    // The user picks path in the dialog that the page's call opens; true when the page got it.
+    bool pick(const char* method, const QString& path)
+    {
+        FileDialogAnswerer answerer(path);
+        return callBridge(m_shared->page(), method, literal(QString())).value("value").toString() == path &&
+               answerer.shown == 1;
+    }
+
+    // The copy command of the pages for one file.
+    static QString copyCommand(const QString& source, const QString& target)
+    {
+        const QJsonArray copies{QJsonObject{{"sourceFile", source}, {"targetFile", target}}};
+        return literal(QString::fromUtf8(QJsonDocument(copies).toJson()));
+    }
 
     void resetReceived()
     {
@@ -198,6 +293,16 @@ private slots:
     void download_data();
     void download();
     void fileWorkThroughThePage();
+    void deleteOnlyInsideAllowedFolders_data();
+    void deleteOnlyInsideAllowedFolders();
+    void copyOnlyInsideAllowedFolders_data();
+    void copyOnlyInsideAllowedFolders();
+    void copyKeepsPermissions_data();
+    void copyKeepsPermissions();
+    void snapshotsArePicturesInTheSnapshotFolder_data();
+    void snapshotsArePicturesInTheSnapshotFolder();
+    void downloadFolderIsOneTheUserPicked_data();
+    void downloadFolderIsOneTheUserPicked();
     void otherOriginsGetNoAnswers_data();
     void otherOriginsGetNoAnswers();
     void navigationAwayIsRefused_data();
@@ -503,8 +608,15 @@ void tst_WebBridge::download()
 void tst_WebBridge::fileWorkThroughThePage()
 {
     QWebEnginePage* page = m_shared->page();
-    TestHost host;
     const QString root = m_files.path();
+    // The user picks the folder the page copies and deletes in; snapshots have their own.
+    QVERIFY(pick("BrowseFilePath", root));
+    ClientFolders::setSnapshotFolder(root + "/snap");
+    auto restore = qScopeGuard([] {
+        ClientFolders::setSnapshotFolder(QString());
+        ClientFolders::forgetPicks();
+    });
+    TestHost host;
     {
         QFile source(root + "/clip.mp4");
         QVERIFY(source.open(QIODevice::WriteOnly));
@@ -565,11 +677,242 @@ void tst_WebBridge::fileWorkThroughThePage()
             "[{\"guid\":\"d1\",\"info\":[{\"channelId\":1,\"status\":1},{\"channelId\":2,\"status\":0}]}]"));
 }
 
+void tst_WebBridge::deleteOnlyInsideAllowedFolders_data()
+{
+    QTest::addColumn<QString>("path"); // placeholders of BridgeFolders
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("in the download folder") << "<d>/report.txt" << true;
+    QTest::newRow("in the snapshot folder") << "<s>/day/1.png" << true;
+    QTest::newRow("in the service's media") << "<m>/demo.avi" << true;
+    QTest::newRow("in a picked folder") << "<p>/sub/clip.mp4" << true;
+    QTest::newRow("the picked file") << "<f>" << true;
+    QTest::newRow("in the download folder, backslashes") << "<d>\\sub\\report.txt" << true;
+    QTest::newRow("beside the picked file") << "<o>/notes.txt" << false;
+    QTest::newRow("through a symlink inside pointing out") << "<d>/out/notes.txt" << false;
+    QTest::newRow("dot dot out of the download folder") << "<d>/../home/notes.txt" << false;
+    QTest::newRow("backslash dot dot") << "<d>\\..\\home\\notes.txt" << false;
+    QTest::newRow("dot dot staying inside") << "<d>/../downloads/report.txt" << false;
+    QTest::newRow("the symlink itself") << "<d>/out" << false;
+}
+
+// The page's delete reaches only the client's folders and the user's picks; the rest stays,
+// with a warning that names the call and not the path.
+void tst_WebBridge::deleteOnlyInsideAllowedFolders()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, deleted);
+    BridgeFolders folders(m_service.dataDir());
+    QVERIFY(folders.isValid());
+    QVERIFY(pick("BrowseFilePath", folders.picked));
+    QVERIFY(pick("BrowseFile", folders.pickedFile));
+    const QString given = folders.placed(path);
+    const QString onDisk = WebFileOps::toNativePath(given);
+    if (!QFileInfo(onDisk).isSymLink())
+        QVERIFY(writeFile(onDisk, "keep me"));
+    QVERIFY(QFileInfo(onDisk).isSymLink() || QFile::exists(onDisk));
+
+    BridgeLog log;
+    callBridge(m_shared->page(), "DelFileFunc",
+               literal(QString::fromUtf8(QJsonDocument(QJsonArray{given}).toJson())));
+    QCOMPARE(!QFileInfo(onDisk).isSymLink() && !QFile::exists(onDisk), deleted);
+    if (deleted)
+        return;
+    QVERIFY(QFileInfo(onDisk).isSymLink() || readFile(onDisk) == "keep me");
+    QVERIFY2(log.joined().contains("DelFileFunc"), qPrintable(log.joined()));
+    QVERIFY2(!log.joined().contains(folders.base()), qPrintable(log.joined()));
+}
+
+void tst_WebBridge::copyOnlyInsideAllowedFolders_data()
+{
+    QTest::addColumn<QString>("source"); // placeholders of BridgeFolders
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("media to a picked folder") << "<m>/demo.avi"
+                                              << "<p>/demo.avi" << true;
+    QTest::newRow("download folder to a picked folder") << "<d>/a.txt"
+                                                        << "<p>/new/a.txt" << true;
+    QTest::newRow("snapshot to the download folder") << "<s>/1.png"
+                                                     << "<d>/1.png" << true;
+    QTest::newRow("the picked file to the download folder") << "<f>"
+                                                            << "<d>/song.wav" << true;
+    QTest::newRow("from outside") << "<o>/secret.txt"
+                                  << "<d>/secret.txt" << false;
+    QTest::newRow("from a symlink inside pointing out") << "<d>/out/secret.txt"
+                                                        << "<d>/secret.txt" << false;
+    QTest::newRow("from dot dot out") << "<d>/../home/secret.txt"
+                                      << "<d>/secret.txt" << false;
+    QTest::newRow("to outside") << "<d>/a.txt"
+                                << "<o>/a.txt" << false;
+    QTest::newRow("to a symlink inside pointing out") << "<d>/a.txt"
+                                                      << "<d>/out/a.txt" << false;
+    QTest::newRow("to dot dot out") << "<d>/a.txt"
+                                    << "<p>/../home/a.txt" << false;
+    QTest::newRow("to dot dot, backslashes") << "<d>/a.txt"
+                                             << "<p>\\..\\home\\a.txt" << false;
+}
+
+// A copy needs both ends inside: reading a secret through a copy is refused as much as
+// writing one outside.
+void tst_WebBridge::copyOnlyInsideAllowedFolders()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(bool, copied);
+    BridgeFolders folders(m_service.dataDir());
+    QVERIFY(folders.isValid());
+    QVERIFY(pick("BrowseFilePath", folders.picked));
+    QVERIFY(pick("BrowseFile", folders.pickedFile));
+    const QString from = folders.placed(source);
+    const QString to = folders.placed(target);
+    const QString toOnDisk = WebFileOps::toNativePath(to);
+    if (source != "<f>")
+        QVERIFY(writeFile(WebFileOps::toNativePath(from), "content of " + source.toUtf8()));
+    const QByteArray content = readFile(WebFileOps::toNativePath(from));
+    QFile::remove(toOnDisk);
+
+    TestHost host;
+    BridgeLog log;
+    callBridge(m_shared->page(), "CopyFileFunc", copyCommand(from, to));
+    QCOMPARE(QFile::exists(toOnDisk), copied);
+    QCOMPARE(host.commands.size(), copied ? 1 : 0);
+    if (copied) {
+        QCOMPARE(readFile(toOnDisk), content);
+        return;
+    }
+    QVERIFY2(log.joined().contains("CopyFileFunc"), qPrintable(log.joined()));
+    QVERIFY2(!log.joined().contains(folders.base()), qPrintable(log.joined()));
+}
+
+void tst_WebBridge::copyKeepsPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("targetThere"); // a readable file of that name is there already
+    QTest::newRow("0600") << 0600 << false;
+    QTest::newRow("0600 over a 0644 file") << 0600 << true;
+    QTest::newRow("0640") << 0640 << false;
+    QTest::newRow("0644") << 0644 << false;
+}
+
+void tst_WebBridge::copyKeepsPermissions()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows files have no owner, group and other modes");
+#endif
+    QFETCH(int, mode);
+    QFETCH(bool, targetThere);
+    const auto permissions = [](int bits) {
+        QFileDevice::Permissions out;
+        const QList<QPair<int, QFileDevice::Permission>> table{
+            {0400, QFileDevice::ReadOwner}, {0200, QFileDevice::WriteOwner}, {0100, QFileDevice::ExeOwner},
+            {0040, QFileDevice::ReadGroup}, {0020, QFileDevice::WriteGroup}, {0010, QFileDevice::ExeGroup},
+            {0004, QFileDevice::ReadOther}, {0002, QFileDevice::WriteOther}, {0001, QFileDevice::ExeOther}};
+        for (const auto& [bit, permission] : table) {
+            if (bits & bit)
+                out |= permission;
+        }
+        return out;
+    };
+    const auto mask = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    BridgeFolders folders(m_service.dataDir());
+    QVERIFY(folders.isValid());
+    QVERIFY(pick("BrowseFilePath", folders.picked));
+    const QString source = folders.downloads + "/id_key";
+    const QString target = folders.picked + "/id_key";
+    QVERIFY(writeFile(source, "private key"));
+    QVERIFY(QFile::setPermissions(source, permissions(mode)));
+    if (targetThere) {
+        QVERIFY(writeFile(target, "old"));
+        QVERIFY(QFile::setPermissions(target, permissions(0644)));
+    }
+    callBridge(m_shared->page(), "CopyFileFunc", copyCommand(source, target));
+    QCOMPARE(readFile(target), QByteArray("private key"));
+    QCOMPARE(QFileInfo(target).permissions() & mask, permissions(mode));
+}
+
+void tst_WebBridge::snapshotsArePicturesInTheSnapshotFolder_data()
+{
+    QTest::addColumn<QString>("data"); // page script giving the data URL
+    QTest::addColumn<QString>("path"); // placeholders of BridgeFolders
+    QTest::addColumn<int>("result");
+    const QString png = QStringLiteral("(function () { var c = document.createElement('canvas'); c.width = 4;"
+                                       " c.height = 3; return c.toDataURL('image/png'); })()");
+    const QString jpeg = QString(png).replace("image/png", "image/jpeg");
+    const QString script = QStringLiteral("'data:image/png;base64,' + btoa('#!/bin/sh\\nrm -rf ~\\n')");
+    QTest::newRow("a PNG") << png << "<s>/1.png" << 0;
+    QTest::newRow("a JPEG two new folders down") << jpeg << "<s>/cam/day/2.jpg" << 0;
+    QTest::newRow("backslashes") << png << "<s>\\3.bmp" << 0;
+    QTest::newRow("a shell script as a PNG") << script << "<s>/x.png" << -1;
+    QTest::newRow("a script's name") << png << "<s>/run.sh" << -1;
+    QTest::newRow("no suffix") << png << "<s>/run" << -1;
+    QTest::newRow("in the download folder") << png << "<d>/1.png" << -1;
+    QTest::newRow("in a picked folder") << png << "<p>/1.png" << -1;
+    QTest::newRow("outside") << png << "<o>/1.png" << -1;
+    QTest::newRow("dot dot out") << png << "<s>/../home/1.png" << -1;
+    QTest::newRow("through a symlink inside pointing out") << png << "<s>/out/1.png" << -1;
+}
+
+void tst_WebBridge::snapshotsArePicturesInTheSnapshotFolder()
+{
+    QFETCH(QString, data);
+    QFETCH(QString, path);
+    QFETCH(int, result);
+    BridgeFolders folders(m_service.dataDir());
+    QVERIFY(folders.isValid());
+    QVERIFY(pick("BrowseFilePath", folders.picked));
+    const QString given = folders.placed(path);
+    const QString onDisk = WebFileOps::toNativePath(given);
+    TestHost host;
+    const QJsonObject answer =
+        callBridge(m_shared->page(), "AfterSnapshot",
+                   QStringLiteral("%1, 'ch-1', 1700000000, %2").arg(data, literal(given)));
+    QCOMPARE(answer.value("value").toInt(-9), result);
+    QCOMPARE(QFile::exists(onDisk), result == 0);
+    QCOMPARE(host.commands.size(), result == 0 ? 1 : 0);
+    if (result == 0)
+        QVERIFY(WebFileOps::isPicture(readFile(onDisk)));
+    else
+        QCOMPARE(QDir(folders.outside).entryList(QDir::Files), QStringList{"song.wav"});
+}
+
+void tst_WebBridge::downloadFolderIsOneTheUserPicked_data()
+{
+    QTest::addColumn<QString>("folder"); // placeholders of BridgeFolders
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("the picked folder") << "<p>" << true;
+    QTest::newRow("inside the picked folder") << "<p>/reports" << true;
+    QTest::newRow("empty: ask again") << "" << true;
+    QTest::newRow("outside") << "<o>" << false;
+    QTest::newRow("a start-up folder") << "<o>/.config/autostart" << false;
+    QTest::newRow("dot dot out of the picked folder") << "<p>/../home" << false;
+    QTest::newRow("through a symlink pointing out") << "<d>/out" << false;
+}
+
+// Downloads write files of the page's naming into the download folder: a page cannot move
+// it to a folder of its choosing.
+void tst_WebBridge::downloadFolderIsOneTheUserPicked()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, taken);
+    BridgeFolders folders(m_service.dataDir());
+    QVERIFY(folders.isValid());
+    QVERIFY(pick("BrowseFilePath", folders.picked));
+    const QString given = folders.placed(folder);
+    callBridge(m_shared->page(), "SetDownloadPath", literal(given));
+    QCOMPARE(g_webDownloadPath, taken ? given : folders.downloads);
+}
+
 void tst_WebBridge::otherOriginsGetNoAnswers_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("answered");
     QTest::newRow("the local service") << QStringLiteral("service") << true;
+    QTest::newRow("the shell's file") << QStringLiteral("/web/static/index.html#/log") << true;
+    QTest::newRow("another page of the service") << QStringLiteral("/web/static/none.html") << false;
+    QTest::newRow("a script of the service") << QStringLiteral("/web/static/app.js") << false;
+    QTest::newRow("the service's API") << QStringLiteral("/api/status") << false;
+    QTest::newRow("dot dot encoded") << QStringLiteral("/web/static/%2e%2e/api/status") << false;
     QTest::newRow("another port") << QStringLiteral("port") << false;
     QTest::newRow("file") << QStringLiteral("file") << false;
     QTest::newRow("data") << QStringLiteral("data") << false;
@@ -582,15 +925,19 @@ void tst_WebBridge::otherOriginsGetNoAnswers()
     QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     QVERIFY(channelScript.open(QIODevice::ReadOnly));
     // A page of its own that connects the bridge as the service's pages do.
-    const QByteArray ownPage =
-        "<!DOCTYPE html><html><head><script>" + channelScript.readAll() +
-        "</script><script>window.kvReceived = {dataCache: []};"
+    const QByteArray channel = channelScript.readAll();
+    const QByteArray connect =
+        "window.kvReceived = {dataCache: []};"
         "window.emitDataCacheNotify = function (k, v) { kvReceived.dataCache.push({key: k, value: v}); };"
         "new QWebChannel(qt.webChannelTransport, function (c) { window.CWebComm = c.objects.CWebComm;"
-        " window.kvBridgeReady = true; });</script></head><body>own page</body></html>";
+        " window.kvBridgeReady = true; });";
+    const QByteArray ownPage = "<!DOCTYPE html><html><head><script>" + channel + "</script><script>" +
+                               connect + "</script></head><body>own page</body></html>";
     QUrl url;
     if (kind == "service")
         url = m_service.url("/web/static/#/log");
+    else if (kind.startsWith('/'))
+        url = m_service.url(kind);
     else if (kind == "port")
         url = m_otherService->url("/web/static/#/log");
     else if (kind == "file") {
@@ -603,15 +950,33 @@ void tst_WebBridge::otherOriginsGetNoAnswers()
     }
 
     Host host;
-    QVERIFY(load(host, url));
+    if (kind.startsWith('/')) {
+        // Whatever the service answers there, script in it connects the bridge.
+        QSignalSpy finished(host.page(), &QWebEnginePage::loadFinished);
+        host.container->loadUrl(url.toString());
+        QVERIFY(finished.wait(kLoadMs));
+        QVERIFY(WebOrigin::isServiceOrigin(host.page()->url()));
+        // The shell connects itself; for anything else the test's script does.
+        if (run(host.page(), "typeof window.QWebChannel").toString() == "undefined")
+            run(host.page(), QString::fromUtf8(channel + "\n" + connect + "\ntrue"));
+    } else {
+        QVERIFY(load(host, url));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(run(host.page(), "window.kvBridgeReady === true").toBool(), kScriptMs);
+    ClientFolders::setSnapshotFolder(m_files.path() + "/o");
+    auto restore = qScopeGuard([this] {
+        ClientFolders::setSnapshotFolder(QString());
+        QFile::remove(m_files.path() + "/o/x.png");
+    });
     TestHost testHost;
     testHost.answer = QStringLiteral("{\"token\":\"secret\"}");
     const QJsonObject status = callBridge(host.page(), "GetDevStatus", QString());
     const QJsonObject token = callBridge(host.page(), "NotifyToHostSync", "'{\"action\":\"getUserToken\"}'");
     const QJsonObject snapshot = callBridge(
         host.page(), "AfterSnapshot",
-        QStringLiteral("'data:image/png;base64,AAAA', '1', 1, %1").arg(literal(m_files.path() + "/o/x.png")));
+        QStringLiteral("(function () { var c = document.createElement('canvas'); c.width = 2; c.height = 2;"
+                       " return c.toDataURL('image/png'); })(), '1', 1, %1")
+            .arg(literal(m_files.path() + "/o/x.png")));
     // Both pages are sent one notification; the service page's arrival marks the time to look.
     resetReceived();
     WebViewDataCenter::instance()->NotifyDataCache("vms.notify.alarm", "{}");
@@ -632,7 +997,6 @@ void tst_WebBridge::otherOriginsGetNoAnswers()
         QVERIFY(!QFile::exists(m_files.path() + "/o/x.png"));
         QCOMPARE(receivedCount(host.page(), "dataCache"), 0);
     }
-    QFile::remove(m_files.path() + "/o/x.png");
 }
 
 void tst_WebBridge::navigationAwayIsRefused_data()

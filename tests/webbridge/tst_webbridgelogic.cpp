@@ -1,6 +1,8 @@
+#include "AllowedPaths.h"
 #include "CMessageBox.h"
 #include "CWebComm.h"
 #include "ClientData.h"
+#include "ClientFolders.h"
 #include "FileDialogAnswerer.h"
 #include "HostCommand.h"
 #include "KvTestMain.h"
@@ -12,8 +14,11 @@
 #include "WebScript.h"
 #include "WebViewDataCenter.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,6 +64,36 @@ private:
     QMetaObject::Connection m_connection;
 };
 
+// A folder the user picked, for as long as the test needs it.
+struct PickedFolder
+{
+    explicit PickedFolder(const QString& folder) { ClientFolders::rememberPickedFolder(folder); }
+    ~PickedFolder() { ClientFolders::forgetPicks(); }
+};
+
+// The snapshot folder, for as long as the test needs it.
+struct SnapshotFolder
+{
+    explicit SnapshotFolder(const QString& folder) { ClientFolders::setSnapshotFolder(folder); }
+    ~SnapshotFolder() { ClientFolders::setSnapshotFolder(QString()); }
+};
+
+QByteArray pngBytes()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString dataUrlOf(const QByteArray& bytes)
+{
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
 } // namespace
 
 // The bridge's rules without widgets: scripts for the pages, the relay's texts and its
@@ -76,6 +111,12 @@ private slots:
     void devStatusJson();
     void serviceOrigin_data();
     void serviceOrigin();
+    void servicePage_data();
+    void servicePage();
+    void allowedPaths_data();
+    void allowedPaths();
+    void pictureChecks_data();
+    void pictureChecks();
     void browserAddressesOnly();
     void hostCommands();
     void hostCommandParse_data();
@@ -200,6 +241,148 @@ void tst_WebBridgeLogic::serviceOrigin()
     QFETCH(bool, service);
     QCOMPARE(WebOrigin::isServiceOrigin(QUrl(url), 8123), service);
     QCOMPARE(WebOrigin::isServiceOrigin(QUrl(url), 0), false);
+}
+
+void tst_WebBridgeLogic::servicePage_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("page");
+    const QString base = QStringLiteral("http://127.0.0.1:8123");
+    QTest::newRow("the shell") << base + "/web/static/" << true;
+    QTest::newRow("the shell's file") << base + "/web/static/index.html" << true;
+    QTest::newRow("a route") << base + "/web/static/#/log" << true;
+    QTest::newRow("the file with a route") << base + "/web/static/index.html#/eMap" << true;
+    QTest::newRow("a query") << base + "/web/static/?lang=en#/log" << true;
+    QTest::newRow("letters encoded: the same file") << base + "/web/static/%69ndex.html" << true;
+    QTest::newRow("another file") << base + "/web/static/img/x.html" << false;
+    QTest::newRow("another page beside it") << base + "/web/static/none.html" << false;
+    QTest::newRow("a script") << base + "/web/static/app.js" << false;
+    QTest::newRow("the API") << base + "/api/status" << false;
+    QTest::newRow("the root") << base + "/" << false;
+    QTest::newRow("no path") << base << false;
+    QTest::newRow("dot dot") << base + "/web/static/../" << false;
+    QTest::newRow("dot dot encoded") << base + "/web/static/%2e%2e/api/status" << false;
+    QTest::newRow("dot dot back in") << base + "/web/static/img/../index.html" << false;
+    QTest::newRow("slash encoded") << base + "/web/static%2Findex.html" << false;
+    QTest::newRow("no trailing slash") << base + "/web/static" << false;
+    QTest::newRow("below the file") << base + "/web/static/index.html/x" << false;
+    QTest::newRow("double slash") << base + "/web/static//" << false;
+    QTest::newRow("other case") << base + "/WEB/static/" << false;
+    QTest::newRow("user info") << QStringLiteral("http://x@127.0.0.1:8123/web/static/") << false;
+    QTest::newRow("other port") << QStringLiteral("http://127.0.0.1:8124/web/static/") << false;
+    QTest::newRow("https") << QStringLiteral("https://127.0.0.1:8123/web/static/") << false;
+    QTest::newRow("file") << QStringLiteral("file:///web/static/index.html") << false;
+}
+
+void tst_WebBridgeLogic::servicePage()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, page);
+    QCOMPARE(WebOrigin::isServicePage(QUrl(url), 8123), page);
+    QCOMPARE(WebOrigin::isServicePage(QUrl(url), 0), false);
+}
+
+void tst_WebBridgeLogic::allowedPaths_data()
+{
+    // "<b>" stands for a fresh folder holding: allowed/in.txt, allowed/sub/, allowedX/file.txt,
+    // outside/secret.txt and, inside allowed/, the symlinks out -> outside,
+    // secret-link -> outside/secret.txt, inner-link -> in.txt and dangling -> nowhere;
+    // link-to-allowed -> allowed beside them.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("allowed");
+    const QStringList allowed{QStringLiteral("<b>/allowed")};
+    const QStringList none;
+    QTest::newRow("a file inside") << "<b>/allowed/in.txt" << allowed << none << true;
+    QTest::newRow("the folder itself") << "<b>/allowed" << allowed << none << true;
+    QTest::newRow("not there yet, two levels") << "<b>/allowed/new/deeper/x.png" << allowed << none << true;
+    QTest::newRow("backslash form") << "<b>\\allowed\\sub\\x.png" << allowed << none << true;
+    QTest::newRow("folder with a trailing separator")
+        << "<b>/allowed/in.txt" << QStringList{"<b>/allowed/"} << none << true;
+    QTest::newRow("percent text is a name") << "<b>/allowed/%2e%2e/x" << allowed << none << true;
+    QTest::newRow("a folder of the same prefix") << "<b>/allowedX/file.txt" << allowed << none << false;
+    QTest::newRow("outside") << "<b>/outside/secret.txt" << allowed << none << false;
+    QTest::newRow("dot dot out") << "<b>/allowed/../outside/secret.txt" << allowed << none << false;
+    QTest::newRow("dot dot staying inside") << "<b>/allowed/sub/../in.txt" << allowed << none << false;
+    QTest::newRow("backslash dot dot") << "<b>\\allowed\\..\\outside\\secret.txt" << allowed << none << false;
+    QTest::newRow("dot part") << "<b>/allowed/./in.txt" << allowed << none << false;
+    QTest::newRow("symlinked folder pointing out")
+        << "<b>/allowed/out/secret.txt" << allowed << none << false;
+    QTest::newRow("new file below a symlink out") << "<b>/allowed/out/new.txt" << allowed << none << false;
+    QTest::newRow("symlinked file pointing out") << "<b>/allowed/secret-link" << allowed << none << false;
+    QTest::newRow("symlink pointing inside") << "<b>/allowed/inner-link" << allowed << none << true;
+    QTest::newRow("dangling symlink") << "<b>/allowed/dangling" << allowed << none << false;
+    QTest::newRow("allowed folder named through a symlink")
+        << "<b>/allowed/in.txt" << QStringList{"<b>/link-to-allowed"} << none << true;
+    QTest::newRow("path through a symlink to the folder")
+        << "<b>/link-to-allowed/in.txt" << allowed << none << true;
+    QTest::newRow("allowed folder not there yet")
+        << "<b>/later/a.png" << QStringList{"<b>/later"} << none << true;
+    QTest::newRow("below a file") << "<b>/allowed/in.txt/x" << allowed << none << false;
+    QTest::newRow("relative") << "allowed/in.txt" << allowed << none << false;
+    QTest::newRow("empty") << "" << allowed << none << false;
+    QTest::newRow("NUL") << QStringLiteral("<b>/allowed/in.txt") + QChar(0) + "x" << allowed << none << false;
+    QTest::newRow("nothing allowed") << "<b>/allowed/in.txt" << none << none << false;
+    QTest::newRow("a picked file") << "<b>/outside/secret.txt" << none
+                                   << QStringList{"<b>/outside/secret.txt"} << true;
+    QTest::newRow("beside a picked file")
+        << "<b>/outside/other.txt" << none << QStringList{"<b>/outside/secret.txt"} << false;
+    QTest::newRow("a picked file through a symlink")
+        << "<b>/allowed/inner-link" << none << QStringList{"<b>/allowed/in.txt"} << true;
+    QTest::newRow("below a picked file")
+        << "<b>/allowed/in.txt/x" << none << QStringList{"<b>/allowed/in.txt"} << false;
+}
+
+void tst_WebBridgeLogic::allowedPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, files);
+    QFETCH(bool, allowed);
+    QTemporaryDir dir;
+    const QString b = dir.path();
+    QDir root(b);
+    QVERIFY(root.mkpath("allowed/sub") && root.mkpath("allowedX") && root.mkpath("outside"));
+    QVERIFY(writeFile(b + "/allowed/in.txt", "in") && writeFile(b + "/allowedX/file.txt", "x") &&
+            writeFile(b + "/outside/secret.txt", "secret"));
+    QVERIFY(QFile::link(b + "/outside", b + "/allowed/out"));
+    QVERIFY(QFile::link(b + "/outside/secret.txt", b + "/allowed/secret-link"));
+    QVERIFY(QFile::link(b + "/allowed/in.txt", b + "/allowed/inner-link"));
+    QVERIFY(QFile::link(b + "/nowhere", b + "/allowed/dangling"));
+    QVERIFY(QFile::link(b + "/allowed", b + "/link-to-allowed"));
+    auto placed = [&b](QStringList list) {
+        for (QString& entry : list)
+            entry.replace("<b>", b);
+        return list;
+    };
+    const QString given = QString(path).replace("<b>", b);
+    const bool inside = AllowedPaths::isInsideAllowed(given, placed(folders));
+    const bool picked = AllowedPaths::isAllowedFile(given, placed(files));
+    QCOMPARE(inside || picked, allowed);
+    QVERIFY(!(inside && folders.isEmpty()));
+}
+
+void tst_WebBridgeLogic::pictureChecks_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("PNG") << pngBytes() << true;
+    QTest::newRow("shell script") << QByteArray("#!/bin/sh\nrm -rf ~\n") << false;
+    QTest::newRow("PNG signature only") << QByteArray("\x89PNG\r\n\x1a\n", 8) << false;
+    QTest::newRow("three zero bytes") << QByteArray(3, '\0') << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void tst_WebBridgeLogic::pictureChecks()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, picture);
+    QCOMPARE(WebFileOps::isPicture(data), picture);
+    QVERIFY(WebFileOps::hasPictureSuffix("C:\\snap\\a.JPG"));
+    QVERIFY(WebFileOps::hasPictureSuffix("/snap/a.jpeg") && WebFileOps::hasPictureSuffix("/snap/a.bmp"));
+    QVERIFY(!WebFileOps::hasPictureSuffix("/snap/a.png.sh") && !WebFileOps::hasPictureSuffix("/snap/.png"));
+    QVERIFY(!WebFileOps::hasPictureSuffix("/snap.png/run") && !WebFileOps::hasPictureSuffix("/snap\\x"));
 }
 
 void tst_WebBridgeLogic::browserAddressesOnly()
@@ -396,6 +579,7 @@ void tst_WebBridgeLogic::copyFileFunc()
         QJsonObject{{"sourceFile", root + "/a.mp4"}, {"targetFile", root + "/old.txt"}},
         QJsonValue(42),
     };
+    PickedFolder picked(root);
     HostCommandRecorder recorder;
     CWebComm bridge;
     bridge.CopyFileFunc(QString::fromUtf8(QJsonDocument(copies).toJson()));
@@ -497,6 +681,7 @@ void tst_WebBridgeLogic::copyFileFuncIgnoresWrongShapes()
     QFETCH(QString, command);
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.path() + "/a", "x"));
+    PickedFolder picked(dir.path());
     HostCommandRecorder recorder;
     CWebComm bridge;
     bridge.CopyFileFunc(command.arg(dir.path()));
@@ -511,6 +696,7 @@ void tst_WebBridgeLogic::delFileFunc()
     QVERIFY(writeFile(root + "/gone.jpg", "x"));
     QVERIFY(writeFile(root + "/kept.jpg", "x"));
     QVERIFY(QDir(root).mkdir("folder"));
+    PickedFolder picked(root);
     CWebComm bridge;
     const QJsonArray paths{root + "/gone.jpg", root + "/folder", root + "/missing.jpg",
                            QJsonObject{{"path", root + "/kept.jpg"}}};
@@ -527,9 +713,8 @@ void tst_WebBridgeLogic::afterSnapshot_data()
     QTest::addColumn<QString>("relativePath"); // below the temporary folder; "" for none
     QTest::addColumn<QString>("dataUrl");
     QTest::addColumn<int>("result");
-    const QByteArray picture("\x89PNG\r\n\x1a\n picture bytes", 23);
-    const QString dataUrl =
-        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(picture.toBase64());
+    const QByteArray picture = pngBytes();
+    const QString dataUrl = dataUrlOf(picture);
     QTest::newRow("two missing folder levels") << QStringLiteral("/snap/a/b.png") << dataUrl << 0;
     QTest::newRow("backslash form") << QStringLiteral("\\snap2\\c.png") << dataUrl << 0;
     QTest::newRow("no folder") << QString() << dataUrl << -1;
@@ -537,6 +722,11 @@ void tst_WebBridgeLogic::afterSnapshot_data()
                                  << -1;
     QTest::newRow("not Base64") << QStringLiteral("/snap/y.png") << QStringLiteral("data:image/png;base64,**")
                                 << -1;
+    QTest::newRow("a shell script") << QStringLiteral("/snap/s.png") << dataUrlOf("#!/bin/sh\nrm -rf ~\n")
+                                    << -1;
+    QTest::newRow("a script's name") << QStringLiteral("/snap/s.sh") << dataUrl << -1;
+    QTest::newRow("no suffix") << QStringLiteral("/snap/s") << dataUrl << -1;
+    QTest::newRow("out of the snapshot folder") << QStringLiteral("/snap/../../out.png") << dataUrl << -1;
 }
 
 void tst_WebBridgeLogic::afterSnapshot()
@@ -546,12 +736,13 @@ void tst_WebBridgeLogic::afterSnapshot()
     QFETCH(int, result);
     QTemporaryDir dir;
     const QString filePath = relativePath.isEmpty() ? QStringLiteral("b.png") : dir.path() + relativePath;
+    SnapshotFolder snapshots(dir.path());
     HostCommandRecorder recorder;
     CWebComm bridge;
     QCOMPARE(bridge.AfterSnapshot(dataUrl, QStringLiteral("ch-9"), 1700000000, filePath), result);
     const QString written = WebFileOps::toNativePath(filePath);
     if (result == 0) {
-        QCOMPARE(readFile(written), QByteArray("\x89PNG\r\n\x1a\n picture bytes", 23));
+        QCOMPARE(readFile(written), pngBytes());
         QCOMPARE(recorder.commands,
                  (QList<QJsonObject>{QJsonObject{
                      {"cmd", "afterSnapshot"},
