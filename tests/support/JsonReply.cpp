@@ -54,4 +54,44 @@ QJsonObject postJson(const QUrl& url, const QJsonObject& body, const QString& to
     return waitForJson(nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)), timeoutMs);
 }
 
+QByteArray HttpReply::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+HttpReply sendRequest(const QUrl& url, const QByteArray& method,
+                      const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body,
+                      int timeoutMs)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    QNetworkReply* reply =
+        method == "GET" && body.isEmpty() ? nam.get(request) : nam.sendCustomRequest(request, method, body);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+    HttpReply result;
+    if (reply->isFinished()) {
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.body = reply->readAll();
+        result.json = QJsonDocument::fromJson(result.body).object();
+        result.headers = reply->rawHeaderPairs();
+    } else {
+        reply->abort();
+    }
+    reply->deleteLater();
+    return result;
+}
+
 } // namespace KvTest
