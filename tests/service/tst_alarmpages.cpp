@@ -3,6 +3,7 @@
 #include "ServiceFixture.h"
 
 #include "CWebPage.h"
+#include "ClientFolders.h"
 #include "VmsWebWidgets.h"
 #include "WebViewDataCenter.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWidget>
@@ -300,7 +302,16 @@ private slots:
 
     void copyingAndDeletingFiles()
     {
-        const QString path = QDir(m_service.dataDir()).filePath(QStringLiteral("gone.jpg"));
+        // The bridge works on the service's media and on folders the user picked.
+        ClientFolders::setServiceDataFolder(m_service.dataDir());
+        const QString folder = QDir(m_service.dataDir()).filePath(QStringLiteral("exported"));
+        ClientFolders::rememberPickedFolder(folder); // as the page's folder dialog does
+        auto restore = qScopeGuard([] {
+            ClientFolders::setServiceDataFolder(QString());
+            ClientFolders::forgetPicks();
+        });
+        QVERIFY(QDir(m_service.dataDir()).mkpath(QStringLiteral("media")));
+        const QString path = QDir(m_service.dataDir()).filePath(QStringLiteral("media/gone.jpg"));
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -316,7 +327,6 @@ private slots:
                        .arg(jsText(path)));
 
         // Copied into a folder that does not exist yet.
-        const QString folder = QDir(m_service.dataDir()).filePath(QStringLiteral("exported"));
         run(*page,
             QStringLiteral("document.querySelector('#view-pictureFileManage .copyBtn').click();"
                            "document.querySelector('#view-pictureFileManage .copyFolder').value = %1;"
