@@ -8,6 +8,7 @@
 #include "ServiceState.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -70,8 +71,13 @@ void FileRoutes::addTo(RouteTable& table)
 QStringList FileRoutes::entryFolders() const
 {
     const QDir data(m_ctx.state->dataDir());
-    return {m_ctx.state->settings().value(QStringLiteral("downloadPath")).toString(),
-            data.filePath(QStringLiteral("media")), data.filePath(QStringLiteral("snapshots"))};
+    QStringList folders{m_ctx.state->settings().value(QStringLiteral("downloadPath")).toString(),
+                        data.filePath(QStringLiteral("media")), data.filePath(QStringLiteral("snapshots"))};
+    // A client with an isolated data folder runs its service in "<that folder>/service" and
+    // keeps its snapshots in "<that folder>/snapshots".
+    if (QFileInfo(data.absolutePath()).fileName() == QLatin1String("service"))
+        folders.append(QFileInfo(data.absolutePath()).dir().filePath(QStringLiteral("snapshots")));
+    return folders + m_ctx.clientFolders;
 }
 
 QHttpServerResponse FileRoutes::addEntry(const RouteCall& call)

@@ -12,7 +12,8 @@ public:
     void addTo(RouteTable& table);
 
     // The folders a file entry may name: the download folder of the settings (once set),
-    // the service's media folder and its event pictures.
+    // the service's media folder and its event pictures, the client's snapshot folder
+    // beside an isolated service, and KvServiceOptions::clientFolders.
     QStringList entryFolders() const;
 
 private:

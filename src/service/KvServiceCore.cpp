@@ -127,6 +127,7 @@ void KvServiceCore::setupRoutes()
     m_context->exports = m_export;
     m_context->activity = m_activity;
     m_context->throttle = m_throttle.get();
+    m_context->clientFolders = m_options.clientFolders;
 
     m_routes = std::make_unique<RouteTable>();
     m_userRoutes = std::make_unique<UserRoutes>(*m_context);

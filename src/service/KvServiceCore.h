@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -34,6 +35,9 @@ struct KvServiceOptions
     QString mediaDir;           // media listed on a new system (DemoMedia); empty: none
     bool activity = false;      // the demo activity generator
     bool controlRoutes = false; // the /control/ routes of tests and demos; off: unknown paths
+    // Folders the client writes files to that file entries may name, besides the download
+    // folder of the settings (e.g. the client's snapshot folder).
+    QStringList clientFolders;
 };
 
 // The local service: HTTP API, pages and SDK link on one port of 127.0.0.1. Lives in the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QStringList>
 
 class ActivityGenerator;
 class ExportManager;
@@ -18,5 +19,6 @@ struct ServiceContext
     ExportManager* exports = nullptr;
     ActivityGenerator* activity = nullptr;
     LoginThrottle* throttle = nullptr;
-    QJsonObject load; // the client's last load report
+    QJsonObject load;          // the client's last load report
+    QStringList clientFolders; // KvServiceOptions::clientFolders
 };

@@ -3,6 +3,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -86,6 +88,10 @@ int main(int argc, char** argv)
     options.activity = activity == QLatin1String("on");
     options.controlRoutes = control == QLatin1String("on");
     options.mediaDir = QCoreApplication::applicationDirPath() + QStringLiteral("/media");
+    // The client keeps its snapshots in "<its data folder>/snapshots"; its data folder sits
+    // beside the service's own, under the client's organisation and name.
+    const QDir dataBase = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).dir();
+    options.clientFolders << dataBase.filePath(QStringLiteral("KvMainFrame/kvclient/snapshots"));
     KvServiceCore service(options);
     if (!service.start(quint16(port))) {
         std::fprintf(stderr, "%s\n", qPrintable(service.errorString()));

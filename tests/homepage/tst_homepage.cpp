@@ -45,6 +45,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -1757,6 +1758,15 @@ void TestHomePage::snapshotStoresAThumbnail()
     };
     QVERIFY(setImageType(imageType));
     QTemporaryDir folder;
+    // The service keeps entries only for files in the client's folders: here the download folder.
+    auto setDownloadFolder = [&](const QString& path) {
+        return m_service
+                   ->post(QStringLiteral("/api/settings"), {{QStringLiteral("downloadPath"), path}}, token)
+                   .value(QStringLiteral("code"))
+                   .toInt(-1) == 0;
+    };
+    QVERIFY(setDownloadFolder(folder.path()));
+    const auto restoreFolder = qScopeGuard([&] { setDownloadFolder(QString()); });
     const QString picture = folder.filePath(QStringLiteral("snap-%1.png").arg(imageType));
     QImage frame(1920, 1080, QImage::Format_RGB32);
     frame.fill(Qt::darkCyan);

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
@@ -416,11 +417,20 @@ void TestSession::fileEntry()
 {
     QString message;
     QCOMPARE(mgr()->userLogin(kAdmin, kAdminPassword, message), 1);
+    // The service keeps entries only for files in the client's folders: here the download folder.
+    QTemporaryDir folder;
+    QCOMPARE(m_service
+                 ->post(QStringLiteral("/api/settings"), {{QStringLiteral("downloadPath"), folder.path()}},
+                        mgr()->getUserToken())
+                 .value("code")
+                 .toInt(-1),
+             0);
+    const QString snapshot = folder.filePath(QStringLiteral("snap \u00e9.jpg"));
     LIB_WEBCOMM_FILE_ENTRY entry;
     entry.type = 1;
     entry.time = 1706475599;
     entry.channelId = "channel-1";
-    entry.filePath = "/snapshots/snap \xc3\xa9.jpg";
+    entry.filePath = snapshot.toStdString();
     entry.thumbnail = "data:image/jpg;base64,AAAA";
     std::string out;
     QCOMPARE(Lib_WebComm_FileAddEntry(entry, out), 0);
@@ -428,7 +438,7 @@ void TestSession::fileEntry()
         m_service->get(QStringLiteral("/api/files"), mgr()->getUserToken()).value("files").toArray();
     QCOMPARE(files.size(), 1);
     const QJsonObject file = files.first().toObject();
-    QCOMPARE(file.value("filePath").toString(), QStringLiteral("/snapshots/snap é.jpg"));
+    QCOMPARE(file.value("filePath").toString(), snapshot);
     QCOMPARE(file.value("time").toInteger(), 1706475599);
     QCOMPARE(file.value("thumbnail").toString(), QStringLiteral("data:image/jpg;base64,AAAA"));
 
