@@ -471,6 +471,49 @@ private slots:
         QDir(downloads.path() + QStringLiteral("x")).removeRecursively();
     }
 
+    void anIsolatedClientsSnapshotsAreTaken_data()
+    {
+        QTest::addColumn<QString>("filePath"); // below the isolated folder
+        QTest::addColumn<int>("code");
+        QTest::newRow("the client's snapshot") << QStringLiteral("snapshots/snap.jpg") << 0;
+        QTest::newRow("the client's saved logins") << QStringLiteral("login.dat") << 1;
+        QTest::newRow("the service's state") << QStringLiteral("service/state.json") << 1;
+    }
+    void anIsolatedClientsSnapshotsAreTaken()
+    {
+        QFETCH(QString, filePath);
+        QFETCH(int, code);
+        // A client with an isolated data folder starts its service in "<folder>/service".
+        QTemporaryDir isolated;
+        QVERIFY(QDir(isolated.path()).mkpath(QStringLiteral("snapshots")));
+        QProcess process;
+        process.start(QStringLiteral(KV_BIN_DIR "/kvservice"),
+                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
+                       isolated.filePath(QStringLiteral("service")), QStringLiteral("--activity"),
+                       QStringLiteral("off")});
+        QVERIFY(process.waitForStarted(5000));
+        QVERIFY(QTest::qWaitFor([&] { return process.canReadLine() || process.state() != QProcess::Running; },
+                                10000));
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)"))
+                .match(QString::fromUtf8(process.readLine()));
+        QVERIFY(match.hasMatch());
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(match.captured(1));
+        QCOMPARE(codeOf(KvTest::postJson(QUrl(base + QStringLiteral("/api/superuser")),
+                                         {{"userName", kAdmin}, {"password", kAdminPassword}}, {})),
+                 0);
+        const QString token =
+            KvTest::postJson(QUrl(base + QStringLiteral("/api/login")),
+                             {{"userName", kAdmin}, {"password", kAdminPassword}}, {})["token"]
+                .toString();
+        const QJsonObject answer =
+            KvTest::postJson(QUrl(base + QStringLiteral("/api/files")),
+                             {{"type", 1}, {"time", 5}, {"filePath", isolated.filePath(filePath)}}, token);
+        process.kill();
+        process.waitForFinished(5000);
+        QCOMPARE(codeOf(answer), code);
+    }
+
     void storedTextsAreBounded_data()
     {
         QTest::addColumn<QString>("path");
