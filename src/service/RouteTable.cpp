@@ -1,6 +1,5 @@
 #include "RouteTable.h"
 
-
 namespace {
 
 using Method = QHttpServerRequest::Method;

@@ -24,30 +24,44 @@ void SettingsRoutes::addTo(RouteTable& table)
         return [this, handler](const RouteCall& call) { return (this->*handler)(call); };
     };
     table.add({Method::Get, "/api/status", A::Public, {}, B::None, {}, bind(&SettingsRoutes::status)});
-    table.add({Method::Get, "/api/cpu", A::Login, {}, B::None, {},
-               [this](const RouteCall&) { return answer(Ok, m_ctx.load); }});
+    table.add({Method::Get, "/api/cpu", A::Login, {}, B::None, {}, [this](const RouteCall&) {
+                   return answer(Ok, m_ctx.load);
+               }});
     table.add({Method::Post, "/api/cpu", A::Login, {}, B::JsonObject, {}, bind(&SettingsRoutes::reportLoad)});
     // The client reads the settings before anyone logs in (language, picture format).
-    table.add({Method::Get, "/api/settings", A::Public, {}, B::None, {},
-               [this](const RouteCall&) { return answer(Ok, m_ctx.state->settings()); }});
-    table.add({Method::Post, "/api/settings", A::Login, {Right::Settings}, B::JsonObject,
+    table.add({Method::Get, "/api/settings", A::Public, {}, B::None, {}, [this](const RouteCall&) {
+                   return answer(Ok, m_ctx.state->settings());
+               }});
+    table.add({Method::Post,
+               "/api/settings",
+               A::Login,
+               {Right::Settings},
+               B::JsonObject,
                {{"language", TextBounds::kDescription},
                 {"imageType", TextBounds::kDescription},
                 {"downloadPath", TextBounds::kPath}},
                bind(&SettingsRoutes::changeSettings)});
-    table.add({Method::Get, "/api/systemlog", A::Login, {Right::SystemLog}, B::None, {},
-               [this](const RouteCall&) { return answer(Ok, {{QStringLiteral("logs"), m_ctx.state->logs()}}); }});
+    table.add(
+        {Method::Get, "/api/systemlog", A::Login, {Right::SystemLog}, B::None, {}, [this](const RouteCall&) {
+             return answer(Ok, {{QStringLiteral("logs"), m_ctx.state->logs()}});
+         }});
     // Every client writes its user's actions into the log; reading it is the log right's.
-    table.add({Method::Post, "/api/systemlog", A::Login, {}, B::JsonObject, {{"node", TextBounds::kName}},
+    table.add({Method::Post,
+               "/api/systemlog",
+               A::Login,
+               {},
+               B::JsonObject,
+               {{"node", TextBounds::kName}},
                bind(&SettingsRoutes::addLog)});
 }
 
 QHttpServerResponse SettingsRoutes::status(const RouteCall&)
 {
-    return answer(Ok, {{QStringLiteral("service"), QStringLiteral("kvservice")},
-                       {QStringLiteral("version"), QStringLiteral("1.0.0")},
-                       {QStringLiteral("superUser"), m_ctx.state->hasSuperUser()},
-                       {QStringLiteral("language"), m_ctx.state->settings().value(QStringLiteral("language"))}});
+    return answer(Ok,
+                  {{QStringLiteral("service"), QStringLiteral("kvservice")},
+                   {QStringLiteral("version"), QStringLiteral("1.0.0")},
+                   {QStringLiteral("superUser"), m_ctx.state->hasSuperUser()},
+                   {QStringLiteral("language"), m_ctx.state->settings().value(QStringLiteral("language"))}});
 }
 
 QHttpServerResponse SettingsRoutes::reportLoad(const RouteCall& call)
@@ -72,10 +86,11 @@ QHttpServerResponse SettingsRoutes::addLog(const RouteCall& call)
     if (!call.body.value(QStringLiteral("type")).isDouble() ||
         !call.body.value(QStringLiteral("description")).isDouble())
         return answer(BadRequest);
-    m_ctx.state->addLog({{QStringLiteral("time"), QDateTime::currentSecsSinceEpoch()},
-                         {QStringLiteral("userName"), call.user},
-                         {QStringLiteral("type"), call.body.value(QStringLiteral("type")).toInt()},
-                         {QStringLiteral("description"), call.body.value(QStringLiteral("description")).toInt()},
-                         {QStringLiteral("node"), ServiceHttp::text(call.body, "node")}});
+    m_ctx.state->addLog(
+        {{QStringLiteral("time"), QDateTime::currentSecsSinceEpoch()},
+         {QStringLiteral("userName"), call.user},
+         {QStringLiteral("type"), call.body.value(QStringLiteral("type")).toInt()},
+         {QStringLiteral("description"), call.body.value(QStringLiteral("description")).toInt()},
+         {QStringLiteral("node"), ServiceHttp::text(call.body, "node")}});
     return answer(Ok);
 }
