@@ -48,11 +48,22 @@ RawReply rawGet(quint16 port, const QByteArray& path)
         return {};
     socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
                  "\r\nConnection: close\r\n\r\n");
+    // The answer is complete at its Content-Length (the server keeps the connection open).
     QByteArray answer;
+    const auto complete = [&answer] {
+        const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return false;
+        const QRegularExpressionMatch length =
+            QRegularExpression(QStringLiteral("\r\ncontent-length: *(\\d+)"),
+                               QRegularExpression::CaseInsensitiveOption)
+                .match(QString::fromLatin1(answer.left(headEnd + 2)));
+        return length.hasMatch() && answer.size() - headEnd - 4 >= length.captured(1).toLongLong();
+    };
     (void)QTest::qWaitFor(
         [&] {
             answer += socket.readAll();
-            return socket.state() == QAbstractSocket::UnconnectedState || answer.contains("\r\n\r\n{");
+            return socket.state() == QAbstractSocket::UnconnectedState || complete();
         },
         5000);
     answer += socket.readAll();
