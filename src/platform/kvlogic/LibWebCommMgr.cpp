@@ -1,5 +1,7 @@
 #include "LibWebCommMgr.h"
 
+#include "ListenerOwner.h"
+
 #include "CTreeNodeInfo.h"
 #include "ClientData.h"
 #include "IPfClientSdk.h"
@@ -67,6 +69,13 @@ LibWebCommMgr::Reply LibWebCommMgr::request(const QByteArray& verb, const QStrin
                                             const QJsonObject& body, bool authenticated) const
 {
     Reply result;
+    // Every request carries a password, an answer or the session token: none of them goes
+    // to a listener that another user's program may have put on the port meanwhile.
+    if (ListenerOwner::checkPort(quint16(ParamsMgr::g5rServerPort())) == ListenerOwner::Verdict::Refused) {
+        qCWarning(lcSession).noquote()
+            << verb << path << "not sent: the service port is held by another user";
+        return result;
+    }
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy); // the service is on the loopback address
     const QNetworkRequest request = serviceRequest(path, authenticated);

@@ -1,5 +1,6 @@
 #include "../../host/ForeignListener.h"
 #include "KvTestMain.h"
+#include "LibWebCommMgr.h"
 #include "ListenerOwner.h"
 #include "ParamsMgr.h"
 #include "StartSevice.h"
@@ -161,6 +162,13 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("service is not started"));
         QVERIFY(!StartSevice("kvservice", &pid));
         QCOMPARE(pid, qint64(0));
+
+        // Nor a login, should the listener take the port after the start-up check.
+        QString message;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is held by user ids"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("/api/login not sent"));
+        QCOMPARE(kvLibWebCommMgr()->userLogin(QStringLiteral("admin"), QStringLiteral("Admin@123"), message),
+                 int(LibWebCommMgr::LOGIN_UNREACHABLE));
         QCOMPARE(listener.received(), QByteArray());
         QVERIFY2(listener.failure().isEmpty(), qPrintable(listener.failure()));
     }
