@@ -109,6 +109,15 @@ void stopServiceOf(const QString& dataDir)
     }
 }
 
+// Points the client's parameters at a data folder of its own whose parameters name a
+// service that does not exist, so that nothing starts a service behind the test's back.
+void useParametersNamingNoService(const QTemporaryDir& tmp)
+{
+    AppdataPath::setOverridePath(tmp.path());
+    QSettings(ParamsMgr::iniFilePath(), QSettings::IniFormat)
+        .setValue("names/serviceName", "no-such-service");
+}
+
 } // namespace
 
 class TestClientHost : public QObject
@@ -126,9 +135,7 @@ private slots:
     {
         // A data folder of its own whose parameters name a service that does not exist.
         QTemporaryDir tmp;
-        AppdataPath::setOverridePath(tmp.path());
-        QSettings(ParamsMgr::iniFilePath(), QSettings::IniFormat)
-            .setValue("names/serviceName", "no-such-service");
+        useParametersNamingNoService(tmp);
         const int port = freePort();
         QVERIFY(port > 0);
         ParamsMgr::setG5rServerPort(port);
@@ -190,9 +197,7 @@ private slots:
             QSKIP("a listener of another user can only be made by root; this run is not root");
         // Parameters of its own, naming a service the tip box cannot start.
         QTemporaryDir tmp;
-        AppdataPath::setOverridePath(tmp.path());
-        QSettings(ParamsMgr::iniFilePath(), QSettings::IniFormat)
-            .setValue("names/serviceName", "no-such-service");
+        useParametersNamingNoService(tmp);
         ServiceFixture service;
         QVERIFY(service.isRunning());
         QVERIFY(createAdministrator(service));
@@ -374,9 +379,7 @@ private slots:
         // Parameters of its own, naming a service the tip box cannot start: the test stops
         // and starts the service itself.
         QTemporaryDir tmp;
-        AppdataPath::setOverridePath(tmp.path());
-        QSettings(ParamsMgr::iniFilePath(), QSettings::IniFormat)
-            .setValue("names/serviceName", "no-such-service");
+        useParametersNamingNoService(tmp);
         ServiceFixture service;
         QVERIFY(service.isRunning());
         QVERIFY(createAdministrator(service));

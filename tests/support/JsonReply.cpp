@@ -19,9 +19,8 @@ QNetworkRequest requestWithToken(const QUrl& url, const QString& token)
     return request;
 }
 
-} // namespace
-
-QJsonObject waitForJson(QNetworkReply* reply, int timeoutMs)
+// Runs an event loop of its own until the reply has finished or timeoutMs have passed.
+void waitForFinished(QNetworkReply* reply, int timeoutMs)
 {
     QEventLoop loop;
     QTimer timer;
@@ -31,6 +30,13 @@ QJsonObject waitForJson(QNetworkReply* reply, int timeoutMs)
     timer.start(timeoutMs);
     if (!reply->isFinished())
         loop.exec();
+}
+
+} // namespace
+
+QJsonObject waitForJson(QNetworkReply* reply, int timeoutMs)
+{
+    waitForFinished(reply, timeoutMs);
     QJsonObject answer;
     if (reply->isFinished())
         answer = QJsonDocument::fromJson(reply->readAll()).object();
@@ -73,14 +79,7 @@ HttpReply sendRequest(const QUrl& url, const QByteArray& method,
         request.setRawHeader(name, value);
     QNetworkReply* reply =
         method == "GET" && body.isEmpty() ? nam.get(request) : nam.sendCustomRequest(request, method, body);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
+    waitForFinished(reply, timeoutMs);
     HttpReply result;
     if (reply->isFinished()) {
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
