@@ -13,9 +13,6 @@
 namespace {
 
 constexpr quint32 kNullString = 0xFFFFFFFFu;
-// A pair holds two strings, each at least its 4-byte length.
-constexpr qint64 kMinPairBytes = 8;
-
 // Reads the stream's fields from bytes whose every length is checked before use, so a
 // damaged file can neither run past its end nor make the reader allocate more than the
 // file itself holds.
@@ -107,8 +104,11 @@ SavedLogins readSavedLogins(const QByteArray& data, bool* complete)
         *complete = false;
     FieldReader reader(data);
     qint32 count = 0;
-    if (!reader.readInt32(&count) || count < 0 || count > reader.remaining() / kMinPairBytes)
+    if (!reader.readInt32(&count) || count < 0)
         return logins;
+    // A count larger than the file could hold is not refused up front: the pairs before
+    // the damage are the user's remembered passwords. Each field is checked against the
+    // bytes left, so the loop ends at the file's end however large the count.
     for (qint32 i = 0; i < count; ++i) {
         QString user;
         QString stored;

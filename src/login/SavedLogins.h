@@ -26,11 +26,11 @@ struct SavedLogins
 
 inline constexpr char kSavedLoginsFileName[] = "login.db";
 
-// Parses a saved-logins file. Safe for any bytes: a negative count, or one larger than
-// the remaining bytes could hold, stops reading at once (nothing is read); a file that
-// ends early keeps the pairs read so far and leaves the last login empty. A later pair
-// with the same user replaces the earlier one. *complete (when given) tells whether
-// every field was there.
+// Parses a saved-logins file. Safe for any bytes: a negative count stops reading at once
+// (nothing is read); a file that ends early, also one whose count is larger than its
+// bytes could hold, keeps the pairs read so far and leaves the last login empty. No field
+// is allocated beyond the bytes the file holds. A later pair with the same user replaces
+// the earlier one. *complete (when given) tells whether every field was there.
 SavedLogins readSavedLogins(const QByteArray& data, bool* complete = nullptr);
 // Reads the rest of the device and parses it as above.
 SavedLogins readSavedLogins(QIODevice& device, bool* complete = nullptr);

@@ -137,7 +137,7 @@ class TestSavedLogins : public QObject
 private slots:
     void read_data();
     void read();
-    void hugeCountStopsAtOnce();
+    void hugeCountKeepsThePairsReadSoFar();
     void roundTrip_data();
     void roundTrip();
     void writeProtectsEveryPassword();
@@ -204,8 +204,15 @@ void TestSavedLogins::read_data()
         << "" << false;
     QTest::newRow("negative count") << int32(-1) + pair("alice", "Alice123") + last << Passwords{} << ""
                                     << "" << false;
+    // The count is read as it stands: what follows is taken as pairs up to the damage, so
+    // the last login's two strings read as one more pair.
     QTest::newRow("count larger than the bytes can hold")
-        << int32(9) + pair("alice", "Alice123") + last << Passwords{} << ""
+        << int32(9) + pair("alice", "Alice123") + last
+        << Passwords{{"alice", "Alice123"}, {"bob", "Bob12345"}} << ""
+        << "" << false;
+    QTest::newRow("count larger than the bytes can hold, cut inside a pair")
+        << int32(1000) + pair("alice", "Alice123") + pair("bob", "Bob12345") + str("carol")
+        << Passwords{{"alice", "Alice123"}, {"bob", "Bob12345"}} << ""
         << "" << false;
     QTest::newRow("empty file") << QByteArray() << Passwords{} << ""
                                 << "" << false;
@@ -231,17 +238,20 @@ void TestSavedLogins::read()
     QCOMPARE(wasComplete, complete);
 }
 
-void TestSavedLogins::hugeCountStopsAtOnce()
+void TestSavedLogins::hugeCountKeepsThePairsReadSoFar()
 {
     // A reader that believed the count would loop two thousand million times or try to
-    // reserve room for that many pairs.
+    // reserve room for that many pairs; one that refused it would lose both passwords.
     const QByteArray file = int32(0x7FFFFFFF) + pair("alice", "Alice123") + pair("bob", "Bob12345");
     QElapsedTimer timer;
     timer.start();
-    const SavedLogins logins = readSavedLogins(file);
+    bool complete = true;
+    const SavedLogins logins = readSavedLogins(file, &complete);
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
-    QVERIFY(logins.passwords.isEmpty());
+    QCOMPARE(logins.passwords, (Passwords{{"alice", "Alice123"}, {"bob", "Bob12345"}}));
     QVERIFY(logins.lastUser.isEmpty());
+    QVERIFY(logins.lastPassword.isEmpty());
+    QVERIFY(!complete);
 }
 
 void TestSavedLogins::roundTrip_data()
