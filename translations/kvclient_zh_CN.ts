@@ -702,6 +702,14 @@
         <source>Offline</source>
         <translation>离线</translation>
     </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
 </context>
 <context>
     <name>PlayVideoDialog</name>

@@ -1,6 +1,7 @@
 #include "IndependentPageFrame.h"
 
 #include "KvPage.h"
+#include "PlayPageBase.h"
 #include "SkinMgr.h"
 #include "TitleBar.h"
 
@@ -16,17 +17,22 @@ namespace {
 constexpr int kMinimumWidth = 1600;
 constexpr int kMinimumHeight = 900;
 
+int pageTypeOf(const KvPage* page)
+{
+    return page ? page->pageData().pageType : KV::PAGE_HOME;
+}
+
 } // namespace
 
 IndependentPageFrame::IndependentPageFrame(KvPage* page, HomePageMenuBtn* btn, QWidget* parent)
     : MainWindowBase(parent), m_pPage(page)
 {
+    // Taken once, before the window joins the list: a number no open window of the kind has.
+    m_number = freeNumberOfPageType(pageTypeOf(page));
     s_vIndependentPage.push_back(this);
-    // Taken once: the number of open windows of this kind, this one included.
-    const int count = page ? countOfPageType(page->pageData().pageType) : 1;
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 
-    auto* titleBar = new TitleBar(btn, count, this);
+    auto* titleBar = new TitleBar(btn, m_number, this);
     auto* layout = new QVBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -37,6 +43,10 @@ IndependentPageFrame::IndependentPageFrame(KvPage* page, HomePageMenuBtn* btn, Q
     }
     setLayout(layout);
     setAttribute(Qt::WA_DeleteOnClose);
+
+    // A play page asks for full screen; here that is this window's, not the main window's.
+    if (auto* playPage = qobject_cast<PlayPageBase*>(page))
+        connect(playPage, &PlayPageBase::modeRequested, this, &IndependentPageFrame::setPageMode);
 
     QString qss;
     if (kvSkinMgr()->getQss(qss))
@@ -64,8 +74,26 @@ int IndependentPageFrame::countOfPageType(int pageType)
 {
     return static_cast<int>(std::count_if(
         s_vIndependentPage.begin(), s_vIndependentPage.end(), [pageType](const IndependentPageFrame* window) {
-            return window->m_pPage && window->m_pPage->pageData().pageType == pageType;
+            return window->m_pPage && pageTypeOf(window->m_pPage) == pageType;
         }));
+}
+
+int IndependentPageFrame::freeNumberOfPageType(int pageType)
+{
+    std::vector<int> used;
+    for (const IndependentPageFrame* window : s_vIndependentPage) {
+        if (window->m_pPage && pageTypeOf(window->m_pPage) == pageType)
+            used.push_back(window->m_number);
+    }
+    return lowestFreeNumber(used);
+}
+
+int IndependentPageFrame::lowestFreeNumber(const std::vector<int>& used)
+{
+    int number = 1;
+    while (std::find(used.begin(), used.end(), number) != used.end())
+        ++number;
+    return number;
 }
 
 void IndependentPageFrame::keyPressEvent(QKeyEvent* e)
@@ -73,9 +101,25 @@ void IndependentPageFrame::keyPressEvent(QKeyEvent* e)
     if (e->key() != Qt::Key_Escape || !m_pPage)
         return;
     // Only this window's page leaves its full-screen mode.
-    int32_t normal = KV::MODE_NORMAL;
+    setPageMode(KV::MODE_NORMAL);
+}
+
+void IndependentPageFrame::setPageMode(int mode)
+{
+    if (!m_pPage || (mode != KV::MODE_NORMAL && mode != KV::MODE_FULL_SCREEN_PAGE))
+        return;
+    if (mode == KV::MODE_FULL_SCREEN_PAGE && !isFullScreen()) {
+        m_bWasMaxed = isMaxed();
+        myFullScreen();
+    } else if (mode == KV::MODE_NORMAL && isFullScreen()) {
+        if (m_bWasMaxed)
+            myShowMax();
+        else
+            myShowNormal();
+    }
+    int32_t value = mode;
     KV::_NOTIFY_PARAM record;
     record.type = KV::NOTIFY_MODE_CHANGE;
-    record.data = &normal;
+    record.data = &value;
     static_cast<IClientUiElement*>(m_pPage)->setNotify(&record);
 }

@@ -13,6 +13,10 @@ class KvPage;
 // with a title bar that carries a numbered copy of the page's tab. The window shows
 // itself when built and deletes itself when closed; the page goes with it.
 //
+// The number is the lowest one that no other open window of the page's type carries, so
+// two open windows never show the same title. A play page's full-screen request makes
+// this window full screen (its page alone); Escape or a second request returns it.
+//
 // s_vIndependentPage lists the open windows in order of creation, so that the main window
 // can pass notification records to their pages and count them. GUI thread only.
 class KVMAINFRAME_EXPORT IndependentPageFrame : public MainWindowBase, public IClientUiElement
@@ -23,9 +27,15 @@ public:
     ~IndependentPageFrame() override;
 
     KvPage* page() const { return m_pPage; }
+    // The number the window's tab copy carries, taken once when the window was made.
+    int number() const { return m_number; }
 
     // Open detached windows whose page has the given type.
     static int countOfPageType(int pageType);
+    // The lowest number, from 1, that no open window of the page type carries.
+    static int freeNumberOfPageType(int pageType);
+    // The lowest number, from 1, that is not in use.
+    static int lowestFreeNumber(const std::vector<int>& used);
 
     static std::vector<IndependentPageFrame*> s_vIndependentPage;
 
@@ -33,5 +43,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Display mode 3 fills the window with the page alone, 0 returns to the window as it was.
+    void setPageMode(int mode);
+
     KvPage* m_pPage = nullptr;
+    int m_number = 0;
+    bool m_bWasMaxed = false;
 };

@@ -1,11 +1,16 @@
 #include "HomePageMenuBtn.h"
 #include "IndependentPageFrame.h"
+#include "KvNvrPlayPage.h"
 #include "KvPage.h"
 #include "KvTestMain.h"
+#include "LivePage.h"
+#include "TestFeedTile.h"
 #include "TitleBar.h"
 
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
+#include <QTreeWidget>
 
 namespace {
 
@@ -50,6 +55,12 @@ private slots:
     void escapeReachesOnlyItsOwnPage();
     void doubleClickMaximisesAndRestores();
     void fullScreenWindowIsNotDragged();
+    void newWindowTakesTheLowestFreeNumber_data();
+    void newWindowTakesTheLowestFreeNumber();
+    void lowestFreeNumber_data();
+    void lowestFreeNumber();
+    void playPageFillsItsWindowInFullScreen_data();
+    void playPageFillsItsWindowInFullScreen();
 
 private:
     Detached detach(KV::PageType type, const QString& text = QStringLiteral("LivePlay"));
@@ -90,10 +101,10 @@ void TestIndependentPageFrame::numbersTabCopiesPerKind()
     QCOMPARE(first.page->parentWidget(), first.window.data());
     QVERIFY(first.page->isVisible());
 
-    // The count is of the open windows of the kind, the new one included.
+    // A new window takes the lowest number not in use: never two "LivePlay(2)".
     delete first.window;
     const Detached third = detach(KV::PAGE_LIVE_VIEW);
-    QCOMPARE(tabText(third), QStringLiteral("LivePlay(2)"));
+    QCOMPARE(tabText(third), QStringLiteral("LivePlay(1)"));
     QCOMPARE(IndependentPageFrame::s_vIndependentPage,
              (std::vector<IndependentPageFrame*>{second.window, playback.window, third.window}));
 }
@@ -163,6 +174,127 @@ void TestIndependentPageFrame::fullScreenWindowIsNotDragged()
     const QPoint normalPos = detached.window->pos();
     drag(QPoint(60, 40));
     QCOMPARE(detached.window->pos(), normalPos + QPoint(60, 40));
+}
+
+void TestIndependentPageFrame::newWindowTakesTheLowestFreeNumber_data()
+{
+    // Live view windows opened one by one; closed: their positions in that order, closed
+    // before the next live view window opens; expected: the numbers of the windows still
+    // open, the new one last.
+    QTest::addColumn<int>("opened");
+    QTest::addColumn<QList<int>>("closed");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("first of two closed") << 2 << QList<int>{0} << QList<int>{2, 1};
+    QTest::newRow("second of two closed") << 2 << QList<int>{1} << QList<int>{1, 2};
+    QTest::newRow("middle of three closed") << 3 << QList<int>{1} << QList<int>{1, 3, 2};
+    QTest::newRow("first and third of three closed") << 3 << QList<int>{0, 2} << QList<int>{2, 1};
+    QTest::newRow("none closed") << 3 << QList<int>{} << QList<int>{1, 2, 3, 4};
+    QTest::newRow("all closed") << 3 << QList<int>{0, 1, 2} << QList<int>{1};
+}
+
+void TestIndependentPageFrame::newWindowTakesTheLowestFreeNumber()
+{
+    QFETCH(int, opened);
+    QFETCH(QList<int>, closed);
+    QFETCH(QList<int>, expected);
+    // A playback window carries its own numbers and takes none of the live views'.
+    const Detached playback = detach(KV::PAGE_REMOTE_PLAYBACK, QStringLiteral("Playback"));
+    QList<Detached> live;
+    for (int i = 0; i < opened; ++i)
+        live << detach(KV::PAGE_LIVE_VIEW);
+    for (int index : closed)
+        delete live.at(index).window;
+    live << detach(KV::PAGE_LIVE_VIEW);
+
+    QList<int> numbers;
+    QStringList titles;
+    for (const Detached& d : std::as_const(live)) {
+        if (d.window.isNull())
+            continue;
+        numbers << d.window->number();
+        titles << d.window->findChild<TitleBar*>()->tabCopy()->btnText();
+    }
+    QCOMPARE(numbers, expected);
+    QCOMPARE(titles.size(), QSet<QString>(titles.cbegin(), titles.cend()).size());
+    QCOMPARE(titles.last(), QStringLiteral("LivePlay(%1)").arg(expected.last()));
+    QCOMPARE(playback.window->number(), 1);
+}
+
+void TestIndependentPageFrame::lowestFreeNumber_data()
+{
+    QTest::addColumn<QList<int>>("used");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("none") << QList<int>{} << 1;
+    QTest::newRow("1") << QList<int>{1} << 2;
+    QTest::newRow("2") << QList<int>{2} << 1;
+    QTest::newRow("1 3") << QList<int>{1, 3} << 2;
+    QTest::newRow("3 2 1") << QList<int>{3, 2, 1} << 4;
+    QTest::newRow("doubled") << QList<int>{1, 1, 2} << 3;
+    QTest::newRow("out of range") << QList<int>{0, -1, 5} << 1;
+}
+
+void TestIndependentPageFrame::lowestFreeNumber()
+{
+    QFETCH(QList<int>, used);
+    QFETCH(int, expected);
+    QCOMPARE(IndependentPageFrame::lowestFreeNumber(std::vector<int>(used.cbegin(), used.cend())), expected);
+}
+
+void TestIndependentPageFrame::playPageFillsItsWindowInFullScreen_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<bool>("byTile"); // a double click on a tile, else the full-screen button
+    QTest::newRow("live view, button") << true << false;
+    QTest::newRow("live view, tile") << true << true;
+    QTest::newRow("playback, button") << false << false;
+    QTest::newRow("playback, tile") << false << true;
+}
+
+void TestIndependentPageFrame::playPageFillsItsWindowInFullScreen()
+{
+    QFETCH(bool, live);
+    QFETCH(bool, byTile);
+    PlayPageBase* page = nullptr;
+    if (live)
+        page = new LivePage;
+    else
+        page = new KvNvrPlayPage;
+    page->setPageType(live ? KV::PAGE_LIVE_VIEW : KV::PAGE_REMOTE_PLAYBACK);
+    page->init(live ? 1 : 3, 0, nullptr);
+    HomePageMenuBtn tab(QStringLiteral("LivePlay"), QStringLiteral("liveMenuBtn"));
+    QPointer<IndependentPageFrame> window = new IndependentPageFrame(page, &tab, nullptr);
+    const Detached other = detach(KV::PAGE_LIVE_VIEW);
+    QVERIFY(QTest::qWaitForWindowExposed(window.data(), 5000));
+    QVERIFY(page->deviceTree()->isVisible());
+
+    const auto raise = [&] {
+        if (byTile)
+            QTest::mouseDClick(page->tiles().first(), Qt::LeftButton);
+        else
+            page->fullScreenButton()->click();
+    };
+    raise();
+    QVERIFY(window->isFullScreen());
+    QCOMPARE(page->currentMode(), KV::MODE_FULL_SCREEN_PAGE);
+    QVERIFY(!page->deviceTree()->isVisible());
+    QVERIFY(!page->fullScreenButton()->isVisible());
+    // The main window and the other detached windows are left alone.
+    QVERIFY(other.page->modes.isEmpty());
+    QVERIFY(!other.window->isFullScreen());
+
+    QTest::keyClick(window.data(), Qt::Key_Escape);
+    QVERIFY(!window->isFullScreen());
+    QCOMPARE(page->currentMode(), KV::MODE_NORMAL);
+    QVERIFY(page->deviceTree()->isVisible());
+
+    // A double click on a tile goes in and, once there, back out.
+    QTest::mouseDClick(page->tiles().first(), Qt::LeftButton);
+    QVERIFY(window->isFullScreen());
+    QTest::mouseDClick(page->tiles().first(), Qt::LeftButton);
+    QVERIFY(!window->isFullScreen());
+    QVERIFY(page->deviceTree()->isVisible());
+    QVERIFY(other.page->modes.isEmpty());
+    delete window.data();
 }
 
 KV_TEST_MAIN(TestIndependentPageFrame)

@@ -22,8 +22,11 @@ class TestFeedTile;
 // records the client sends to play pages. No video is decoded.
 //
 // A channel is opened by double-clicking it in the tree (into the selected tile, else the
-// first free one); a tile is closed by double-clicking it. The page tells its model
-// which channels it shows. Records handled (payloads as in KvTypes.h):
+// first free one); a tile is closed by its context menu's "Close". The tool bar's
+// full-screen button, or a double click on a tile, asks for display mode 3 (modeRequested);
+// a double click on a tile in mode 3 asks for 0. The window that holds the page decides:
+// the main window's display mode, or a detached window's own full screen. The page tells
+// its model which channels it shows. Records handled (payloads as in KvTypes.h):
 //  13 play state, 64 device status: statuses of the channel's / device's tiles and tree
 //     items are taken again from the client data;
 //  25 record state: the channel's tiles switch their recording mark;
@@ -57,6 +60,11 @@ public:
     void reloadTree();
     // Number of records this page has acted on so far.
     int handledRecords() const { return m_handledRecords; }
+    QPushButton* fullScreenButton() const { return m_pFullScreenBtn; }
+
+signals:
+    // The user asks for a display mode (KV::ModeType: 3 full-screen page, 0 normal).
+    void modeRequested(int mode);
 
 protected:
     virtual DeviceTreeModelBase* model() const = 0;
@@ -77,6 +85,8 @@ private:
     void refreshDevice(const QString& deviceGuid);
     void toggleRecording(const std::string& channelGuid);
     void selectTile(int index);
+    void onTileDoubleClicked(int index);
+    void addTileCloseAction(TestFeedTile* tile);
     QTreeWidgetItem* findChannelItem(const std::string& guid) const;
     static bool isOnline(int status) { return status != 0; }
     static QString guidOf(const KV::_NOTIFY_PARAM* record, bool isString);
@@ -88,6 +98,7 @@ private:
     QGridLayout* m_pGrid = nullptr;
     QList<TestFeedTile*> m_allTiles; // 16, the first splitCount() shown
     QList<QPushButton*> m_splitBtns;
+    QPushButton* m_pFullScreenBtn = nullptr;
     std::shared_ptr<CTreeNodeInfo> m_root;
     int m_splitCount = 4;
     int m_selected = 0;

@@ -7,6 +7,7 @@
 #include "SkinMgr.h"
 #include "TestFeedTile.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -77,6 +78,13 @@ void PlayPageBase::buildUi()
         m_splitBtns.append(btn);
         connect(btn, &QPushButton::clicked, this, [this, split] { setSplitCount(split); });
     }
+    m_pFullScreenBtn = new QPushButton(tr("Full Screen"), m_pToolBar);
+    m_pFullScreenBtn->setObjectName(QStringLiteral("fullScreenBtn"));
+    m_pFullScreenBtn->setToolTip(tr("Full Screen"));
+    toolLayout->addSpacing(12);
+    toolLayout->addWidget(m_pFullScreenBtn);
+    connect(m_pFullScreenBtn, &QPushButton::clicked, this,
+            [this] { emit modeRequested(KV::MODE_FULL_SCREEN_PAGE); });
 
     m_pGridHost = new QWidget(this);
     m_pGridHost->setObjectName(QStringLiteral("playGrid"));
@@ -88,11 +96,8 @@ void PlayPageBase::buildUi()
         auto* tile = new TestFeedTile(i, m_pGridHost);
         tile->hide();
         connect(tile, &TestFeedTile::clicked, this, &PlayPageBase::selectTile);
-        connect(tile, &TestFeedTile::doubleClicked, this, [this](int index) {
-            TestFeedTile* t = m_allTiles.value(index);
-            if (t && t->hasChannel())
-                closeChannel(t->channelGuid());
-        });
+        connect(tile, &TestFeedTile::doubleClicked, this, &PlayPageBase::onTileDoubleClicked);
+        addTileCloseAction(tile);
         m_allTiles.append(tile);
     }
 
@@ -109,6 +114,26 @@ void PlayPageBase::buildUi()
 
     rebuildGrid();
     selectTile(0);
+}
+
+void PlayPageBase::addTileCloseAction(TestFeedTile* tile)
+{
+    auto* close = new QAction(tr("Close"), tile);
+    close->setObjectName(QStringLiteral("closeTileAction"));
+    tile->addAction(close);
+    tile->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(close, &QAction::triggered, this, [this, tile] {
+        if (tile->hasChannel())
+            closeChannel(tile->channelGuid());
+    });
+}
+
+void PlayPageBase::onTileDoubleClicked(int index)
+{
+    selectTile(index);
+    // A double click goes into full screen and, once there, back out.
+    emit modeRequested(currentMode() == KV::MODE_FULL_SCREEN_PAGE ? KV::MODE_NORMAL
+                                                                  : KV::MODE_FULL_SCREEN_PAGE);
 }
 
 void PlayPageBase::init(int tabType, int stateType, void* data)

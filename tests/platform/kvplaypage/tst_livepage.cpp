@@ -8,7 +8,10 @@
 #include "TestFeedTile.h"
 #include "VideoModel.h"
 
+#include <QAction>
 #include <QJsonArray>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTreeWidget>
 
 namespace {
@@ -54,6 +57,9 @@ private slots:
     void nameAndStatusRecordsUpdateTreeAndTile();
     void fullScreenModeHidesTheTree();
     void playbackPageIgnoresLiveStopButTakesItsOwn();
+    void fullScreenIsAskedForByButtonAndTile_data();
+    void fullScreenIsAskedForByButtonAndTile();
+    void closeActionClosesTheTile();
 
 private:
     ServiceFixture m_service;
@@ -203,6 +209,77 @@ void TestLivePage::playbackPageIgnoresLiveStopButTakesItsOwn()
     page.setNotify(&record);
     QVERIFY(!page.tileOf(m_channel.guid));
     QVERIFY(!kvPlayBackVideoModel()->isPlaying(m_channel.guid));
+}
+
+void TestLivePage::fullScreenIsAskedForByButtonAndTile_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::newRow("live view") << true;
+    QTest::newRow("playback") << false;
+}
+
+void TestLivePage::fullScreenIsAskedForByButtonAndTile()
+{
+    QFETCH(bool, live);
+    std::unique_ptr<PlayPageBase> page;
+    if (live)
+        page = std::make_unique<LivePage>();
+    else
+        page = std::make_unique<KvNvrPlayPage>();
+    page->init(live ? 1 : 3, 0, nullptr);
+    page->resize(1000, 700);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QVERIFY(page->openChannel(m_channel.guid));
+    QSignalSpy asked(page.get(), &PlayPageBase::modeRequested);
+
+    QPushButton* button = page->fullScreenButton();
+    QVERIFY(button && button->isVisible());
+    QCOMPARE(button->objectName(), QStringLiteral("fullScreenBtn"));
+    button->click();
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.takeFirst().at(0).toInt(), int(KV::MODE_FULL_SCREEN_PAGE));
+
+    // A double click on a tile asks for full screen and leaves the channel open.
+    TestFeedTile* second = page->tiles().at(1);
+    QTest::mouseDClick(second, Qt::LeftButton);
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.takeFirst().at(0).toInt(), int(KV::MODE_FULL_SCREEN_PAGE));
+    QVERIFY(second->isSelected());
+    QVERIFY(page->tileOf(m_channel.guid));
+
+    // Once the window has put the page in mode 3, a double click asks to come back.
+    qint32 mode = KV::MODE_FULL_SCREEN_PAGE;
+    KV::_NOTIFY_PARAM record;
+    record.type = KV::NOTIFY_MODE_CHANGE;
+    record.data = &mode;
+    page->setNotify(&record);
+    QVERIFY(!button->isVisible());
+    QTest::mouseDClick(page->tileOf(m_channel.guid), Qt::LeftButton);
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.takeFirst().at(0).toInt(), int(KV::MODE_NORMAL));
+    QVERIFY(page->tileOf(m_channel.guid));
+    page->unInit(nullptr);
+}
+
+void TestLivePage::closeActionClosesTheTile()
+{
+    LivePage page;
+    page.init(1, 0, nullptr);
+    QVERIFY(page.openChannel(m_channel.guid));
+    TestFeedTile* tile = page.tileOf(m_channel.guid);
+    QVERIFY(tile);
+    QCOMPARE(tile->contextMenuPolicy(), Qt::ActionsContextMenu);
+    auto* close = tile->findChild<QAction*>(QStringLiteral("closeTileAction"));
+    QVERIFY(close);
+    QCOMPARE(close->text(), QStringLiteral("Close"));
+    close->trigger();
+    QVERIFY(!page.tileOf(m_channel.guid));
+    QVERIFY(!tile->hasChannel());
+    QVERIFY(!kvVideoModel()->isPlaying(m_channel.guid));
+    // On an empty tile it does nothing.
+    close->trigger();
+    QVERIFY(!tile->hasChannel());
 }
 
 KV_TEST_MAIN(TestLivePage)
