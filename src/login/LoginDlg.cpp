@@ -11,6 +11,7 @@
 #include "LibWebCommMgr.h"
 #include "LineEditEventFilter.h"
 #include "ParamsMgr.h"
+#include "RunLogin.h"
 #include "SkinMgr.h"
 
 #include <QApplication>
@@ -113,8 +114,17 @@ bool LoginDlg::canAutoLogin(LoginType type)
     if (type == StartupLogin)
         return m_pAutoLoginCheckBox->isChecked();
     if (type == AutoRelogin) {
-        m_pUserEdit->setText(m_lastUser);
-        m_pPasswordEdit->setText(m_lastPassword);
+        // This run's own last login first: its password is on disk only when remembered.
+        const bool held = !RunLogin::user().isEmpty();
+        const QString user = held ? RunLogin::user() : m_lastUser;
+        const QString password = held ? RunLogin::password() : m_lastPassword;
+        m_pUserEdit->setText(user);
+        m_pPasswordEdit->setText(password);
+        if (!user.isEmpty() && password.isEmpty()) {
+            // Nothing remembered: the form waits for the password, the name filled in.
+            m_pPasswordEdit->setFocus();
+            return false;
+        }
         return true;
     }
     return false;

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRect;
+class QTimer;
 class QVBoxLayout;
 class QWidget;
 
@@ -203,6 +204,9 @@ private:
     QLineEdit* m_pNewConfirmEdit = nullptr;
     QPushButton* m_pOkBtn = nullptr;
     qint32 m_resetStep = 1;
+    // Closes the overlay half a second after a successful reset; every other close of the
+    // overlay stops it, so it never acts on a later opening.
+    QTimer* m_pResetDoneTimer = nullptr;
     LibWebCommMgr::SecurityRecord* m_pSecurityRecord = nullptr;
 
     // The super administrator was created by this dialog: a retry after a later step

@@ -3,6 +3,7 @@
 #include "AppdataPath.h"
 #include "KvLogging.h"
 #include "ParamsMgr.h"
+#include "RunLogin.h"
 #include "SavedLogins.h"
 
 #include <QCheckBox>
@@ -54,6 +55,8 @@ void LoginDlg::writeParams()
     settings.setValue(QStringLiteral("normal/history_users"), historyUsersText(m_historyUsers));
 
     const bool remember = m_pRememberCheckBox->isChecked();
+    // Held before the flags change, which mirror themselves into the file for this login.
+    RunLogin::set(user, password);
     ParamsMgr::setRememberPsw(remember);
     ParamsMgr::setAutoLogin(m_pAutoLoginCheckBox->isChecked());
 
@@ -68,7 +71,8 @@ void LoginDlg::writeParams()
     SavedLogins logins;
     logins.passwords = m_savedPasswords;
     logins.lastUser = user;
-    logins.lastPassword = password;
+    // Unremembered, the password stays in this run's memory only (RunLogin).
+    logins.lastPassword = remember ? password : QString();
     if (!saveSavedLogins(m_dataDir, logins))
         qCWarning(lcLogin) << "the saved logins could not be written to" << m_dataDir;
 }

@@ -265,6 +265,11 @@ void LoginDlg::forgetUI()
     m_pOkBtn->setStyleSheet(QString::fromLatin1(kOkBtnSheet)
                                 .arg(SkinMgr::btnColor(), SkinMgr::hoverRedColor(), SkinMgr::btnTextColor()));
     connect(m_pOkBtn, &QPushButton::clicked, this, &LoginDlg::onForgetConfirmBtnClick);
+
+    m_pResetDoneTimer = new QTimer(this);
+    m_pResetDoneTimer->setSingleShot(true);
+    m_pResetDoneTimer->setInterval(kResetDoneDelayMs);
+    connect(m_pResetDoneTimer, &QTimer::timeout, this, &LoginDlg::onForgetConfirmBtnClick);
 }
 
 void LoginDlg::buildResetSteps()
@@ -519,7 +524,7 @@ void LoginDlg::onSetSuperUserPsw()
         setStepCurrent(m_pStepCircle3);
         setLineColor(m_pStepLine2, SkinMgr::setPasswordStepColor());
         m_resetStep = 3;
-        QTimer::singleShot(kResetDoneDelayMs, this, &LoginDlg::onForgetConfirmBtnClick);
+        m_pResetDoneTimer->start();
         return;
     }
     KvMessageBox::critical(this, passwordRuleMessage(), tr("Information"), QMessageBox::Ok);
@@ -527,6 +532,9 @@ void LoginDlg::onSetSuperUserPsw()
 
 void LoginDlg::onClearForgetWidget()
 {
+    // Closed before the half second after a reset (OK pressed again, Back): the timer
+    // would otherwise run the first step's check on the hidden overlay.
+    m_pResetDoneTimer->stop();
     m_pForgetWidget->hide();
     m_pVerifyPage->show();
     m_pNewPasswordPage->hide();

@@ -6,6 +6,7 @@
 #include "LoginDlg.h"
 #include "ModalAnswerer.h"
 #include "ParamsMgr.h"
+#include "RunLogin.h"
 #include "SavedLogins.h"
 #include "ServiceFixture.h"
 #include "SkinMgr.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QKeyEvent>
@@ -260,10 +262,14 @@ private slots:
     void strengthMeter_data();
     void strengthMeter();
     void resetWizard();
+    void closingAfterAResetOpensCleanNextTime_data();
+    void closingAfterAResetOpensCleanNextTime();
     void tooManyLoginsShowTheWait();
     void tooManyAnswerChecksShowTheWait();
     void automaticLogin_data();
     void automaticLogin();
+    void lastPasswordIsStoredOnlyWhenRemembered_data();
+    void lastPasswordIsStoredOnlyWhenRemembered();
     void languageSwitchRetranslatesEveryPage_data();
     void languageSwitchRetranslatesEveryPage();
     void checkBoxesElidedAtConstruction();
@@ -290,6 +296,7 @@ void TestLoginDlg::init()
     setLanguage(QStringLiteral("en"));
     QFile::remove(AppdataPath::GetPath() + QStringLiteral("/login.db"));
     QSettings().remove(QStringLiteral("normal"));
+    RunLogin::clear();
 }
 
 void TestLoginDlg::cleanup()
@@ -576,11 +583,11 @@ void TestLoginDlg::firstRunCreatesTheSuperAdministrator()
     QVERIFY(!m_service->login(kAdmin, kAdminPassword).isEmpty());
     QCOMPARE(kvLibWebCommMgr()->currentUserName(), kAdmin);
 
-    // The login is stored as the last one, with nothing remembered.
+    // The login is stored as the last one, with nothing remembered: no password on disk.
     SavedLogins saved;
     QVERIFY(loadSavedLogins(AppdataPath::GetPath() + "/login.db", &saved));
     QCOMPARE(saved.lastUser, kAdmin);
-    QCOMPARE(saved.lastPassword, kAdminPassword);
+    QCOMPARE(saved.lastPassword, QString());
     QVERIFY(saved.passwords.isEmpty());
     QFile file(AppdataPath::GetPath() + "/login.db");
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -735,6 +742,59 @@ void TestLoginDlg::resetWizard()
     QCOMPARE(accepted.count(), 1);
 }
 
+// Within the half second after a successful reset, the overlay is closed by hand; the
+// next "Forget password" opens at the first step with nothing shown in red.
+void TestLoginDlg::closingAfterAResetOpensCleanNextTime_data()
+{
+    QTest::addColumn<bool>("back");
+    QTest::newRow("OK pressed again") << false;
+    QTest::newRow("Back") << true;
+}
+
+void TestLoginDlg::closingAfterAResetOpensCleanNextTime()
+{
+    QFETCH(bool, back);
+    withSuperUser(true);
+    auto dlg = showDialog();
+    Screen screen(dlg.get());
+    QTest::mouseClick(screen.forgetBtn(), Qt::LeftButton);
+    const QList<QLineEdit*> answers = screen.resetAnswers();
+    QCOMPARE(answers.size(), 3);
+    answers[0]->setText("Paris");
+    answers[1]->setText("Star");
+    answers[2]->setText("7");
+    QTest::mouseClick(screen.okBtn(), Qt::LeftButton);
+    QVERIFY(screen.resetPage(1)->isVisible());
+    const QString newPassword = QStringLiteral("NewPass#42");
+    typeText(screen.newPasswordEdit(), newPassword);
+    typeText(screen.newConfirmEdit(), newPassword);
+    QTest::mouseClick(screen.okBtn(), Qt::LeftButton);
+    QElapsedTimer sinceReset;
+    sinceReset.start();
+    QVERIFY(screen.forgetWidget()->isVisible());
+    QPushButton* backBtn = childAt<QPushButton>(screen.forgetWidget(), QRect(16, 18, 24, 24));
+    QVERIFY(backBtn);
+    QTest::mouseClick(back ? backBtn : screen.okBtn(), Qt::LeftButton);
+    QVERIFY2(sinceReset.elapsed() < 500, "closed within the half second");
+    QVERIFY(!screen.forgetWidget()->isVisible());
+    QVERIFY(!m_service->login(kAdmin, newPassword).isEmpty());
+
+    // Nothing tells of a timer that no longer runs: its half second is let pass.
+    QTest::qWait(qMax<qint64>(0, 800 - sinceReset.elapsed()));
+    QVERIFY(!screen.forgetWidget()->isVisible());
+    QTest::mouseClick(screen.forgetBtn(), Qt::LeftButton);
+    QVERIFY(screen.forgetWidget()->isVisible());
+    QVERIFY(screen.resetPage(0)->isVisible());
+    QVERIFY(!screen.resetPage(1)->isVisible());
+    for (int k = 0; k < 3; ++k) {
+        QCOMPARE(screen.resetError(k)->text(), QString());
+        QCOMPARE(screen.resetAnswers()[k]->text(), QString());
+    }
+    // The first step works as on a first opening.
+    QTest::mouseClick(screen.okBtn(), Qt::LeftButton);
+    QCOMPARE(screen.resetError(0)->text(), QStringLiteral("The answer cannot be empty"));
+}
+
 // The service's lockout after five failures, as the dialog shows it.
 namespace {
 
@@ -821,13 +881,23 @@ void TestLoginDlg::automaticLogin_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("storedLogin");
     QTest::addColumn<bool>("autoLoginChecked");
+    QTest::addColumn<bool>("newRun");
     QTest::addColumn<bool>("submits");
     QTest::addColumn<bool>("loggedIn");
-    QTest::newRow("startup with Auto Login") << int(StartupLogin) << true << true << true << true;
-    QTest::newRow("startup without Auto Login") << int(StartupLogin) << true << false << false << false;
-    QTest::newRow("relogin with the last login") << int(AutoRelogin) << true << false << true << true;
-    QTest::newRow("relogin without a stored login") << int(AutoRelogin) << false << false << true << false;
-    QTest::newRow("another type") << 1 << true << true << false << false;
+    QTest::addColumn<QString>("shownUser");
+    QTest::newRow("startup with Auto Login")
+        << int(StartupLogin) << true << true << true << true << true << kOperator;
+    QTest::newRow("startup without Auto Login")
+        << int(StartupLogin) << true << false << true << false << false << QString();
+    QTest::newRow("relogin with the remembered login")
+        << int(AutoRelogin) << true << true << true << true << true << kOperator;
+    QTest::newRow("relogin in the same run, nothing remembered")
+        << int(AutoRelogin) << true << false << false << true << true << kOperator;
+    QTest::newRow("relogin of a new run, nothing remembered")
+        << int(AutoRelogin) << true << false << true << false << false << kOperator;
+    QTest::newRow("relogin without a stored login")
+        << int(AutoRelogin) << false << false << true << true << false << QString();
+    QTest::newRow("another type") << 1 << true << true << true << false << false << QString();
 }
 
 void TestLoginDlg::automaticLogin()
@@ -835,24 +905,31 @@ void TestLoginDlg::automaticLogin()
     QFETCH(int, type);
     QFETCH(bool, storedLogin);
     QFETCH(bool, autoLoginChecked);
+    QFETCH(bool, newRun);
     QFETCH(bool, submits);
     QFETCH(bool, loggedIn);
+    QFETCH(QString, shownUser);
     withSuperUser(true);
     if (storedLogin) {
         QVERIFY(loginThroughDialog(StartupLogin, kOperator, kOperatorPassword, autoLoginChecked));
         QCOMPARE(ParamsMgr::isAutoLogin(), autoLoginChecked);
         QCOMPARE(ParamsMgr::isRememberPsw(), autoLoginChecked);
     }
+    // A new start of the client knows only what is on disk.
+    if (newRun)
+        RunLogin::clear();
 
     // Checked before the event loop runs, so before the automatic login could start.
     auto dlg = std::make_unique<LoginDlg>(static_cast<LoginType>(type), qApp, true);
     Screen screen(dlg.get());
     QSignalSpy accepted(dlg.get(), &QDialog::accepted);
     QCOMPARE(screen.loginBtn()->isEnabled(), !submits);
+    ModalAnswerer answerer;
+    answerer.pressWhenShown("okBtn", 1500);
     dlg->show();
     if (loggedIn) {
         QVERIFY(accepted.wait(5000));
-        QCOMPARE(screen.userEdit()->text(), kOperator);
+        QCOMPARE(screen.userEdit()->text(), shownUser);
         QCOMPARE(kvLibWebCommMgr()->currentUserName(), kOperator);
         return;
     }
@@ -860,6 +937,68 @@ void TestLoginDlg::automaticLogin()
     QVERIFY(screen.loginBtn()->isEnabled());
     QVERIFY(!kvLibWebCommMgr()->isLoggedIn());
     QCOMPARE(screen.userError()->text(), submits ? QStringLiteral("Please enter the user name.") : QString());
+    // No refusal of an empty password either: the form waits for the user.
+    QVERIFY2(!answerer.pressed(), qPrintable(answerer.shownTexts().join('|')));
+    if (type == AutoRelogin) {
+        QCOMPARE(screen.userEdit()->text(), shownUser);
+        QCOMPARE(screen.passwordEdit()->text(), QString());
+    }
+}
+
+// The last password reaches "login.db" only with "Remember Password"; a later change of
+// the flag (the title bar's "Auto Login") follows it into the file.
+void TestLoginDlg::lastPasswordIsStoredOnlyWhenRemembered_data()
+{
+    QTest::addColumn<bool>("remember");
+    QTest::newRow("Remember Password checked") << true;
+    QTest::newRow("Remember Password unchecked") << false;
+}
+
+void TestLoginDlg::lastPasswordIsStoredOnlyWhenRemembered()
+{
+    QFETCH(bool, remember);
+    withSuperUser(false);
+    const QString path = AppdataPath::GetPath() + "/login.db";
+    const auto stored = [&path](bool* containsClearText = nullptr) {
+        SavedLogins saved;
+        loadSavedLogins(path, &saved);
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (containsClearText)
+            *containsClearText = bytes.contains(QByteArray::fromRawData(
+                reinterpret_cast<const char*>(kOperatorPassword.utf16()), kOperatorPassword.size() * 2));
+        return saved;
+    };
+    {
+        auto dlg = showDialog();
+        Screen screen(dlg.get());
+        screen.userEdit()->setText(kOperator);
+        screen.passwordEdit()->setText(kOperatorPassword);
+        screen.rememberBox()->setChecked(remember);
+        QSignalSpy accepted(dlg.get(), &QDialog::accepted);
+        QTest::mouseClick(screen.loginBtn(), Qt::LeftButton);
+        QCOMPARE(accepted.count(), 1);
+    }
+    bool clearText = true;
+    SavedLogins saved = stored(&clearText);
+    QCOMPARE(saved.lastUser, kOperator);
+    QCOMPARE(saved.lastPassword, remember ? kOperatorPassword : QString());
+    QCOMPARE(saved.passwords.contains(kOperator), remember);
+    QVERIFY(!clearText);
+
+    ParamsMgr::setRememberPsw(!remember);
+    saved = stored();
+    QCOMPARE(saved.lastUser, kOperator);
+    QCOMPARE(saved.lastPassword, !remember ? kOperatorPassword : QString());
+    QCOMPARE(saved.passwords.value(kOperator), !remember ? kOperatorPassword : QString());
+
+    // A new start with the flag set logs in by itself with what the file holds now.
+    ParamsMgr::setAutoLogin(!remember);
+    kvLibWebCommMgr()->logout();
+    RunLogin::clear();
+    auto dlg = std::make_unique<LoginDlg>(StartupLogin, qApp, true);
+    Screen screen(dlg.get());
+    QCOMPARE(screen.passwordEdit()->text(), !remember ? kOperatorPassword : QString());
 }
 
 // ---- Language ----------------------------------------------------------------------

@@ -36,6 +36,10 @@ public:
 
     static bool isRememberPsw();
     static void setRememberPsw(bool remember);
+    // Called by every setRememberPsw once the flag is stored, on the setter's thread: the
+    // login keeps the last password on disk only while the flag is set. nullptr removes it.
+    using RememberPswListener = void (*)(bool remember);
+    static void setRememberPswListener(RememberPswListener listener);
     static bool isAutoLogin();
     static void setAutoLogin(bool autoLogin);
 

@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QSettings>
 
+#include <atomic>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -211,9 +213,26 @@ bool ParamsMgr::isRememberPsw()
     return readFlag(kRememberKey, false);
 }
 
+namespace {
+
+std::atomic<ParamsMgr::RememberPswListener>& rememberPswListener()
+{
+    static std::atomic<ParamsMgr::RememberPswListener> listener{nullptr};
+    return listener;
+}
+
+} // namespace
+
 void ParamsMgr::setRememberPsw(bool remember)
 {
     writeValue(kRememberKey, remember);
+    if (const RememberPswListener listener = rememberPswListener().load())
+        listener(remember);
+}
+
+void ParamsMgr::setRememberPswListener(RememberPswListener listener)
+{
+    rememberPswListener().store(listener);
 }
 
 bool ParamsMgr::isAutoLogin()
