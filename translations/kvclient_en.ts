@@ -523,7 +523,7 @@
     </message>
     <message>
         <source>Please comfirm the password</source>
-        <translation type="unfinished"></translation>
+        <translation>Please confirm the password</translation>
     </message>
     <message>
         <source>8 to 16 characters</source>

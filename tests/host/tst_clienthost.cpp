@@ -467,7 +467,7 @@ private slots:
                             title = label->text();
                     }
                     QLineEdit* password = editShowing(dialog, "Password");
-                    QLineEdit* confirm = editShowing(dialog, "Please comfirm the password");
+                    QLineEdit* confirm = editShowing(dialog, "Please confirm the password");
                     if (!password || !confirm)
                         return false;
                     password->setText(kAdminPassword);

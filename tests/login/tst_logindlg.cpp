@@ -273,6 +273,8 @@ private slots:
     void languageSwitchRetranslatesEveryPage_data();
     void languageSwitchRetranslatesEveryPage();
     void checkBoxesElidedAtConstruction();
+    void englishSpellsTheConfirmationRight_data();
+    void englishSpellsTheConfirmationRight();
     void closing_data();
     void closing();
     void dragging_data();
@@ -1059,6 +1061,31 @@ void TestLoginDlg::checkBoxesElidedAtConstruction()
     QVERIFY(screen.rememberBox()->text().endsWith(QChar(0x2026)));
     QVERIFY(screen.autoLoginBox()->text().endsWith(QChar(0x2026)));
     setLanguage(QStringLiteral("en"));
+}
+
+// The source text is the translation key and keeps its spelling; English shows it right.
+void TestLoginDlg::englishSpellsTheConfirmationRight_data()
+{
+    QTest::addColumn<bool>("firstRun");
+    QTest::newRow("first-run page") << true;
+    QTest::newRow("reset overlay") << false;
+}
+
+void TestLoginDlg::englishSpellsTheConfirmationRight()
+{
+    QFETCH(bool, firstRun);
+    if (!firstRun)
+        withSuperUser(true);
+    QCOMPARE(LanguageMgr::curCode(), QStringLiteral("en"));
+    auto dlg = showDialog();
+    Screen screen(dlg.get());
+    QLineEdit* confirm = firstRun ? screen.confirmEdit() : screen.newConfirmEdit();
+    QVERIFY(confirm);
+    QCOMPARE(confirm->placeholderText(), QStringLiteral("Please confirm the password"));
+    // Again after a change of language back to English.
+    screen.languageBox()->setCurrentIndex(screen.languageBox()->findData(kZh));
+    screen.languageBox()->setCurrentIndex(screen.languageBox()->findData("en"));
+    QCOMPARE(confirm->placeholderText(), QStringLiteral("Please confirm the password"));
 }
 
 // ---- Window handling ---------------------------------------------------------------
