@@ -1,19 +1,27 @@
 #include "ExportManager.h"
 
 #include "ExportTarget.h"
+#include "MjpegAviWriter.h"
+#include "RecordingVideo.h"
 #include "ServiceCrypto.h"
 #include "ServiceLog.h"
 #include "ServiceState.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
 struct ExportManager::Task
 {
     std::unique_ptr<QFile> file;
+    std::unique_ptr<MjpegAviWriter> writer;
     QTimer timer;
     QString filePath;
+    ChannelRef channel;
+    quint32 startTime = 0;
+    quint32 seconds = 0;
+    RecordingVideo::Plan plan;
+    int written = 0; // frames
     int progress = 0;
     QString state = QStringLiteral("running");
 };
@@ -31,7 +39,7 @@ ExportManager::~ExportManager()
 QString ExportManager::start(const ChannelRef& channel, quint32 startTime, quint32 endTime,
                              const QString& savePath, QString* error)
 {
-    const QString defaultName = QStringLiteral("%1_%2_%3.kvr")
+    const QString defaultName = QStringLiteral("%1_%2_%3.avi")
                                     .arg(channel.name.isEmpty() ? channel.channelGuid : channel.name)
                                     .arg(startTime)
                                     .arg(endTime)
@@ -45,14 +53,18 @@ QString ExportManager::start(const ChannelRef& channel, quint32 startTime, quint
     if (!openExportFile(task->file.get(), requested, error))
         return {};
     task->filePath = task->file->fileName();
-    const QByteArray header =
-        QStringLiteral("KVREC1\nchannel=%1\ndevice=%2\nchannelNo=%3\nstart=%4\nend=%5\n\n")
-            .arg(channel.channelGuid, channel.deviceGuid)
-            .arg(channel.channelNo)
-            .arg(startTime)
-            .arg(endTime)
-            .toUtf8();
-    task->file->write(header);
+    task->channel = channel;
+    task->startTime = startTime;
+    task->seconds = endTime > startTime ? endTime - startTime : 0;
+    task->plan = RecordingVideo::plan(task->seconds);
+    task->writer = std::make_unique<MjpegAviWriter>(task->file.get());
+    if (task->plan.frames == 0 ||
+        !task->writer->begin(RecordingVideo::kFrameSize, task->plan.rate, task->plan.scale)) {
+        qCWarning(lcService) << "export cannot be written:" << task->filePath;
+        *error = QStringLiteral("the export file cannot be written");
+        discard(*task);
+        return {};
+    }
     const QString taskId = ServiceCrypto::randomHex(8);
     m_tasks.insert(taskId, task);
     task->timer.setInterval(kStepMs);
@@ -68,23 +80,43 @@ void ExportManager::step(const QString& taskId)
     if (!found || found->state != QLatin1String("running"))
         return;
     Task& task = *found;
-    // One generated "frame" of 4 KiB per step.
-    QByteArray frame = QStringLiteral("FRAME %1\n").arg(task.progress / (100 / kSteps)).toUtf8();
-    frame.append(4096 - frame.size(), static_cast<char>('a' + task.progress % 26));
-    if (task.file->write(frame) != frame.size()) {
+    QElapsedTimer slice;
+    slice.start();
+    bool ok = true;
+    while (ok && task.written < task.plan.frames && slice.elapsed() < kSliceMs)
+        ok = writeFrame(task);
+    if (!ok)
         finish(task, false);
-    } else {
-        task.progress = qMin(100, task.progress + 100 / kSteps);
-        if (task.progress >= 100)
-            finish(task, task.file->flush());
-    }
-    emit progress(describe(taskId, task));
+    else if (task.written >= task.plan.frames)
+        finish(task, task.writer->finish() && task.file->flush());
+    // 100 only once the file is complete.
+    const int percent = task.state == QLatin1String("done")
+                            ? 100
+                            : qMin(99, int(qint64(task.written) * 100 / task.plan.frames));
+    const bool changed = percent != task.progress || task.state != QLatin1String("running");
+    task.progress = percent;
+    if (changed)
+        emit progress(describe(taskId, task));
+}
+
+bool ExportManager::writeFrame(Task& task)
+{
+    const ChannelRef& channel = task.channel;
+    const qint64 timeMs = RecordingVideo::frameTimeMs(task.startTime, task.seconds, task.plan, task.written);
+    const QByteArray jpeg = RecordingVideo::jpeg(
+        RecordingVideo::frame(channel.channelGuid, channel.channelNo,
+                              channel.name.isEmpty() ? channel.channelGuid : channel.name, timeMs));
+    if (!task.writer->addFrame(jpeg))
+        return false;
+    ++task.written;
+    return true;
 }
 
 void ExportManager::finish(Task& task, bool ok)
 {
     task.timer.stop();
     task.state = ok ? QStringLiteral("done") : QStringLiteral("failed");
+    task.writer.reset();
     if (ok) {
         task.file->close();
         task.file.reset();
@@ -97,6 +129,7 @@ void ExportManager::finish(Task& task, bool ok)
 void ExportManager::discard(Task& task)
 {
     // The file is this task's own (created new), so removing it takes nothing of anyone's.
+    task.writer.reset();
     task.file->remove();
     task.file.reset();
 }

@@ -10,11 +10,12 @@ class QFile;
 class QTimer;
 struct ChannelRef;
 
-// Record export tasks. Each task writes a small recording container (a text header with
-// channel and time range, then generated frames) into its target file, a step at a time,
-// so that progress 0..100 can be followed. The file is created new (never one that was
-// already there, never through a link) and owner-only; a task that fails or is still
-// running when the service ends removes the file it made.
+// Record export tasks. Each task writes the period's recording as a playable video (an
+// MJPEG AVI of the channel's test feed, RecordingVideo) into its target file, a slice of
+// frames at a time between turns of the event loop, so that the service keeps answering
+// and progress 0..100 can be followed. The file is created new (never one that was already
+// there, never through a link) and owner-only; a task that fails or is still running when
+// the service ends removes the file it made.
 class ExportManager : public QObject
 {
     Q_OBJECT
@@ -29,8 +30,9 @@ public:
     // unknown id.
     QJsonObject task(const QString& taskId) const;
 
-    static constexpr int kSteps = 10;
-    static constexpr int kStepMs = 100;
+    // A step writes frames for at most kSliceMs, then gives the event loop kStepMs.
+    static constexpr int kSliceMs = 20;
+    static constexpr int kStepMs = 10;
 
 signals:
     // An "exportProgress" frame for the SDK link.
@@ -39,6 +41,7 @@ signals:
 private:
     struct Task;
     void step(const QString& taskId);
+    static bool writeFrame(Task& task);
     void finish(Task& task, bool ok);
     static void discard(Task& task);
     QJsonObject describe(const QString& taskId, const Task& task) const;

@@ -1,11 +1,14 @@
 #include "KvTestMain.h"
 #include "PlayVideoDialog.h"
+#include "ServiceFixture.h"
 
 #include <QAudioBuffer>
 #include <QAudioDecoder>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPushButton>
@@ -86,6 +89,7 @@ private slots:
     void unplayableFileShowsANotice();
     void fileThatNeverLoadsShowsANotice();
     void twoWindowsPlayIndependently();
+    void playsAnExportedRecording();
 };
 
 void TestPlayVideoDialog::initTestCase()
@@ -269,6 +273,54 @@ void TestPlayVideoDialog::twoWindowsPlayIndependently()
     first.reset();
     const qint64 secondAfterClose = secondPlayer->position();
     QTRY_VERIFY_WITH_TIMEOUT(secondPlayer->position() >= secondAfterClose + 300, kWaitMs);
+}
+
+// A recording the service exported plays, and lasts as long as the period asked for.
+void TestPlayVideoDialog::playsAnExportedRecording()
+{
+    ServiceFixture service;
+    QVERIFY(service.isRunning());
+    QVERIFY(service.createSuperUser());
+    const QString token = service.login(QStringLiteral("admin"), QStringLiteral("Admin@123"));
+    QVERIFY(!token.isEmpty());
+    const QString channel = service
+                                .get(QStringLiteral("/api/devices"),
+                                     token)[QStringLiteral("groups")][0][QStringLiteral("devices")][0]
+                                           [QStringLiteral("channels")][0][QStringLiteral("guid")]
+                                .toString();
+    QVERIFY(!channel.isEmpty());
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    constexpr qint64 kPeriodMs = 10000;
+    const QJsonObject started =
+        service.post(QStringLiteral("/api/export"),
+                     {{QStringLiteral("channelId"), channel},
+                      {QStringLiteral("start"), 1767261600},
+                      {QStringLiteral("end"), 1767261600 + kPeriodMs / 1000},
+                      {QStringLiteral("savePath"), out.filePath(QStringLiteral("clip.avi"))}},
+                     token);
+    QCOMPARE(started.value(QStringLiteral("code")).toInt(-1), 0);
+    QJsonObject task;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            task = service.get(
+                QStringLiteral("/api/export/") + started.value(QStringLiteral("taskId")).toString(), token);
+            return task.value(QStringLiteral("state")).toString() != QLatin1String("running");
+        },
+        10000 * KvTest::kSlowdown));
+    QCOMPARE(task.value(QStringLiteral("state")).toString(), QStringLiteral("done"));
+
+    PlayVideoDialog dlg;
+    dlg.show();
+    dlg.playVideo(task.value(QStringLiteral("filePath")).toString());
+    QMediaPlayer* player = playerOf(dlg);
+    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 0, kWaitMs);
+    // Within two frames of the period, at the export's few frames per second.
+    QVERIFY2(qAbs(player->duration() - kPeriodMs) <= 500, qPrintable(QString::number(player->duration())));
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 300, kWaitMs);
+    QVERIFY(!dlg.findChild<QLabel*>(QString::fromLatin1(PlayVideoDialog::kNoticeName))->isVisible());
+    QVERIFY(dlg.findChild<QVideoWidget*>()->isVisible());
 }
 
 KV_TEST_MAIN(TestPlayVideoDialog)

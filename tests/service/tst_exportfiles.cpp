@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -33,6 +34,13 @@ QByteArray contentOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A whole RIFF AVI: its header, and a RIFF size that is the file's.
+bool isAvi(const QByteArray& content)
+{
+    return content.size() > 12 && content.startsWith("RIFF") && content.mid(8, 4) == "AVI " &&
+           qFromLittleEndian<quint32>(content.constData() + 4) == quint32(content.size() - 8);
 }
 
 bool writeFile(const QString& path, const QByteArray& content)
@@ -115,7 +123,7 @@ private slots:
         QVERIFY(!m_channel.isEmpty());
         m_defaultName =
             channel.value(QStringLiteral("name")).toString().replace(QLatin1Char(' '), QLatin1Char('_')) +
-            QStringLiteral("_10_20.kvr");
+            QStringLiteral("_10_20.avi");
     }
     void cleanupTestCase() { m_service.reset(); }
 
@@ -188,9 +196,9 @@ private slots:
         const auto named = [&](QString text) {
             return text.replace(QStringLiteral("DEFAULT"), m_defaultName);
         };
-        // Adding " (n)" keeps the suffix: "DEFAULT (1)" is "<base> (1).kvr".
+        // Adding " (n)" keeps the suffix: "DEFAULT (1)" is "<base> (1).avi".
         written.replace(QStringLiteral("DEFAULT (1)"),
-                        QFileInfo(m_defaultName).completeBaseName() + QStringLiteral(" (1).kvr"));
+                        QFileInfo(m_defaultName).completeBaseName() + QStringLiteral(" (1).avi"));
         written = named(written);
         for (const QString& entry : std::as_const(planted)) {
             const QString kind = entry.section(QLatin1Char(':'), 0, 0);
@@ -215,7 +223,7 @@ private slots:
             QCOMPARE(task.value(QStringLiteral("state")).toString(), QStringLiteral("done"));
             // The answer names the file really written, so the client records it.
             QCOMPARE(task.value(QStringLiteral("filePath")).toString(), folder.filePath(written));
-            QVERIFY(contentOf(folder.filePath(written)).startsWith("KVREC1\n"));
+            QVERIFY(isAvi(contentOf(folder.filePath(written))));
         }
         // Nothing else is made, and whatever was there is as it was.
         QStringList expected = before;
@@ -304,7 +312,7 @@ private slots:
             QVERIFY(writeFile(folder.filePath(QStringLiteral("clip (%1).avi").arg(n)), kOriginal));
         QString error;
         QCOMPARE(
-            resolveExportTarget(folder.filePath(QStringLiteral("clip.avi")), QStringLiteral("x.kvr"), &error),
+            resolveExportTarget(folder.filePath(QStringLiteral("clip.avi")), QStringLiteral("x.avi"), &error),
             QString());
         QVERIFY(!error.isEmpty());
         QCOMPARE(codeOf(startExport(folder.filePath(QStringLiteral("clip.avi")))), 1);

@@ -727,9 +727,10 @@ private slots:
         QVERIFY(file.fileName().startsWith(out.path() + QLatin1Char('/')));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray content = file.readAll();
-        QVERIFY(content.startsWith("KVREC1\n"));
-        QVERIFY(content.contains("channel=" + channel.toLatin1()));
-        QVERIFY(content.contains("start=1700000000\nend=1700000600"));
+        // A video of the period (its frames are checked in tst_exportvideo).
+        QVERIFY(content.startsWith("RIFF"));
+        QCOMPARE(content.mid(8, 4), QByteArray("AVI "));
+        QVERIFY(file.fileName().endsWith(QLatin1String("_1700000000_1700000600.avi")));
 
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(client.frames.cbegin(), client.frames.cend(),
                                              [](const QJsonObject& f) {
