@@ -1,5 +1,7 @@
 #include "KvTestMain.h"
+#include "MjpegAviWriter.h"
 #include "PlayVideoDialog.h"
+#include "RecordingVideo.h"
 #include "ServiceFixture.h"
 
 #include <QAudioBuffer>
@@ -90,6 +92,7 @@ private slots:
     void fileThatNeverLoadsShowsANotice();
     void twoWindowsPlayIndependently();
     void playsAnExportedRecording();
+    void playsAVideoAtAFractionalRate();
 };
 
 void TestPlayVideoDialog::initTestCase()
@@ -321,6 +324,39 @@ void TestPlayVideoDialog::playsAnExportedRecording()
     QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 300, kWaitMs);
     QVERIFY(!dlg.findChild<QLabel*>(QString::fromLatin1(PlayVideoDialog::kNoticeName))->isVisible());
     QVERIFY(dlg.findChild<QVideoWidget*>()->isVisible());
+}
+
+// A period longer than the export's full rate allows gets its frames at a fraction of a
+// frame a second (rate / scale); the player takes that rate, so the length is still the
+// period's.
+void TestPlayVideoDialog::playsAVideoAtAFractionalRate()
+{
+    constexpr int kFrames = 40;
+    constexpr quint32 kSeconds = 7201; // a frame every 180 s
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString path = out.filePath(QStringLiteral("long.avi"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    MjpegAviWriter writer(&file);
+    QVERIFY(writer.begin(RecordingVideo::kFrameSize, kFrames, kSeconds));
+    for (int i = 0; i < kFrames; ++i) {
+        const qint64 timeMs = (1767261600 + qint64(i) * kSeconds / kFrames) * 1000;
+        QVERIFY(writer.addFrame(RecordingVideo::jpeg(
+            RecordingVideo::frame(QStringLiteral("chan-1"), 1, QStringLiteral("Front door"), timeMs))));
+    }
+    QVERIFY(writer.finish());
+    file.close();
+
+    PlayVideoDialog dlg;
+    dlg.show();
+    dlg.playVideo(path);
+    QMediaPlayer* player = playerOf(dlg);
+    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 0, kWaitMs);
+    const qint64 frameMs = qint64(kSeconds) * 1000 / kFrames;
+    QVERIFY2(qAbs(player->duration() - qint64(kSeconds) * 1000) <= 2 * frameMs,
+             qPrintable(QString::number(player->duration())));
 }
 
 KV_TEST_MAIN(TestPlayVideoDialog)
