@@ -3,6 +3,7 @@
 #include "HomePageBasicBtn.h"
 #include "HomePageFunctionBtn.h"
 #include "HomePageMenuBtn.h"
+#include "IClientUiElement.h"
 #include "KvLowerRightCornerMessageBox.h"
 #include "KvNvrPlayPage.h"
 #include "KvPage.h"
@@ -137,12 +138,30 @@ void HomePageUI::showPlayPage(HomePageFunction function)
             page->init(3, 0, nullptr);
             page->setPageType(KV::PAGE_REMOTE_PLAYBACK);
         }
+        connect(static_cast<PlayPageBase*>(page), &PlayPageBase::modeRequested, this,
+                [this, page](int mode) { requestPageMode(page, mode); });
     } else if (live && page->currentTabType() != 1) {
         page->init(1, 0, nullptr);
     }
     kvVideoModel()->isLivePage(live);
     showPage(page, tabOf(function));
     emit sig_jumpPage();
+}
+
+void HomePageUI::requestPageMode(KvPage* page, int mode)
+{
+    // A page that has moved to a detached window asks that window, not the main window.
+    if (!m_pPageStack || m_pPageStack->indexOf(page) < 0)
+        return;
+    if (mode != KV::MODE_NORMAL && mode != KV::MODE_FULL_SCREEN_PAGE)
+        return;
+    // Through the client's hub: the main window switches its display mode and passes the
+    // record on to the pages.
+    int32_t value = mode;
+    KV::_NOTIFY_PARAM record;
+    record.type = KV::NOTIFY_MODE_CHANGE;
+    record.data = &value;
+    IClientUiElement::notify(&record);
 }
 
 void HomePageUI::showPage(KvPage* page, HomePageMenuBtn* tab)

@@ -3,20 +3,26 @@
 #include "CarouseModel.h"
 #include "ClientData.h"
 #include "ClientRestart.h"
+#include "ExportModel.h"
 #include "HomePageRules.h"
 #include "IClientUiElement.h"
 #include "IPfClientSdk.h"
+#include "IndependentPageFrame.h"
 #include "KvLogging.h"
 #include "KvLogic.h"
+#include "KvMessageBox.h"
 #include "KvPage.h"
 #include "LibWebCommMgr.h"
 #include "LocalPlayBackVideoModel.h"
 #include "ParamsMgr.h"
 #include "PlayBackVideoModel.h"
+#include "PlayPageBase.h"
 #include "VideoModel.h"
 #include "WebViewDataCenter.h"
 
+#include <QMessageBox>
 #include <QStackedWidget>
+#include <QThread>
 
 #include <mutex>
 
@@ -31,6 +37,9 @@ struct SdkCallbackGuard
 };
 
 namespace {
+
+// How long the pages are given to release a channel before its download starts.
+constexpr unsigned long kReleaseChannelMs = 500;
 
 // Who receives a notification record of the open pages of the stack.
 enum class NotifyReceivers
@@ -253,4 +262,80 @@ void HomePageUI::updateAllDeviceStatus()
     PfDevStatusMap status;
     KvLogic::clientSdk()->requestInterface()->getDeviceStatus({}, status);
     DevStatusCallback(status);
+}
+
+QList<KvPage*> HomePageUI::pagesOfType(int pageType) const
+{
+    QList<KvPage*> pages;
+    if (KvPage* page = findPage(pageType))
+        pages << page;
+    for (IndependentPageFrame* window : IndependentPageFrame::s_vIndependentPage) {
+        KvPage* page = window->page();
+        if (page && page->pageData().pageType == pageType)
+            pages << page;
+    }
+    return pages;
+}
+
+QWidget* HomePageUI::questionParent(int pageType, const QString& guid)
+{
+    // Over the window where the channel plays, so that the user sees the question there.
+    const std::string channel = guid.toStdString();
+    const QList<KvPage*> pages = pagesOfType(pageType);
+    for (KvPage* page : pages) {
+        const auto* playPage = qobject_cast<PlayPageBase*>(page);
+        if (playPage && playPage->tileOf(channel))
+            return m_pPageStack->indexOf(page) >= 0 ? static_cast<QWidget*>(this) : page->window();
+    }
+    if (pages.isEmpty() || m_pPageStack->indexOf(pages.first()) >= 0)
+        return this;
+    return pages.first()->window();
+}
+
+void HomePageUI::slots_p2pDownLoad(char* channelGuid, int row)
+{
+    if (!channelGuid || !m_pPageStack)
+        return;
+    // The guid points into the task, which a page may remove while a question is open.
+    const QString guid = QString::fromUtf8(channelGuid);
+    const QByteArray channel = guid.toUtf8();
+    // A channel counts as playing while a live view or playback page is open to give it
+    // up: in the stack or in a detached window.
+    const bool livePlaying =
+        !pagesOfType(KV::PAGE_LIVE_VIEW).isEmpty() && kvVideoModel()->isPlaying(channel.constData());
+    if (confirmStopPlaying(livePlaying,
+                           tr("Enabling the download feature will disable the preview.Continue?"),
+                           KV::NOTIFY_LIVE_STOP_CHANNEL, KV::PAGE_LIVE_VIEW, guid, row))
+        return;
+    const bool playbackPlaying = !pagesOfType(KV::PAGE_REMOTE_PLAYBACK).isEmpty() &&
+                                 kvPlayBackVideoModel()->isPlaying(channel.constData());
+    if (confirmStopPlaying(playbackPlaying,
+                           tr("Enabling the download feature will disable remote playback.Continue?"),
+                           KV::NOTIFY_PLAYBACK_STOP_CHANNEL, KV::PAGE_REMOTE_PLAYBACK, guid, row))
+        return;
+    if (!livePlaying && !playbackPlaying)
+        kvExportModel()->startCurDownload(row);
+}
+
+bool HomePageUI::confirmStopPlaying(bool playing, const QString& question, int type, int pageType,
+                                    const QString& guid, int row)
+{
+    if (!playing)
+        return false;
+    const int answer = KvMessageBox::question(questionParent(pageType, guid), question, tr("Note"),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    if (answer != QMessageBox::Yes) {
+        kvExportModel()->pauseDownload(row);
+        return true;
+    }
+    // Taken again after the answer: a page may have gone, or been detached, meanwhile.
+    QString channel = guid;
+    KV::_NOTIFY_PARAM record;
+    record.type = type;
+    record.data = &channel;
+    for (KvPage* page : pagesOfType(pageType))
+        static_cast<IClientUiElement*>(page)->setNotify(&record);
+    QThread::msleep(kReleaseChannelMs);
+    kvExportModel()->startCurDownload(row);
+    return false;
 }

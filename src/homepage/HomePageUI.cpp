@@ -217,9 +217,9 @@ void HomePageUI::connectEntries()
             continue;
         connect(tab, &QPushButton::clicked, this, open);
         connect(tab, &HomePageMenuBtn::closeMenu, this, &HomePageUI::closeMenuBtn);
+        // Every tab with a page of its own can be dragged out into a window.
+        connect(tab, &HomePageMenuBtn::dragOuted, this, &HomePageUI::slots_itemDragouted);
     }
-    connect(tabOf(HomePageFunction::LiveView), &HomePageMenuBtn::dragOuted, this,
-            &HomePageUI::slots_itemDragouted);
 }
 
 void HomePageUI::makeTimers()

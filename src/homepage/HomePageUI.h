@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -38,8 +39,9 @@ struct HostRequest;
 // The class also receives the client SDK's callbacks, answers the web pages' messages
 // and shows download results. It is split by concern over several source files:
 // construction (HomePageUI.cpp), navigation (HomePageNavigation.cpp), web page hosting
-// (HomePageWebHosting.cpp), SDK callbacks and routing (HomePageRouting.cpp), page
-// actions (HomePageActions.cpp), downloads and tips (HomePageDownloads.cpp).
+// (HomePageWebHosting.cpp), SDK callbacks, routing and the question about a channel
+// that plays (HomePageRouting.cpp), page actions (HomePageActions.cpp), downloads and
+// tips (HomePageDownloads.cpp).
 class HomePageUI : public MainWindowBase
 {
     Q_OBJECT
@@ -137,6 +139,8 @@ private:
     // Opens (or brings forward) the web page of a function.
     void showWebEntry(const HomePageEntry& entry);
     void showPage(KvPage* page, HomePageMenuBtn* tab);
+    // A play page of the stack asks for a display mode (0 normal, 3 full-screen page).
+    void requestPageMode(KvPage* page, int mode);
 
     // Web page hosting (HomePageWebHosting.cpp).
     void openVideoFileDialog(const QString& sn, const QString& url);
@@ -151,12 +155,19 @@ private:
 
     // Downloads and tips (HomePageDownloads.cpp).
     void showDiskFull();
-    // Asks before a download takes a channel that a page shows; true when the user
-    // refused (the task is then paused).
-    bool confirmStopPlaying(bool playing, const QString& question, int type, KvPage* page,
-                            const QString& guid, int row);
     // Host command "afterSnapshot".
     void onSnapshotCommand(const HomePageRules::HostRequest& snapshot);
+
+    // The question about a channel that plays (HomePageRouting.cpp), asked wherever it
+    // plays. The pages of pageType in the stack and in the detached windows:
+    QList<KvPage*> pagesOfType(int pageType) const;
+    // The window the question goes over: the one whose page shows the channel.
+    QWidget* questionParent(int pageType, const QString& guid);
+    // Asks before a download takes a channel that the pages of pageType show; true when
+    // the user refused (the task is then paused). On Yes every such page gets a record of
+    // the given type for the channel.
+    bool confirmStopPlaying(bool playing, const QString& question, int type, int pageType,
+                            const QString& guid, int row);
 
     // SDK callbacks (HomePageRouting.cpp). They run on the SDK's threads.
     void registerSdkCallbacks();

@@ -12,8 +12,10 @@
 #include "HomePageUI.h"
 #include "IClientUiElement.h"
 #include "IPfClientSdk.h"
+#include "IndependentPageFrame.h"
 #include "KvLogic.h"
 #include "KvLowerRightCornerMessageBox.h"
+#include "KvNvrPlayPage.h"
 #include "KvTestMain.h"
 #include "KvWebPage.h"
 #include "LibWebCommMgr.h"
@@ -23,13 +25,16 @@
 #include "MyWebEngineView.h"
 #include "PageScript.h"
 #include "ParamsMgr.h"
+#include "PlayBackVideoModel.h"
 #include "ServiceFixture.h"
 #include "TabBtnWidget.h"
+#include "TestFeedTile.h"
 #include "VideoFileDlg.h"
 #include "VideoModel.h"
 #include "WebOrigin.h"
 #include "WebViewDataCenter.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,6 +49,7 @@
 #include <QLabel>
 #include <QMutex>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -53,6 +59,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -343,8 +350,8 @@ private slots:
     void entryRights_data();
     void entryRights();
     void alarmTabsMapToTheirOwnPages();
-    void onlyTheLiveViewTabDragsOut_data();
-    void onlyTheLiveViewTabDragsOut();
+    void everyPageTabDragsOut_data();
+    void everyPageTabDragsOut();
     void detachPageKeepsThePage();
     void dispatchNotifyRoutesByKind_data();
     void dispatchNotifyRoutesByKind();
@@ -391,6 +398,10 @@ private slots:
     void snapshotStoresAThumbnail();
     void p2pDownloadAsksOnlyForAWatchedChannel_data();
     void p2pDownloadAsksOnlyForAWatchedChannel();
+    void p2pDownloadAsksWhereTheChannelPlays_data();
+    void p2pDownloadAsksWhereTheChannelPlays();
+    void playPageAsksTheHubForFullScreen_data();
+    void playPageAsksTheHubForFullScreen();
     void debugOutputHoldsNoSecret();
 
 private:
@@ -625,7 +636,7 @@ void TestHomePage::alarmTabsMapToTheirOwnPages()
     QCOMPARE(home.findPage(KV::PAGE_ALARM_CONFIGURATION), configPage.data());
 }
 
-void TestHomePage::onlyTheLiveViewTabDragsOut_data()
+void TestHomePage::everyPageTabDragsOut_data()
 {
     QTest::addColumn<QString>("tabName");
     QTest::addColumn<int>("pageType");
@@ -633,12 +644,16 @@ void TestHomePage::onlyTheLiveViewTabDragsOut_data()
     QTest::addColumn<bool>("detached");
     QTest::newRow("live view") << "liveMenuBtn" << 2 << true << true;
     QTest::newRow("live view without its page") << "liveMenuBtn" << 2 << false << false;
-    QTest::newRow("remote playback") << "playbackMenuBtn" << 3 << true << false;
-    QTest::newRow("settings") << "settingMenuBtn" << 8 << true << false;
-    QTest::newRow("alarm information") << "AlarmMenuBtn" << 12 << true << false;
+    QTest::newRow("remote playback") << "playbackMenuBtn" << 3 << true << true;
+    QTest::newRow("remote playback without its page") << "playbackMenuBtn" << 3 << false << false;
+    QTest::newRow("settings") << "settingMenuBtn" << 8 << true << true;
+    QTest::newRow("device manage") << "deviceManageMenuBtn" << 4 << true << true;
+    QTest::newRow("alarm configuration") << "AlarmMenuBtn" << 5 << true << true;
+    QTest::newRow("alarm information") << "AlarmMenuBtn" << 12 << true << true;
+    QTest::newRow("system log") << "systemLogMenuBtn" << 9 << true << true;
 }
 
-void TestHomePage::onlyTheLiveViewTabDragsOut()
+void TestHomePage::everyPageTabDragsOut()
 {
     QFETCH(QString, tabName);
     QFETCH(int, pageType);
@@ -1818,9 +1833,8 @@ void TestHomePage::p2pDownloadAsksOnlyForAWatchedChannel_data()
     QTest::newRow("watched, yes") << true << true << "yesBtn" << int(ExportModel::Running)
                                   << QList<int>{KV::NOTIFY_LIVE_STOP_CHANNEL};
     QTest::newRow("watched, no") << true << true << "noBtn" << int(ExportModel::Paused) << QList<int>{};
-    // The live view page has been detached: nobody here asks, nothing starts.
-    QTest::newRow("watched in a detached page")
-        << false << true << "" << int(ExportModel::Waiting) << QList<int>{};
+    // Marked as playing, but no live view page is open anywhere to give it up.
+    QTest::newRow("marked, no page open") << false << true << "" << int(ExportModel::Running) << QList<int>{};
 }
 
 void TestHomePage::p2pDownloadAsksOnlyForAWatchedChannel()
@@ -1860,6 +1874,157 @@ void TestHomePage::p2pDownloadAsksOnlyForAWatchedChannel()
         QVERIFY2(elapsed >= 500, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     if (state == ExportModel::Running)
         QTRY_VERIFY_WITH_TIMEOUT(kvExportModel()->task(rows).state != ExportModel::Running, 10000);
+}
+
+void TestHomePage::p2pDownloadAsksWhereTheChannelPlays_data()
+{
+    QTest::addColumn<bool>("live");       // live view pages, else remote playback pages
+    QTest::addColumn<bool>("inStack");    // a page of the kind in the stack shows the channel
+    QTest::addColumn<bool>("detached");   // a page of the kind in a detached window shows it
+    QTest::addColumn<QString>("answer");  // button pressed
+    QTest::addColumn<int>("state");       // the task's state right after
+    QTest::addColumn<bool>("overWindow"); // the question shows over the detached window
+    QTest::newRow("live, detached, yes")
+        << true << false << true << "yesBtn" << int(ExportModel::Running) << true;
+    QTest::newRow("live, detached, no")
+        << true << false << true << "noBtn" << int(ExportModel::Paused) << true;
+    QTest::newRow("playback, detached, yes")
+        << false << false << true << "yesBtn" << int(ExportModel::Running) << true;
+    QTest::newRow("playback, detached, no")
+        << false << false << true << "noBtn" << int(ExportModel::Paused) << true;
+    QTest::newRow("live, both, yes") << true << true << true << "yesBtn" << int(ExportModel::Running)
+                                     << false;
+    QTest::newRow("live, stack only, yes")
+        << true << true << false << "yesBtn" << int(ExportModel::Running) << false;
+}
+
+void TestHomePage::p2pDownloadAsksWhereTheChannelPlays()
+{
+    QFETCH(bool, live);
+    QFETCH(bool, inStack);
+    QFETCH(bool, detached);
+    QFETCH(QString, answer);
+    QFETCH(int, state);
+    QFETCH(bool, overWindow);
+    QVERIFY(kvClientData()->Init());
+    const std::string channel = kvClientData()->groups().front().devices.front().channels.back().guid;
+    const auto makePage = [live]() -> PlayPageBase* {
+        PlayPageBase* page = live ? static_cast<PlayPageBase*>(new LivePage) : new KvNvrPlayPage;
+        page->init(live ? 1 : 3, 0, nullptr);
+        page->setPageType(live ? KV::PAGE_LIVE_VIEW : KV::PAGE_REMOTE_PLAYBACK);
+        return page;
+    };
+    HomePageUI home(nullptr);
+    // A detached window of the other kind takes no part.
+    auto* bystander = new RecordingPage(live ? KV::PAGE_REMOTE_PLAYBACK : KV::PAGE_LIVE_VIEW);
+    QPointer<IndependentPageFrame> otherWindow = new IndependentPageFrame(bystander, nullptr, nullptr);
+    QPointer<PlayPageBase> stackPage;
+    if (inStack) {
+        stackPage = makePage();
+        home.pageStack()->addWidget(stackPage);
+        QVERIFY(stackPage->openChannel(channel));
+    }
+    QPointer<PlayPageBase> windowPage;
+    QPointer<IndependentPageFrame> window;
+    if (detached) {
+        windowPage = makePage();
+        window = new IndependentPageFrame(windowPage, nullptr, nullptr);
+        QVERIFY(windowPage->openChannel(channel));
+    }
+    const auto cleanUp = qScopeGuard([&] {
+        delete window.data();
+        delete otherWindow.data();
+    });
+    DeviceTreeModelBase* model =
+        live ? static_cast<DeviceTreeModelBase*>(kvVideoModel()) : kvPlayBackVideoModel();
+    QVERIFY(model->isPlaying(channel));
+
+    // Where the question shows: the window of the box's parent.
+    QPointer<QWidget> questionWindow;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box && !questionWindow && box->parentWidget())
+            questionWindow = box->parentWidget()->window();
+    });
+    watch.start();
+    QTemporaryDir folder;
+    ModalAnswerer answerer;
+    answerer.pressWhenShown(answer);
+    QString savePath = folder.path() + QStringLiteral("/");
+    const int rows = kvExportModel()->rowCount();
+    const uint start = 1706400000 + uint(rows) * 1000;
+    const int created = kvExportModel()->createExportTasks(channel, start, start + 60, savePath);
+    watch.stop();
+    QCOMPARE(created, 0);
+    QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+    const QString question =
+        live ? QStringLiteral("Enabling the download feature will disable the preview.Continue?")
+             : QStringLiteral("Enabling the download feature will disable remote playback.Continue?");
+    QVERIFY2(answerer.shownTexts().contains(question), qPrintable(answerer.shownTexts().join('|')));
+    QVERIFY(questionWindow);
+    if (overWindow)
+        QCOMPARE(questionWindow.data(), static_cast<QWidget*>(window.data()));
+    else
+        QCOMPARE(questionWindow.data(), home.window());
+    QCOMPARE(int(kvExportModel()->task(rows).state), state);
+
+    // Yes: every page of the kind gave the channel up; No: they all still show it.
+    const bool yes = answer == QLatin1String("yesBtn");
+    for (const QPointer<PlayPageBase>& page : {stackPage, windowPage}) {
+        if (page)
+            QCOMPARE(page->tileOf(channel) != nullptr, !yes);
+    }
+    QCOMPARE(model->isPlaying(channel), !yes);
+    QVERIFY(bystander->received->isEmpty());
+    if (stackPage)
+        stackPage->unInit(nullptr);
+    if (state == ExportModel::Running)
+        QTRY_VERIFY_WITH_TIMEOUT(kvExportModel()->task(rows).state != ExportModel::Running, 10000);
+}
+
+void TestHomePage::playPageAsksTheHubForFullScreen_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("pageType");
+    QTest::newRow("live view") << "livePlayBtn" << int(KV::PAGE_LIVE_VIEW);
+    QTest::newRow("playback") << "playbackBtn" << int(KV::PAGE_REMOTE_PLAYBACK);
+}
+
+void TestHomePage::playPageAsksTheHubForFullScreen()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, pageType);
+    QList<int> modes;
+    static QList<int>* s_modes = nullptr;
+    s_modes = &modes;
+    IClientUiElement::setNotifyCallBack(
+        [](const KV::_NOTIFY_PARAM* record, void*) {
+            if (record->type == KV::NOTIFY_MODE_CHANGE && record->data)
+                s_modes->append(*static_cast<const int32_t*>(record->data));
+            return 0;
+        },
+        nullptr);
+    HomePageUI home(nullptr);
+    home.entryButton(entry)->click();
+    auto* page = qobject_cast<PlayPageBase*>(home.findPage(pageType));
+    QVERIFY(page);
+    page->fullScreenButton()->click();
+    QCOMPARE(modes, QList<int>{KV::MODE_FULL_SCREEN_PAGE});
+    QTest::mouseDClick(page->tiles().first(), Qt::LeftButton);
+    QCOMPARE(modes, (QList<int>{KV::MODE_FULL_SCREEN_PAGE, KV::MODE_FULL_SCREEN_PAGE}));
+
+    // Once detached, the page asks its own window, not the main window's hub.
+    HomePageMenuBtn* tab = home.tabButton(pageType == KV::PAGE_LIVE_VIEW ? QStringLiteral("liveMenuBtn")
+                                                                         : QStringLiteral("playbackMenuBtn"));
+    home.detachPage(page, tab);
+    QPointer<IndependentPageFrame> window = new IndependentPageFrame(page, tab, nullptr);
+    page->fullScreenButton()->click();
+    QCOMPARE(modes.size(), 2);
+    QVERIFY(window->isFullScreen());
+    delete window.data();
+    s_modes = nullptr;
 }
 
 void TestHomePage::debugOutputHoldsNoSecret()

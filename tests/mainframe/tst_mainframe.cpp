@@ -10,14 +10,17 @@
 #include "KvMessageBox.h"
 #include "KvPage.h"
 #include "KvTestMain.h"
+#include "KvWebPage.h"
 #include "LanguageMgr.h"
 #include "LibWebCommMgr.h"
 #include "LoadingMgr.h"
 #include "ModalAnswerer.h"
 #include "ParamsMgr.h"
+#include "PlayPageBase.h"
 #include "RealAlarmInfoDlg.h"
 #include "ServiceFixture.h"
 #include "TabBtnWidget.h"
+#include "TestFeedTile.h"
 #include "TitleBarUI.h"
 
 #include <QElapsedTimer>
@@ -29,6 +32,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QThread>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <memory>
@@ -97,6 +101,9 @@ private slots:
     void modeRecordWithOtherValue();
     void nullRecordIsIgnored();
     void detachLimitAndRelease();
+    void playPageRaisesFullScreenPageMode_data();
+    void playPageRaisesFullScreenPageMode();
+    void draggedTabsDetachAndOnlyLiveViewsCount();
     void quitDeletesDetachedWindows_data();
     void quitDeletesDetachedWindows();
     void quitNeedsRightOne();
@@ -356,6 +363,111 @@ void TestMainFrame::detachLimitAndRelease()
 
     window->onPageTabIndependentRequested(nullptr, nullptr);
     QCOMPARE(IndependentPageFrame::s_vIndependentPage.size(), size_t(5));
+}
+
+void TestMainFrame::playPageRaisesFullScreenPageMode_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("pageType");
+    QTest::addColumn<bool>("byTile"); // a double click on a tile, else the full-screen button
+    QTest::newRow("live view, button") << "livePlayBtn" << int(KV::PAGE_LIVE_VIEW) << false;
+    QTest::newRow("live view, tile") << "livePlayBtn" << int(KV::PAGE_LIVE_VIEW) << true;
+    QTest::newRow("playback, button") << "playbackBtn" << int(KV::PAGE_REMOTE_PLAYBACK) << false;
+    QTest::newRow("playback, tile") << "playbackBtn" << int(KV::PAGE_REMOTE_PLAYBACK) << true;
+}
+
+void TestMainFrame::playPageRaisesFullScreenPageMode()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, pageType);
+    QFETCH(bool, byTile);
+    auto window = makeWindow();
+    HomePageUI* home = window->homePage();
+    home->entryButton(entry)->click();
+    auto* page = qobject_cast<PlayPageBase*>(home->findPage(pageType));
+    QVERIFY(page);
+    QCOMPARE(home->pageStack()->currentWidget(), page);
+    QVERIFY(page->deviceTree()->isVisible());
+
+    if (byTile)
+        QTest::mouseDClick(page->tiles().first(), Qt::LeftButton);
+    else
+        page->fullScreenButton()->click();
+    QCOMPARE(window->mode(), KV::MODE_FULL_SCREEN_PAGE);
+    QVERIFY(window->isFullScreen());
+    QVERIFY(!window->titleBar()->isVisible());
+    QVERIFY(!window->bottomBar()->isVisible());
+    QVERIFY(!home->tabBar()->isVisible());
+    QVERIFY(!page->deviceTree()->isVisible());
+    QVERIFY(page->tiles().first()->isVisible());
+
+    // Escape, wherever the focus is in the page, returns.
+    QTest::keyClick(page->tiles().first(), Qt::Key_Escape);
+    QCOMPARE(window->mode(), KV::MODE_NORMAL);
+    QVERIFY(!window->isFullScreen());
+    QVERIFY(window->titleBar()->isVisible());
+    QVERIFY(home->tabBar()->isVisible());
+    QVERIFY(page->deviceTree()->isVisible());
+
+    // A double click on a tile in full screen returns as well.
+    QTest::mouseDClick(page->tiles().first(), Qt::LeftButton);
+    QCOMPARE(window->mode(), KV::MODE_FULL_SCREEN_PAGE);
+    QTest::mouseDClick(page->tiles().first(), Qt::LeftButton);
+    QCOMPARE(window->mode(), KV::MODE_NORMAL);
+    QVERIFY(window->bottomBar()->isVisible());
+    QVERIFY(page->deviceTree()->isVisible());
+}
+
+void TestMainFrame::draggedTabsDetachAndOnlyLiveViewsCount()
+{
+    auto window = makeWindow();
+    HomePageUI* home = window->homePage();
+    // Four live view windows: the limit.
+    for (int i = 0; i < KvMainFrameUI::kMaxDetachedLiveViews; ++i) {
+        home->entryButton(QStringLiteral("livePlayBtn"))->click();
+        emit home->tabButton(QStringLiteral("liveMenuBtn"))->dragOuted();
+        QCOMPARE(IndependentPageFrame::countOfPageType(KV::PAGE_LIVE_VIEW), i + 1);
+        QVERIFY(!home->findPage(KV::PAGE_LIVE_VIEW));
+    }
+    // The playback tab and web page tabs still detach, as the user drags them.
+    const struct
+    {
+        const char* entry;
+        const char* tab;
+        KV::PageType type;
+    } pages[] = {{"playbackBtn", "playbackMenuBtn", KV::PAGE_REMOTE_PLAYBACK},
+                 {"settingBtn", "settingMenuBtn", KV::PAGE_SETTING},
+                 {"alarmInfoBtn", "AlarmMenuBtn", KV::PAGE_ALARM_INFORMATION}};
+    for (const auto& p : pages) {
+        home->entryButton(QString::fromLatin1(p.entry))->click();
+        KvPage* page = home->findPage(p.type);
+        QVERIFY(page);
+        HomePageMenuBtn* tab = home->tabButton(QString::fromLatin1(p.tab), p.type);
+        emit tab->dragOuted();
+        QVERIFY2(!home->findPage(p.type), p.tab);
+        QCOMPARE(home->tabBar()->findTabBtn(tab), -1);
+        QCOMPARE(IndependentPageFrame::countOfPageType(p.type), 1);
+        IndependentPageFrame* detached = IndependentPageFrame::s_vIndependentPage.back();
+        QCOMPARE(detached->page(), page);
+        QCOMPARE(page->window(), static_cast<QWidget*>(detached));
+        QVERIFY(detached->isVisible());
+    }
+    QVERIFY(qobject_cast<KvWebPage*>(IndependentPageFrame::s_vIndependentPage.back()->page()));
+    QCOMPARE(IndependentPageFrame::countOfPageType(KV::PAGE_LIVE_VIEW), KvMainFrameUI::kMaxDetachedLiveViews);
+
+    // A fifth live view is refused and stays in the home page.
+    home->entryButton(QStringLiteral("livePlayBtn"))->click();
+    ModalAnswerer box;
+    box.pressWhenShown(QStringLiteral("okBtn"));
+    emit home->tabButton(QStringLiteral("liveMenuBtn"))->dragOuted();
+    QVERIFY2(box.pressed(), qPrintable(box.failure()));
+    QVERIFY(home->findPage(KV::PAGE_LIVE_VIEW));
+    QCOMPARE(IndependentPageFrame::countOfPageType(KV::PAGE_LIVE_VIEW), KvMainFrameUI::kMaxDetachedLiveViews);
+
+    // Opening playback again after its page left gives a new page in the home page.
+    home->entryButton(QStringLiteral("playbackBtn"))->click();
+    QVERIFY(home->findPage(KV::PAGE_REMOTE_PLAYBACK));
+    QVERIFY(home->findPage(KV::PAGE_REMOTE_PLAYBACK) != IndependentPageFrame::s_vIndependentPage[4]->page());
 }
 
 void TestMainFrame::quitDeletesDetachedWindows_data()
