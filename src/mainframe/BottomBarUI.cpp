@@ -5,6 +5,7 @@
 #include "LibWebCommMgr.h"
 #include "SkinMgr.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProcess>
@@ -66,22 +67,53 @@ void BottomBarUI::setAlarmBtnVisible(bool visible)
 {
     m_pAlarmBtn->setVisible(visible);
     m_bNewAlarm = false;
-    m_bAlarmDlgShown = !visible;
     update();
+}
+
+void BottomBarUI::followAlarmPanel(QWidget* panel)
+{
+    if (m_pAlarmPanel)
+        m_pAlarmPanel->removeEventFilter(this);
+    m_pAlarmPanel = panel;
+    if (panel)
+        panel->installEventFilter(this);
+    if (m_bNewAlarm && isAlarmDlgShown()) {
+        m_bNewAlarm = false;
+        update();
+    }
+}
+
+bool BottomBarUI::isAlarmDlgShown() const
+{
+    // The panel's own flag, not isVisible(): the main window may be hidden or minimised
+    // while the panel is open in it.
+    if (m_pAlarmPanel)
+        return !m_pAlarmPanel->isHidden();
+    return m_bAlarmDlgShown;
+}
+
+bool BottomBarUI::eventFilter(QObject* watched, QEvent* event)
+{
+    // ShowToParent and HideToParent come with every change of the panel's own flag, also
+    // while the main window is not on screen (Show and Hide would not).
+    if (watched == m_pAlarmPanel && event->type() == QEvent::ShowToParent && m_bNewAlarm) {
+        m_bNewAlarm = false; // the panel shows the alarms now
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BottomBarUI::onAlarmClicked()
 {
-    m_bAlarmDlgShown = !m_bAlarmDlgShown;
     m_bNewAlarm = false;
     update();
-    emit showRealAlarmInfo(m_bAlarmDlgShown);
+    emit showRealAlarmInfo(!isAlarmDlgShown());
 }
 
 void BottomBarUI::onAlarmInfo()
 {
     // The button's own visibility: the bar itself may not be shown yet (full screen).
-    if (m_pAlarmBtn->isHidden() || m_bAlarmDlgShown || m_bNewAlarm)
+    if (m_pAlarmBtn->isHidden() || isAlarmDlgShown() || m_bNewAlarm)
         return;
     m_bNewAlarm = true;
     // Painted now rather than with the next processor sample, which may never come.

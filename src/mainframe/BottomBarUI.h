@@ -2,6 +2,7 @@
 
 #include "CpuSample.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -14,6 +15,11 @@ class QTimer;
 // The band at the bottom of the main window: the alarm button (with a red dot while an
 // alarm has come in unseen) and two painted ring gauges with the machine's processor and
 // memory load, sampled every second and reported to the session.
+//
+// Whether the alarm panel is open is read from the panel itself (followAlarmPanel), never
+// kept as a guess of its own: page changes, refused clicks and the panel's own buttons all
+// change what is on screen in different ways, and the button's next click and the red dot
+// must agree with what the user sees.
 class BottomBarUI : public QWidget
 {
     Q_OBJECT
@@ -21,11 +27,16 @@ public:
     explicit BottomBarUI(QWidget* parent);
     ~BottomBarUI() override;
 
+    // Shows or hides the alarm button (hidden while the Alarm Information tab is current);
+    // clears the red dot. The panel's state is not touched.
     void setAlarmBtnVisible(bool visible);
+    // The alarm panel whose visibility the button follows from now on; opening it clears the dot.
+    void followAlarmPanel(QWidget* panel);
 
     QPushButton* alarmButton() const { return m_pAlarmBtn; }
     bool hasNewAlarm() const { return m_bNewAlarm; }
-    bool isAlarmDlgShown() const { return m_bAlarmDlgShown; }
+    // The followed panel is open (not hidden); without one, the state it last reported.
+    bool isAlarmDlgShown() const;
     int cpuLoad() const { return m_nCpu; }
     double memoryLoad() const { return m_dMemory; }
 
@@ -39,8 +50,10 @@ signals:
     void showRealAlarmInfo(bool bshow);
 
 public slots:
+    // Asks for the panel's other state; the state itself changes only when the panel does.
     void onAlarmClicked();
     void onAlarmInfo();
+    // A report of the panel's state; with a followed panel, the panel itself is read instead.
     void slot_updateAlarmInfo(bool show);
 
 private slots:
@@ -49,6 +62,7 @@ private slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
 #ifdef Q_OS_WIN
@@ -64,6 +78,7 @@ private:
     double m_dMemory = 50.0;
     QPushButton* m_pAlarmBtn = nullptr;
     bool m_bNewAlarm = false;
-    bool m_bAlarmDlgShown = false;
+    bool m_bAlarmDlgShown = false;          // the last report, used only while no panel is followed
+    QPointer<QWidget> m_pAlarmPanel;        // the followed panel
     std::optional<CpuTimes> m_lastCpuTimes; // previous /proc/stat reading (not Windows)
 };

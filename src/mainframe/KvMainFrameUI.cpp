@@ -332,8 +332,8 @@ void KvMainFrameUI::initRealAlarmInfoDlg()
     m_bRealAlarmHidden = false;
     connect(m_pRealAlarmInfoDlg, &RealAlarmInfoDlg::jumpAlarmInfoPage, m_pHomePage,
             &HomePageUI::onClickedALarmInfoPage);
-    connect(m_pRealAlarmInfoDlg, &RealAlarmInfoDlg::sig_updateState, m_pBottomBar,
-            &BottomBarUI::slot_updateAlarmInfo);
+    // The alarm button reads the panel's visibility itself, whoever shows or hides it.
+    m_pBottomBar->followAlarmPanel(m_pRealAlarmInfoDlg);
 }
 
 void KvMainFrameUI::placeRealAlarmInfoDlg()

@@ -1,7 +1,11 @@
 #include "BottomBarUI.h"
+#include "CornerNotices.h"
 #include "CpuSample.h"
+#include "HomePageUI.h"
+#include "KvMainFrameUI.h"
 #include "KvTestMain.h"
 #include "LibWebCommMgr.h"
+#include "RealAlarmInfoDlg.h"
 #include "ServiceFixture.h"
 #include "SkinMgr.h"
 
@@ -9,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtMath>
 
@@ -84,6 +89,8 @@ private slots:
     void gaugeColourAndArc_data();
     void gaugeColourAndArc();
     void alarmDot();
+    void buttonFollowsThePanel_data();
+    void buttonFollowsThePanel();
     void typeperfLine_data();
     void typeperfLine();
     void typeperfCounterByVersion_data();
@@ -143,27 +150,34 @@ void TestBottomBar::alarmDot()
     QPushButton* alarm = bar.alarmButton();
     QCOMPARE(alarm->size(), QSize(24, 24));
     QCOMPARE(alarm->pos(), QPoint(16, 8));
+    // Stands for the alarm panel, shown and hidden as the main window does on request.
+    QWidget panel;
+    panel.hide();
+    bar.followAlarmPanel(&panel);
+    connect(&bar, &BottomBarUI::showRealAlarmInfo, &panel, &QWidget::setVisible);
     QSignalSpy spy(&bar, &BottomBarUI::showRealAlarmInfo);
 
-    // Dialog hidden, button visible: an alarm sets the dot.
+    // Panel hidden, button visible: an alarm sets the dot.
     bar.onAlarmInfo();
     QVERIFY(bar.hasNewAlarm());
     QVERIFY(dotPainted(bar));
 
-    // A click clears it and asks for the dialog.
+    // A click clears it and asks for the panel.
     QTest::mouseClick(alarm, Qt::LeftButton);
     QVERIFY(!bar.hasNewAlarm());
     QVERIFY(!dotPainted(bar));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QVERIFY(bar.isAlarmDlgShown());
 
-    // Dialog shown: no dot.
+    // Panel shown: no dot.
     bar.onAlarmInfo();
     QVERIFY(!bar.hasNewAlarm());
     QVERIFY(!dotPainted(bar));
 
-    // The dialog closed by itself: the next alarm sets the dot again, the next click opens it.
-    bar.slot_updateAlarmInfo(false);
+    // The panel closed by itself: the next alarm sets the dot again, the next click opens it.
+    panel.hide();
+    QVERIFY(!bar.isAlarmDlgShown());
     bar.onAlarmInfo();
     QVERIFY(bar.hasNewAlarm());
     QTest::mouseClick(alarm, Qt::LeftButton);
@@ -171,7 +185,7 @@ void TestBottomBar::alarmDot()
     QCOMPARE(spy.at(1).at(0).toBool(), true);
 
     // The Alarm Information tab: button hidden, dot cleared, alarms set none.
-    bar.slot_updateAlarmInfo(false);
+    panel.hide();
     bar.onAlarmInfo();
     QVERIFY(bar.hasNewAlarm());
     bar.setAlarmBtnVisible(false);
@@ -181,12 +195,101 @@ void TestBottomBar::alarmDot()
     QVERIFY(!bar.hasNewAlarm());
     QVERIFY(!dotPainted(bar));
 
-    // Leaving the tab: the button is back and the dialog counts as hidden.
+    // Leaving the tab with the panel hidden: the button is back and an alarm sets the dot.
     bar.setAlarmBtnVisible(true);
     QVERIFY(!alarm->isHidden());
     QVERIFY(!bar.isAlarmDlgShown());
     bar.onAlarmInfo();
     QVERIFY(dotPainted(bar));
+
+    // The panel opened by other means than the button (leaving the tab brings it back):
+    // the dot goes, an alarm sets none, and the next click asks to close it.
+    panel.show();
+    QVERIFY(!bar.hasNewAlarm());
+    QVERIFY(!dotPainted(bar));
+    bar.setAlarmBtnVisible(true);
+    QVERIFY(bar.isAlarmDlgShown());
+    bar.onAlarmInfo();
+    QVERIFY(!dotPainted(bar));
+    QTest::mouseClick(alarm, Qt::LeftButton);
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(spy.at(2).at(0).toBool(), false);
+    QVERIFY(panel.isHidden());
+}
+
+// The alarm button of a real main window against the service: its clicks and its dot
+// follow the panel as it is on screen, across page changes and refused clicks.
+void TestBottomBar::buttonFollowsThePanel_data()
+{
+    QTest::addColumn<bool>("mayOpen");    // the user has the alarm information right
+    QTest::addColumn<bool>("openFirst");  // the bell is clicked before the page change
+    QTest::addColumn<bool>("panelShown"); // after the page change
+    QTest::newRow("open, page change") << true << true << true;
+    QTest::newRow("closed, page change") << true << false << false;
+    QTest::newRow("no right, click refused") << false << true << false;
+}
+
+void TestBottomBar::buttonFollowsThePanel()
+{
+    QFETCH(bool, mayOpen);
+    QFETCH(bool, openFirst);
+    QFETCH(bool, panelShown);
+    ServiceFixture service;
+    QVERIFY(service.isRunning());
+    QVERIFY(service.createSuperUser());
+    // Everything but quit (1) and alarm information (8).
+    QVERIFY(service.createUser(QStringLiteral("operator"), QStringLiteral("Oper@1234"), 2,
+                               {2, 3, 4, 5, 6, 7, 9, 10, 11}));
+    QString message;
+    QCOMPARE(kvLibWebCommMgr()->userLogin(mayOpen ? QStringLiteral("admin") : QStringLiteral("operator"),
+                                          mayOpen ? QStringLiteral("Admin@123") : QStringLiteral("Oper@1234"),
+                                          message),
+             int(LibWebCommMgr::LOGIN_SUCCESS));
+    const auto logout = qScopeGuard([] {
+        CornerNotices::closeAll();
+        kvLibWebCommMgr()->logout();
+    });
+
+    KvMainFrameUI window;
+    window.init();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 5000));
+    BottomBarUI* bar = window.bottomBar();
+    QPushButton* bell = bar->alarmButton();
+    HomePageUI* home = window.homePage();
+    const auto panelOpen = [&] {
+        return window.realAlarmInfoDlg() && !window.realAlarmInfoDlg()->isHidden();
+    };
+
+    if (openFirst) {
+        QTest::mouseClick(bell, Qt::LeftButton);
+        QCOMPARE(panelOpen(), mayOpen);
+        if (!mayOpen)
+            QTRY_VERIFY_WITH_TIMEOUT(CornerNotices::shownTexts().contains(QStringLiteral("No permission")),
+                                     2000);
+        // A refused click opened nothing, so an alarm is unseen.
+        emit home->sig_alarmInfo();
+        QCOMPARE(bar->hasNewAlarm(), !mayOpen);
+    }
+    home->jumpMainPage();
+    QCOMPARE(panelOpen(), panelShown);
+    QCOMPARE(bar->isAlarmDlgShown(), panelShown);
+
+    // A new alarm lights the dot only beside a closed panel.
+    emit home->sig_alarmInfo();
+    QCOMPARE(bar->hasNewAlarm(), !panelShown);
+
+    // The next click turns the panel to its other state at once.
+    QSignalSpy asked(bar, &BottomBarUI::showRealAlarmInfo);
+    QTest::mouseClick(bell, Qt::LeftButton);
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.at(0).at(0).toBool(), !panelShown);
+    QCOMPARE(panelOpen(), mayOpen && !panelShown);
+    QVERIFY(!bar->hasNewAlarm());
+    if (mayOpen) {
+        QTest::mouseClick(bell, Qt::LeftButton);
+        QCOMPARE(panelOpen(), panelShown);
+    }
 }
 
 void TestBottomBar::typeperfLine_data()
