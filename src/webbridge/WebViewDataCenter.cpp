@@ -73,6 +73,13 @@ int WebViewDataCenter::NotifyToHost(const QString& msg, const QString& sn)
     return 0;
 }
 
+int WebViewDataCenter::syncWaitMs(int requestedMs)
+{
+    // The caller's thread processes no events meanwhile: a page must not be able to freeze
+    // the client for longer than this, whatever it asks.
+    return std::clamp(requestedMs, 0, kSyncWaitCapMs);
+}
+
 QString WebViewDataCenter::NotifyToHostEx(const QString& msg, int timeout)
 {
     QString answer;
@@ -86,7 +93,7 @@ QString WebViewDataCenter::NotifyToHostEx(const QString& msg, int timeout)
     QString serial = sn;
     emit emitFuncWebNotify(message, serial);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeout));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(syncWaitMs(timeout));
     std::unique_lock<std::mutex> lock(m_lock);
     const bool answered = m_answerArrived.wait_until(lock, deadline, [this, &sn] {
         const auto waiter = m_waiting.find(sn);
@@ -123,7 +130,7 @@ int WebViewDataCenter::RequestToServerSync(int cmd, const std::string& msg, cons
                          << "msg=" << redactSecrets(QString::fromStdString(msg));
     std::string filled;
     const int result =
-        KvLogic::clientSdk()->requestInterface()->requestSync(cmd, msg, devid, timeout, filled);
+        KvLogic::clientSdk()->requestInterface()->requestSync(cmd, msg, devid, syncWaitMs(timeout), filled);
     answer = RelayText::cleaned(QString::fromStdString(filled));
     qCDebug(lcWebBridge).noquote() << "RequestToServerSync:result="
                                    << redactSecrets(QString::fromStdString(filled));

@@ -42,12 +42,19 @@ public:
     void HostResponse(const QString& message, const QString& sn);
     // Page message to the host; always 0.
     int NotifyToHost(const QString& msg, const QString& sn);
-    // Page message to the host that waits at most timeout ms for the host's answer; the
-    // empty text when none came in time.
+    // The longest a synchronous exchange keeps the calling thread (the GUI thread, for a
+    // page) waiting, whatever time-out the caller asks for.
+    static constexpr int kSyncWaitCapMs = 3000;
+    // The wait a synchronous exchange grants for a requested time-out: 0..kSyncWaitCapMs.
+    static int syncWaitMs(int requestedMs);
+
+    // Page message to the host that waits at most timeout ms (capped, syncWaitMs) for the
+    // host's answer; the empty text when none came in time.
     QString NotifyToHostEx(const QString& msg, int timeout);
     // Host command ("cmd" and "data", UTF-8 JSON); always 0.
     int NotifyInfoCenter(const QByteArray& message);
-    // Requests to the service through the client SDK; texts UTF-8; the SDK's result.
+    // Requests to the service through the client SDK; texts UTF-8; the SDK's result. The
+    // synchronous one waits at most timeout ms (capped, syncWaitMs).
     int RequestToServer(int cmd, const std::string& msg, const std::string& sn, const std::string& devid);
     int RequestToServerSync(int cmd, const std::string& msg, const std::string& devid, int timeout,
                             QString& answer);

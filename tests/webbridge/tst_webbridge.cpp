@@ -3,6 +3,8 @@
 #include "ClientData.h"
 #include "ClientFolders.h"
 #include "FileDialogAnswerer.h"
+#include "IPfClientSdk.h"
+#include "KvLogic.h"
 #include "KvTestMain.h"
 #include "ModalAnswerer.h"
 #include "MyWebEngineView.h"
@@ -288,6 +290,8 @@ private slots:
     void scriptResultsAreLoggedOnlyWhenAskedFor();
     void syncHostNotification_data();
     void syncHostNotification();
+    void syncServiceRequest_data();
+    void syncServiceRequest();
     void sizing_data();
     void sizing();
     void download_data();
@@ -475,6 +479,39 @@ void tst_WebBridge::syncHostNotification_data()
     QTest::newRow("answered at once")
         << QStringLiteral("'{\"action\":\"getUserToken\"}'") << QStringLiteral("{\"token\":\n\"tok'1\"}")
         << QStringLiteral("{\"token\":\"tok'1\"}") << 0 << 250;
+    // The page's own time-out is cut to the cap: the client is frozen meanwhile.
+    QTest::newRow("timeout 4000, no answer")
+        << QStringLiteral("'{\"action\":\"none\"}', 4000") << QString() << QString() << 2990 << 3500;
+}
+
+void tst_WebBridge::syncServiceRequest_data()
+{
+    QTest::addColumn<int>("timeout");
+    QTest::addColumn<int>("minMs");
+    QTest::addColumn<int>("maxMs");
+    QTest::newRow("timeout 150") << 150 << 140 << 1000;
+    QTest::newRow("timeout 4000, cut to the cap") << 4000 << 2990 << 3500;
+}
+
+// A service that takes the link but never answers: the page's synchronous request gets its
+// failure answer (the empty text) after its time-out, at most after the cap.
+void tst_WebBridge::syncServiceRequest()
+{
+    QFETCH(int, timeout);
+    QFETCH(int, minMs);
+    QFETCH(int, maxMs);
+    QTcpServer silent; // takes connections (the system's backlog) and never answers
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    IPfClientSdk* sdk = KvLogic::clientSdk();
+    sdk->start(silent.serverPort(), "token");
+    const auto stop = qScopeGuard([sdk] { sdk->stop(); });
+    const QJsonObject result = callBridge(m_shared->page(), "RequestToVmsServerSync",
+                                          QStringLiteral("1, '{}', '', %1").arg(timeout));
+    QVERIFY2(result.contains("value"), QJsonDocument(result).toJson().constData());
+    QCOMPARE(result.value("value").toString(), QString());
+    const double ms = result.value("ms").toDouble();
+    QVERIFY2(ms >= minMs && ms <= maxMs, qPrintable(QString::number(ms)));
+    QVERIFY(!sdk->isConnected());
 }
 
 void tst_WebBridge::syncHostNotification()

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -126,6 +127,8 @@ private slots:
 
     void syncExchange_data();
     void syncExchange();
+    void syncWaitIsCapped_data();
+    void syncWaitIsCapped();
     void answerFromAnotherThread();
     void lateAnswerGoesToPages();
     void notificationsFromAnotherThreadReachGuiThread();
@@ -434,6 +437,32 @@ void tst_WebBridgeLogic::syncExchange_data()
     QTest::newRow("no answer") << false << 300 << QString() << 290 << 1500;
     QTest::newRow("no answer, timeout 0") << false << 0 << QString() << 0 << 100;
     QTest::newRow("answered, timeout 0") << true << 0 << QStringLiteral("{\"token\":\"t 1\"}") << 0 << 100;
+    QTest::newRow("no answer, negative timeout") << false << -1 << QString() << 0 << 100;
+    // Longer waits than the cap are cut to it.
+    QTest::newRow("no answer, timeout 4000") << false << 4000 << QString() << 2990 << 3500;
+}
+
+void tst_WebBridgeLogic::syncWaitIsCapped_data()
+{
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("granted");
+    QTest::newRow("most negative") << std::numeric_limits<int>::min() << 0;
+    QTest::newRow("negative") << -1 << 0;
+    QTest::newRow("zero") << 0 << 0;
+    QTest::newRow("default") << 300 << 300;
+    QTest::newRow("just below the cap") << 2999 << 2999;
+    QTest::newRow("the cap") << 3000 << 3000;
+    QTest::newRow("just above the cap") << 3001 << 3000;
+    QTest::newRow("4000") << 4000 << 3000;
+    QTest::newRow("largest") << std::numeric_limits<int>::max() << 3000;
+}
+
+void tst_WebBridgeLogic::syncWaitIsCapped()
+{
+    QFETCH(int, requested);
+    QFETCH(int, granted);
+    QCOMPARE(WebViewDataCenter::kSyncWaitCapMs, 3000);
+    QCOMPARE(WebViewDataCenter::syncWaitMs(requested), granted);
 }
 
 void tst_WebBridgeLogic::syncExchange()
