@@ -103,7 +103,32 @@ private:
             .chopped(1);
     }
 
+    // The device management page, loaded once, that counts its requests for the tree.
+    QWebEnginePage& devicePage()
+    {
+        if (!m_devicePage) {
+            m_devicePage = browser(token());
+            QWebEnginePage& page = *m_devicePage->page;
+            if (!load(page, QStringLiteral("/web/static/#/deviceGroupManage")) ||
+                !waitFor(page, QStringLiteral("String(document.querySelectorAll('tr.device').length)"),
+                         QStringLiteral("10")))
+                qWarning("device management page not loaded");
+            run(page,
+                QStringLiteral("window.__treeLoads = 0; (function (api) { kv.api = function (method, path) {"
+                               " if (method === 'GET' && path === '/api/devices') ++window.__treeLoads;"
+                               " return api.apply(this, arguments); }; })(kv.api); true"));
+        }
+        return *m_devicePage->page;
+    }
+    static QString deviceName(const QString& guid)
+    {
+        return QStringLiteral("(function (r) { return r ? r.querySelector('.name').textContent : ''; })("
+                              "document.querySelector('tr.device[data-guid=\"%1\"]'))")
+            .arg(guid);
+    }
+
     QString m_token;
+    std::unique_ptr<Browser> m_devicePage;
 
 private slots:
     void initTestCase() { QVERIFY(m_service.isRunning()); }
@@ -239,6 +264,95 @@ private slots:
             5000));
         QVERIFY(waitFor(*b->page, row + QStringLiteral(".querySelector('.name').textContent"),
                         QStringLiteral("Front gate")));
+    }
+
+    // The notification keys that change the device tree reload the list, as the client's
+    // own trees do; renames of nodes on the page apply in place; other keys change nothing.
+    void deviceListReloadsOnTreeKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value"); // %1: the first group's guid
+        QTest::addColumn<bool>("reloads");
+        const QString none = QStringLiteral("{\"guid\":\"none\"}");
+        for (const char* key :
+             {"vms.notify.group.0", "vms.notify.group.2", "vms.notify.channelgroup.0",
+              "vms.notify.channelgroup.1", "vms.notify.channelgroup.2", "vms.notify.device.0",
+              "vms.notify.device.1", "vms.notify.device.2", "vms.notify.channel.0", "vms.notify.channel.2"})
+            QTest::newRow(key) << QString::fromLatin1(key) << none << true;
+        QTest::newRow("channel renamed, not on the page")
+            << QStringLiteral("vms.notify.channel.1")
+            << QStringLiteral("{\"guid\":\"none\",\"displayName\":\"x\"}") << true;
+        QTest::newRow("group renamed, unreadable")
+            << QStringLiteral("vms.notify.group.1") << QStringLiteral("{") << true;
+        QTest::newRow("group renamed on the page")
+            << QStringLiteral("vms.notify.group.1")
+            << QStringLiteral("{\"guid\":\"%1\",\"displayName\":\"Renamed here\"}") << false;
+        QTest::newRow("alarm") << QStringLiteral("vms.notify.alarm") << none << false;
+        QTest::newRow("system") << QStringLiteral("vms.notify.system") << none << false;
+        QTest::newRow("other case") << QStringLiteral("VMS.NOTIFY.GROUP.0") << none << false;
+        QTest::newRow("unknown device key") << QStringLiteral("vms.notify.device.9") << none << false;
+    }
+
+    void deviceListReloadsOnTreeKeys()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(bool, reloads);
+        QWebEnginePage& page = devicePage();
+        const QJsonObject tree = m_service.get(QStringLiteral("/api/devices"), token());
+        const QString groupGuid = tree[QStringLiteral("groups")][0][QStringLiteral("guid")].toString();
+        const QString guid = firstDevice()[QStringLiteral("guid")].toString();
+        const QString name = run(page, deviceName(guid)).toString();
+        // Changed in the service only: the page learns of it only by loading the tree again.
+        static int serial = 0;
+        const QString changed = QStringLiteral("Changed %1").arg(++serial);
+        QCOMPARE(m_service
+                     .post(QStringLiteral("/api/devices/rename"),
+                           {{QStringLiteral("guid"), guid}, {QStringLiteral("name"), changed}}, token())
+                     .value(QStringLiteral("code"))
+                     .toInt(-1),
+                 0);
+        const int loadsBefore = run(page, QStringLiteral("window.__treeLoads")).toInt();
+        run(page, QStringLiteral("emitDataCacheNotify(%1, %2)")
+                      .arg(quoted(key),
+                           quoted(value.contains(QLatin1String("%1")) ? value.arg(groupGuid) : value)));
+        if (reloads) {
+            QVERIFY(waitFor(page, deviceName(guid), changed));
+            QCOMPARE(run(page, QStringLiteral("window.__treeLoads")).toInt(), loadsBefore + 1);
+        } else {
+            // A reload would have asked for the tree within the notification itself.
+            QCOMPARE(run(page, QStringLiteral("window.__treeLoads")).toInt(), loadsBefore);
+            QCOMPARE(run(page, deviceName(guid)).toString(), name);
+            if (value.contains(QLatin1String("Renamed here")))
+                QVERIFY(run(page, QStringLiteral("document.querySelector('.groupList').textContent"))
+                            .toString()
+                            .contains(QLatin1String("Renamed here")));
+            // Bring the page up to date for the next row.
+            run(page, QStringLiteral("emitDataCacheNotify('vms.notify.device.0', '{}')"));
+            QVERIFY(waitFor(page, deviceName(guid), changed));
+        }
+    }
+
+    // A burst of tree notifications costs one reload while one runs, and shows the newest tree.
+    void deviceListReloadsOnceForABurst()
+    {
+        QWebEnginePage& page = devicePage();
+        const QString guid = firstDevice()[QStringLiteral("guid")].toString();
+        QCOMPARE(m_service
+                     .post(QStringLiteral("/api/devices/rename"),
+                           {{QStringLiteral("guid"), guid},
+                            {QStringLiteral("name"), QStringLiteral("After the burst")}},
+                           token())
+                     .value(QStringLiteral("code"))
+                     .toInt(-1),
+                 0);
+        const int loadsBefore = run(page, QStringLiteral("window.__treeLoads")).toInt();
+        run(page, QStringLiteral("for (var i = 0; i < 20; ++i) {"
+                                 " emitDataCacheNotify('vms.notify.channel.0', '{}');"
+                                 " emitDataCacheNotify('vms.notify.group.2', '{}'); } true"));
+        QVERIFY(waitFor(page, deviceName(guid), QStringLiteral("After the burst")));
+        QVERIFY(waitFor(page, QStringLiteral("String(window.__treeLoads - %1)").arg(loadsBefore),
+                        QStringLiteral("2")));
     }
 
     void mapShowsPlacedDevices()

@@ -66,17 +66,64 @@
         return found;
     }
 
+    // The notification keys after which the service's device tree may differ (groups,
+    // channel groups, devices and channels added, removed or changed): the same keys on
+    // which the client's own device trees reload. Keys are compared exactly.
+    var TREE_KEYS = [
+        "vms.notify.group.0", "vms.notify.group.2",
+        "vms.notify.channelgroup.0", "vms.notify.channelgroup.1", "vms.notify.channelgroup.2",
+        "vms.notify.device.0", "vms.notify.device.1", "vms.notify.device.2",
+        "vms.notify.channel.0", "vms.notify.channel.2"
+    ];
+    // Renames, applied in place when the node is on the page; otherwise the tree reloads.
+    var RENAME_KEYS = ["vms.notify.group.1", "vms.notify.channel.1"];
+
+    // One request at a time: a reload asked for while one runs is made once it ends, so a
+    // burst of notifications costs two requests and the last answer is always the newest.
     function load() {
-        return kv.api("GET", "/api/devices").then(function (answer) {
-            if (!state)
+        if (!state)
+            return;
+        if (state.loading) {
+            state.loadAgain = true;
+            return;
+        }
+        state.loading = true;
+        state.loadAgain = false;
+        var mine = state;
+        kv.api("GET", "/api/devices").then(function (answer) {
+            if (state !== mine)
                 return;
-            state.groups = answer.groups || [];
+            state.groups = Array.isArray(answer && answer.groups) ? answer.groups : [];
             render();
         }, function (error) {
-            if (!state)
+            if (state !== mine)
                 return;
             kv.clear(state.main).appendChild(kv.el("div", { className: "empty", text: kv.tf("Request failed: %1", error.message) }));
+        }).then(function () {
+            if (state !== mine)
+                return;
+            state.loading = false;
+            if (state.loadAgain)
+                load();
         });
+    }
+
+    // A rename notification: true when it named a node on the page and was applied.
+    function applyRename(value) {
+        var change = null;
+        try {
+            change = JSON.parse(value);
+        } catch (e) {
+            return false;
+        }
+        if (!change || typeof change.guid !== "string" || typeof change.displayName !== "string")
+            return false;
+        var node = findNode(change.guid);
+        if (!node)
+            return false;
+        node.name = change.displayName;
+        render();
+        return true;
     }
 
     function rename(node) {
@@ -218,7 +265,7 @@
     kv.registerView("/deviceGroupManage", {
         title: "Device Manage",
         mount: function (root) {
-            state = { root: root, groups: [], selectedGroup: "", expanded: {}, filter: "", statuses: {} };
+            state = { root: root, groups: [], selectedGroup: "", expanded: {}, filter: "", statuses: {}, loading: false, loadAgain: false };
             var search = kv.el("input", {
                 type: "search",
                 className: "search",
@@ -256,21 +303,12 @@
             render();
         },
         onDataCache: function (key, value) {
-            if (!state)
+            if (!state || typeof key !== "string")
                 return;
-            if (key === "vms.notify.channel.1" || key === "vms.notify.group.1") {
-                var change = null;
-                try {
-                    change = JSON.parse(value);
-                } catch (e) {
-                    return;
-                }
-                var node = change && findNode(change.guid);
-                if (node && typeof change.displayName === "string") {
-                    node.name = change.displayName;
-                    render();
-                }
-            } else if (key.indexOf("vms.notify.device.") === 0) {
+            if (RENAME_KEYS.indexOf(key) >= 0) {
+                if (!applyRename(value))
+                    load();
+            } else if (TREE_KEYS.indexOf(key) >= 0) {
                 load();
             }
         }
