@@ -15,7 +15,6 @@ struct ExportManager::Task
 {
     std::unique_ptr<QFile> file;
     std::unique_ptr<MjpegAviWriter> writer;
-    QTimer timer;
     QString filePath;
     ChannelRef channel;
     quint32 startTime = 0;
@@ -26,7 +25,11 @@ struct ExportManager::Task
     QString state = QStringLiteral("running");
 };
 
-ExportManager::ExportManager(QObject* parent) : QObject(parent) {}
+ExportManager::ExportManager(QObject* parent) : QObject(parent)
+{
+    m_timer.setInterval(kStepMs);
+    connect(&m_timer, &QTimer::timeout, this, &ExportManager::stepNext);
+}
 
 ExportManager::~ExportManager()
 {
@@ -67,11 +70,25 @@ QString ExportManager::start(const ChannelRef& channel, quint32 startTime, quint
     }
     const QString taskId = ServiceCrypto::randomHex(8);
     m_tasks.insert(taskId, task);
-    task->timer.setInterval(kStepMs);
-    connect(&task->timer, &QTimer::timeout, this, [this, taskId] { step(taskId); });
-    task->timer.start();
+    m_turns.append(taskId);
+    m_timer.start();
     emit progress(describe(taskId, *task));
     return taskId;
+}
+
+void ExportManager::stepNext()
+{
+    if (m_turns.isEmpty()) {
+        m_timer.stop();
+        return;
+    }
+    const QString taskId = m_turns.takeFirst();
+    step(taskId);
+    const auto task = m_tasks.value(taskId);
+    if (task && task->state == QLatin1String("running"))
+        m_turns.append(taskId);
+    if (m_turns.isEmpty())
+        m_timer.stop();
 }
 
 void ExportManager::step(const QString& taskId)
@@ -114,7 +131,6 @@ bool ExportManager::writeFrame(Task& task)
 
 void ExportManager::finish(Task& task, bool ok)
 {
-    task.timer.stop();
     task.state = ok ? QStringLiteral("done") : QStringLiteral("failed");
     task.writer.reset();
     if (ok) {

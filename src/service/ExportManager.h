@@ -3,11 +3,12 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
 class QFile;
-class QTimer;
 struct ChannelRef;
 
 // Record export tasks. Each task writes the period's recording as a playable video (an
@@ -15,7 +16,8 @@ struct ChannelRef;
 // frames at a time between turns of the event loop, so that the service keeps answering
 // and progress 0..100 can be followed. The file is created new (never one that was already
 // there, never through a link) and owner-only; a task that fails or is still running when
-// the service ends removes the file it made.
+// the service ends removes the file it made. Running tasks take turns on one timer, so
+// however many run, the event loop is never held longer than one slice.
 class ExportManager : public QObject
 {
     Q_OBJECT
@@ -30,7 +32,8 @@ public:
     // unknown id.
     QJsonObject task(const QString& taskId) const;
 
-    // A step writes frames for at most kSliceMs, then gives the event loop kStepMs.
+    // A step writes frames of one task for at most kSliceMs, then gives the event loop
+    // kStepMs.
     static constexpr int kSliceMs = 20;
     static constexpr int kStepMs = 10;
 
@@ -40,6 +43,7 @@ signals:
 
 private:
     struct Task;
+    void stepNext();
     void step(const QString& taskId);
     static bool writeFrame(Task& task);
     void finish(Task& task, bool ok);
@@ -47,4 +51,6 @@ private:
     QJsonObject describe(const QString& taskId, const Task& task) const;
 
     QHash<QString, std::shared_ptr<Task>> m_tasks;
+    QStringList m_turns; // the running tasks, the next to step first
+    QTimer m_timer;
 };

@@ -154,13 +154,9 @@ class tst_ExportVideo : public QObject
 
 private:
     // Runs an export of [start, end) into folder and returns its finished task ({} when
-    // it did not end in time); frames gets every progress frame.
-    QJsonObject runExport(ExportManager& exports, quint32 start, quint32 end, const QString& folder,
-                          QList<QJsonObject>* frames = nullptr, int timeoutMs = 10000)
+    // it did not end in time).
+    QJsonObject runExport(ExportManager& exports, quint32 start, quint32 end, const QString& folder)
     {
-        if (frames)
-            connect(&exports, &ExportManager::progress, this,
-                    [frames](const QJsonObject& frame) { frames->append(frame); });
         QString error;
         const QString taskId =
             exports.start(testChannel(QStringLiteral("Front door")), start, end, folder, &error);
@@ -172,7 +168,7 @@ private:
                 task = exports.task(taskId);
                 return task.value(QStringLiteral("state")).toString() != QLatin1String("running");
             },
-            timeoutMs * KvTest::kSlowdown);
+            10000 * KvTest::kSlowdown);
         return ended ? task : QJsonObject();
     }
 
@@ -279,12 +275,25 @@ private slots:
         QCOMPARE(difference(a, b, timeLine) > 1.0, timeDiffers);
     }
 
-    // An export of ten minutes is written in slices: the event loop keeps turning, and the
-    // progress climbs in order to 100.
-    void longExportKeepsTheEventLoopTurning()
+    // Long exports are written in slices, one task at a time however many run: the event
+    // loop keeps turning, and each task's progress climbs in order to 100.
+    void longExportsKeepTheEventLoopTurning_data()
     {
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<quint32>("seconds");
+        QTest::newRow("one of ten minutes") << 1 << 600u;
+        QTest::newRow("six of two minutes") << 6 << 120u;
+    }
+    void longExportsKeepTheEventLoopTurning()
+    {
+        QFETCH(int, tasks);
+        QFETCH(quint32, seconds);
         ExportManager exports;
         QTemporaryDir out;
+        QHash<QString, QList<QJsonObject>> frames;
+        connect(&exports, &ExportManager::progress, this, [&frames](const QJsonObject& frame) {
+            frames[frame.value(QStringLiteral("taskId")).toString()].append(frame);
+        });
         QElapsedTimer sinceTick;
         qint64 longestGap = 0;
         QTimer ticker;
@@ -292,25 +301,41 @@ private slots:
         connect(&ticker, &QTimer::timeout, this, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
         sinceTick.start();
         ticker.start();
-        QList<QJsonObject> frames;
-        const QJsonObject task = runExport(exports, 1767261600, 1767261600 + 600, out.path(), &frames, 30000);
-        ticker.stop();
-        QCOMPARE(task.value(QStringLiteral("state")).toString(), QStringLiteral("done"));
-        QVERIFY2(longestGap < 200 * KvTest::kSlowdown, qPrintable(QStringLiteral("%1 ms").arg(longestGap)));
-        QList<int> progress;
-        for (const QJsonObject& frame : std::as_const(frames)) {
-            QCOMPARE(frame.value(QStringLiteral("type")).toString(), QStringLiteral("exportProgress"));
-            progress.append(frame.value(QStringLiteral("progress")).toInt());
+        QStringList ids;
+        for (int i = 0; i < tasks; ++i) {
+            QString error;
+            ids.append(exports.start(testChannel(QStringLiteral("Front door")), 1767261600,
+                                     1767261600 + seconds, out.path(), &error));
+            QVERIFY2(!ids.last().isEmpty(), qPrintable(error));
         }
-        QVERIFY(frames.size() > 2);
-        QCOMPARE(progress.first(), 0);
-        QCOMPARE(progress.last(), 100);
-        QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
-        QCOMPARE(frames.last().value(QStringLiteral("state")).toString(), QStringLiteral("done"));
-        for (qsizetype i = 0; i + 1 < frames.size(); ++i)
-            QCOMPARE(frames.at(i).value(QStringLiteral("state")).toString(), QStringLiteral("running"));
-        QCOMPARE(parseAvi(contentOf(task.value(QStringLiteral("filePath")).toString())).frames.size(),
-                 600 * RecordingVideo::kFramesPerSecond);
+        const auto running = [&] {
+            return std::any_of(ids.cbegin(), ids.cend(), [&](const QString& id) {
+                return exports.task(id).value(QStringLiteral("state")).toString() == QLatin1String("running");
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!running(), 30000 * KvTest::kSlowdown);
+        ticker.stop();
+        // One slice (ExportManager::kSliceMs) and a frame, with room for a busy machine; six
+        // tasks stepping each on its own would hold the loop for six slices in a row.
+        QVERIFY2(longestGap < 80 * KvTest::kSlowdown, qPrintable(QStringLiteral("%1 ms").arg(longestGap)));
+        for (const QString& id : std::as_const(ids)) {
+            const QList<QJsonObject>& seen = frames.value(id);
+            QList<int> progress;
+            for (const QJsonObject& frame : seen) {
+                QCOMPARE(frame.value(QStringLiteral("type")).toString(), QStringLiteral("exportProgress"));
+                progress.append(frame.value(QStringLiteral("progress")).toInt());
+            }
+            QVERIFY(seen.size() > 2);
+            QCOMPARE(progress.first(), 0);
+            QCOMPARE(progress.last(), 100);
+            QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
+            QCOMPARE(seen.last().value(QStringLiteral("state")).toString(), QStringLiteral("done"));
+            for (qsizetype i = 0; i + 1 < seen.size(); ++i)
+                QCOMPARE(seen.at(i).value(QStringLiteral("state")).toString(), QStringLiteral("running"));
+            const QString path = exports.task(id).value(QStringLiteral("filePath")).toString();
+            QCOMPARE(parseAvi(contentOf(path)).frames.size(),
+                     int(seconds) * RecordingVideo::kFramesPerSecond);
+        }
     }
 
     // The writer reports a device that stops taking bytes, at any point of the file.
