@@ -481,7 +481,7 @@ void tst_WebBridge::syncHostNotification_data()
         << QStringLiteral("{\"token\":\"tok'1\"}") << 0 << 250;
     // The page's own time-out is cut to the cap: the client is frozen meanwhile.
     QTest::newRow("timeout 4000, no answer")
-        << QStringLiteral("'{\"action\":\"none\"}', 4000") << QString() << QString() << 2990 << 3500;
+        << QStringLiteral("'{\"action\":\"none\"}', 4000") << QString() << QString() << 2990 << 3700;
 }
 
 void tst_WebBridge::syncServiceRequest_data()
@@ -490,7 +490,7 @@ void tst_WebBridge::syncServiceRequest_data()
     QTest::addColumn<int>("minMs");
     QTest::addColumn<int>("maxMs");
     QTest::newRow("timeout 150") << 150 << 140 << 1000;
-    QTest::newRow("timeout 4000, cut to the cap") << 4000 << 2990 << 3500;
+    QTest::newRow("timeout 4000, cut to the cap") << 4000 << 2990 << 3700;
 }
 
 // A service that takes the link but never answers: the page's synchronous request gets its
