@@ -98,6 +98,30 @@
         <translation>Der Export ist fehlgeschlagen</translation>
     </message>
     <message>
+        <source>The channel does not exist</source>
+        <translation>Der Kanal existiert nicht</translation>
+    </message>
+    <message>
+        <source>The end time must be after the start time</source>
+        <translation>Die Endzeit muss nach der Startzeit liegen</translation>
+    </message>
+    <message>
+        <source>The save folder must be a full path</source>
+        <translation>Der Speicherordner muss ein vollständiger Pfad sein</translation>
+    </message>
+    <message>
+        <source>This file is already being downloaded</source>
+        <translation>Diese Datei wird bereits heruntergeladen</translation>
+    </message>
+    <message>
+        <source>The save folder cannot be created or written</source>
+        <translation>Der Speicherordner kann nicht angelegt oder beschrieben werden</translation>
+    </message>
+    <message>
+        <source>The download was refused</source>
+        <translation>Der Download wurde abgelehnt</translation>
+    </message>
+    <message>
         <source>Waiting</source>
         <translation>Wartend</translation>
     </message>
@@ -198,6 +222,14 @@
     <message>
         <source>Download completed</source>
         <translation>Download abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Download fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Unknown channel</source>
+        <translation>Unbekannter Kanal</translation>
     </message>
     <message>
         <source>The local playback video disk is full</source>

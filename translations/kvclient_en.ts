@@ -98,6 +98,30 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>The channel does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The end time must be after the start time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The save folder must be a full path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file is already being downloaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The save folder cannot be created or written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download was refused</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Waiting</source>
         <translation type="unfinished"></translation>
     </message>
@@ -197,6 +221,14 @@
     </message>
     <message>
         <source>Download completed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown channel</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -98,6 +98,30 @@
         <translation>导出失败</translation>
     </message>
     <message>
+        <source>The channel does not exist</source>
+        <translation>通道不存在</translation>
+    </message>
+    <message>
+        <source>The end time must be after the start time</source>
+        <translation>结束时间必须晚于开始时间</translation>
+    </message>
+    <message>
+        <source>The save folder must be a full path</source>
+        <translation>保存文件夹必须是完整路径</translation>
+    </message>
+    <message>
+        <source>This file is already being downloaded</source>
+        <translation>该文件正在下载中</translation>
+    </message>
+    <message>
+        <source>The save folder cannot be created or written</source>
+        <translation>无法创建或写入保存文件夹</translation>
+    </message>
+    <message>
+        <source>The download was refused</source>
+        <translation>下载被拒绝</translation>
+    </message>
+    <message>
         <source>Waiting</source>
         <translation>等待中</translation>
     </message>
@@ -198,6 +222,14 @@
     <message>
         <source>Download completed</source>
         <translation>下载完成</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>下载失败</translation>
+    </message>
+    <message>
+        <source>Unknown channel</source>
+        <translation>未知通道</translation>
     </message>
     <message>
         <source>The local playback video disk is full</source>

@@ -42,7 +42,7 @@ void HomePageUI::FuncWebNotifyCallback(QString& msg, QString& sn)
         break;
     case PageAction::RecordDownload:
         for (const QJsonObject& download : request.downloads)
-            emit sig_RecordDownload(download);
+            emit sig_RecordDownload(download, sn);
         break;
     case PageAction::GetUserToken:
         answerUserToken(sn);

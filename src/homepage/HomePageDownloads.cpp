@@ -1,5 +1,6 @@
 #include "HomePageUI.h"
 
+#include "ClientData.h"
 #include "ExportModel.h"
 #include "HomePageRules.h"
 #include "KvLogging.h"
@@ -7,10 +8,12 @@
 #include "LibWebCommMgr.h"
 #include "Lib_WebComm_FileAddEntry.h"
 #include "LogMgr.h"
+#include "WebViewDataCenter.h"
 
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 
 namespace {
 
@@ -18,9 +21,29 @@ namespace {
 constexpr uint32_t kDefaultStart = 1706475599;
 constexpr uint32_t kDefaultEnd = 1706476199;
 
+// The longest piece of a page's channel text that a notice repeats.
+constexpr int kChannelLabelChars = 64;
+
 QString textOf(const QJsonObject& object, const char* member)
 {
     return object.value(QLatin1String(member)).toString();
+}
+
+QString compactText(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// The channel a page named, as a notice shows it: its name when the client knows it,
+// otherwise the page's text, cut short.
+QString channelLabel(const QString& channelId)
+{
+    ClientData::Channel channel;
+    if (!channelId.isEmpty() && kvClientData()->findChannel(channelId.toStdString(), &channel))
+        return channel.name;
+    if (channelId.isEmpty())
+        return HomePageUI::tr("Unknown channel");
+    return channelId.left(kChannelLabelChars);
 }
 
 } // namespace
@@ -44,22 +67,43 @@ void HomePageUI::showDiskFull()
                                           false);
 }
 
-void HomePageUI::RecordDownload(const QJsonObject& dataObject)
+void HomePageUI::slots_downLoadFailed(int row, const QString& error)
+{
+    const ExportModel::Task task = kvExportModel()->task(row);
+    showDownloadFailure(task.channelName, error);
+}
+
+void HomePageUI::showDownloadFailure(const QString& channel, const QString& reason)
+{
+    KvLowerRightCornerMessageBox::success(this, QStringLiteral("%1: %2").arg(channel, reason),
+                                          tr("Download failed"), false);
+}
+
+void HomePageUI::RecordDownload(const QJsonObject& dataObject, const QString& sn)
 {
     const QString channelId = textOf(dataObject, "channelId");
-    QString savePath = textOf(dataObject, "savePath");
-    const int bias = HomePageRules::timeZoneBiasMinutes();
+    // The page's field is a folder, whether or not it exists yet or ends with a separator.
+    QString savePath = HomePageRules::downloadFolderPath(textOf(dataObject, "savePath"));
+    // The page sends the local times the user chose; each is converted with the offset
+    // the zone has at that time, daylight saving included.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     const uint32_t start =
-        HomePageRules::recordTime(dataObject, QStringLiteral("startTime"), kDefaultStart, bias);
-    const uint32_t end = HomePageRules::recordTime(dataObject, QStringLiteral("endTime"), kDefaultEnd, bias);
-    if (!channelId.isEmpty() && !savePath.isEmpty()) {
-        savePath = HomePageRules::platformSavePath(savePath);
-        if (kvExportModel()->createExportTasks(channelId.toStdString(), start, end, savePath) == 0)
-            return;
-    }
+        HomePageRules::recordTime(dataObject, QStringLiteral("startTime"), kDefaultStart, zone);
+    const uint32_t end = HomePageRules::recordTime(dataObject, QStringLiteral("endTime"), kDefaultEnd, zone);
+    int result =
+        channelId.isEmpty() ? int(ExportModel::CREATE_NO_CHANNEL) : int(ExportModel::CREATE_BAD_PATH);
+    if (!channelId.isEmpty() && !savePath.isEmpty())
+        result = kvExportModel()->createExportTasks(channelId.toStdString(), start, end, savePath);
+    const QString reason = ExportModel::createResultText(result);
+    WebViewDataCenter::instance()->HostResponse(
+        compactText(HomePageRules::downloadAnswer(result, reason, channelId,
+                                                  result == ExportModel::CREATE_OK ? savePath : QString())),
+        sn);
+    if (result == ExportModel::CREATE_OK)
+        return;
+    showDownloadFailure(channelLabel(channelId), reason);
     LogMgr::logErr(QStringLiteral("recordDownload err, channelId is") + channelId +
-                   QStringLiteral(", message is") +
-                   QString::fromUtf8(QJsonDocument(dataObject).toJson(QJsonDocument::Compact)));
+                   QStringLiteral(", message is") + compactText(dataObject));
 }
 
 void HomePageUI::onSnapshotCommand(const HomePageRules::HostRequest& snapshot)

@@ -4,20 +4,17 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimeZone>
 
 #include <array>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <utility>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace HomePageRules {
 
@@ -135,21 +132,27 @@ bool endsOwnSession(const std::string& value, const QString& userToken)
     return !userToken.isEmpty() && QString::fromUtf8(value.c_str()) == userToken;
 }
 
-#ifdef Q_OS_WIN
-int timeZoneBiasMinutes()
+qint64 utcOfLocalTime(qint64 localSeconds, const QTimeZone& zone)
 {
-    TIME_ZONE_INFORMATION zone{};
-    GetTimeZoneInformation(&zone);
-    return int(zone.Bias);
+    if (!zone.isValid())
+        return localSeconds;
+    const auto offsetAt = [&zone](qint64 utc) {
+        return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utc, Qt::UTC));
+    };
+    // Changes of offset lie months apart, so the offsets a day either side are the only
+    // ones this wall-clock time can have.
+    constexpr qint64 kDay = 24 * 3600;
+    const int before = offsetAt(localSeconds - kDay);
+    const int after = offsetAt(localSeconds + kDay);
+    // The larger offset gives the earlier moment: tried first, so that a time that
+    // exists twice is taken at its first occurrence.
+    for (const int offset : {qMax(before, after), qMin(before, after)}) {
+        if (offsetAt(localSeconds - offset) == offset)
+            return localSeconds - offset;
+    }
+    // Inside a gap: neither offset fits; read with the one in force before the change.
+    return localSeconds - before;
 }
-#else
-int timeZoneBiasMinutes()
-{
-    // The C library's standard offset of the local zone, in seconds west of UTC.
-    tzset();
-    return int(timezone / 60);
-}
-#endif
 
 qint64 leadingNumber(const QString& text)
 {
@@ -170,17 +173,43 @@ qint64 leadingNumber(const QString& text)
     return negative ? -number : number;
 }
 
-uint32_t recordTime(const QJsonObject& request, const QString& member, uint32_t fallback, int biasMinutes)
+uint32_t recordTime(const QJsonObject& request, const QString& member, uint32_t fallback,
+                    const QTimeZone& zone)
 {
     const QJsonValue value = request.value(member);
     if (!value.isString())
         return fallback;
-    return uint32_t(quint64(leadingNumber(value.toString()) + qint64(biasMinutes) * 60));
+    // Far outside any date a zone knows of, a time is taken as it is (and wraps as before).
+    constexpr qint64 kFar = qint64(1) << 40;
+    const qint64 local = leadingNumber(value.toString());
+    return uint32_t(quint64(qAbs(local) < kFar ? utcOfLocalTime(local, zone) : local));
 }
 
 QString platformSavePath(const QString& path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+QString downloadFolderPath(const QString& savePath)
+{
+    QString folder = savePath.trimmed();
+    if (folder.isEmpty())
+        return {};
+    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    return platformSavePath(folder);
+}
+
+QJsonObject downloadAnswer(int result, const QString& reason, const QString& channelId,
+                           const QString& filePath)
+{
+    QJsonObject answer{{QStringLiteral("action"), QStringLiteral("recordDownload")},
+                       {QStringLiteral("code"), result},
+                       {QStringLiteral("message"), reason},
+                       {QStringLiteral("channelId"), channelId}};
+    if (result == 0)
+        answer.insert(QStringLiteral("filePath"), filePath);
+    return answer;
 }
 
 QByteArray snapshotThumbnail(const QImage& picture, const QString& imageType)

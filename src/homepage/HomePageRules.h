@@ -10,6 +10,7 @@
 #include <string>
 
 class QImage;
+class QTimeZone;
 
 // The home page's rules that need no widget: which service notification does what, what
 // the notifications and page requests carry, download times and snapshot thumbnails.
@@ -45,21 +46,40 @@ NodeChange parseNodeChange(const std::string& value);
 // equals the user token exactly. Without a session (empty token) nothing matches.
 bool endsOwnSession(const std::string& value, const QString& userToken);
 
-// The standard time-zone bias of this system in minutes (UTC = local time + bias),
-// daylight saving not applied.
-int timeZoneBiasMinutes();
+// The moment (seconds since the epoch, UTC) at which the wall clock of zone shows
+// localSeconds (the local date and time written as if it were UTC), with the offset that
+// zone really has at that moment, daylight saving included. Where the wall clock jumps
+// forward, a local time inside the gap does not exist: it is read with the offset in force
+// before the change, which lands as far after the gap's start as it lay inside it (02:30
+// on a day that jumps from 02:00 to 03:00 becomes 03:30). Where the clock goes back, a
+// local time that exists twice is taken at its first occurrence (still daylight saving).
+// An invalid zone reads as UTC.
+qint64 utcOfLocalTime(qint64 localSeconds, const QTimeZone& zone);
 
 // The number at the start of text: optional white space, an optional sign, decimal
 // digits; 0 when there are none. Saturates instead of overflowing.
 qint64 leadingNumber(const QString& text);
 
 // A download period's bound: fallback when member is not a string in request, otherwise
-// its leading number plus 60 times biasMinutes, as an unsigned 32-bit number.
-uint32_t recordTime(const QJsonObject& request, const QString& member, uint32_t fallback, int biasMinutes);
+// its leading number read as a local time of zone (the page sends local wall-clock
+// seconds) and turned into UTC by utcOfLocalTime, as an unsigned 32-bit number.
+uint32_t recordTime(const QJsonObject& request, const QString& member, uint32_t fallback,
+                    const QTimeZone& zone);
 
 // The save path in this platform's separators: on Windows every "/" becomes "\",
 // elsewhere the path stays as it is.
 QString platformSavePath(const QString& path);
+
+// The folder a page's "savePath" names, as a path that ends with a separator so that the
+// export takes it as a folder (created when missing) and never as a file name. Empty for
+// an empty or blank path.
+QString downloadFolderPath(const QString& savePath);
+
+// The home page's answer to a page's "recordDownload" (sent under the request's sn):
+// {"action":"recordDownload","code":result,"message":reason,"channelId":channelId}
+// and, for an accepted one (code 0), "filePath": the file asked for.
+QJsonObject downloadAnswer(int result, const QString& reason, const QString& channelId,
+                           const QString& filePath);
 
 // The thumbnail of a snapshot: picture scaled (fast) to fit 200 x 100 keeping its aspect
 // ratio, as a data URL: BMP when imageType is exactly "bmp", JPEG otherwise. Empty for a

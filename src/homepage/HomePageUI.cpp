@@ -252,6 +252,7 @@ void HomePageUI::connectSignals()
     connect(this, &HomePageUI::sig_showTip, this, &HomePageUI::showTip);
     connect(this, &HomePageUI::sig_RecordDownload, this, &HomePageUI::RecordDownload);
     connect(kvExportModel(), &ExportModel::sig_downLoadTip, this, &HomePageUI::slots_downLoadTip);
+    connect(kvExportModel(), &ExportModel::sig_taskFailed, this, &HomePageUI::slots_downLoadFailed);
     connect(kvExportModel(), &ExportModel::sig_p2pDownLoad, this, &HomePageUI::slots_p2pDownLoad);
     connect(this, &HomePageUI::sig_updateDeviceStatus, this, &HomePageUI::updateDeviceStatus);
     connect(kvVideoModel(), &VideoModel::sig_updateDeviceStatus, this, &HomePageUI::updateDeviceStatus);

@@ -81,7 +81,8 @@ signals:
     void sig_jumpPage();
     void sig_showTip(const QString& text, const QString& title, bool openUrl);
     void sig_alarmInfo();
-    void sig_RecordDownload(const QJsonObject& dataObject);
+    // A page's download request and the sn its answer goes under.
+    void sig_RecordDownload(const QJsonObject& dataObject, const QString& sn);
     void sig_updateDeviceStatus(const QString& devId);
     void sig_updateSystemData();
     void sig_localrecord_diskfull();
@@ -101,7 +102,11 @@ public slots:
     void showWebPage(const QString& sn, const QJsonObject& jsonObject);
     void showTip(const QString& text, const QString& title, bool openUrl);
     void slots_downLoadTip(const QString& path);
-    void RecordDownload(const QJsonObject& dataObject);
+    // Creates the export task, answers the page under sn (a result code) and shows a
+    // corner notice naming the channel and the reason when it is refused.
+    void RecordDownload(const QJsonObject& dataObject, const QString& sn);
+    // A download task has failed: a corner notice names its channel and the reason.
+    void slots_downLoadFailed(int row, const QString& error);
     void onClickedALarmInfoPage();
     void updateDeviceStatus(const QString& devId);
     void slots_p2pDownLoad(char* channelGuid, int row);
@@ -155,6 +160,7 @@ private:
 
     // Downloads and tips (HomePageDownloads.cpp).
     void showDiskFull();
+    void showDownloadFailure(const QString& channel, const QString& reason);
     // Host command "afterSnapshot".
     void onSnapshotCommand(const HomePageRules::HostRequest& snapshot);
 

@@ -36,6 +36,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -58,6 +59,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimeZone>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWebChannel>
@@ -388,10 +390,14 @@ private slots:
     void devConfigOpensLaterAndLogsNoPassword();
     void recordTimes_data();
     void recordTimes();
-    void timeZoneBias_data();
-    void timeZoneBias();
+    void recordTimesFollowTheSystemZone_data();
+    void recordTimesFollowTheSystemZone();
     void recordDownloadCreatesTheTask_data();
     void recordDownloadCreatesTheTask();
+    void recordDownloadNeverReplacesAFile();
+    void refusedDownloadAnswersThePage_data();
+    void refusedDownloadAnswersThePage();
+    void failedTaskShowsANotice();
     void savedFileCommandShowsItsNotice_data();
     void savedFileCommandShowsItsNotice();
     void snapshotStoresAThumbnail_data();
@@ -1501,14 +1507,20 @@ void TestHomePage::pageActions_data()
         const char* message;
         QStringList expected;
     };
+    const QString kNoFolderAnswer =
+        QStringLiteral(R"(answer:{"action":"recordDownload","channelId":"%1","code":3,)"
+                       R"("message":"The save folder must be a full path"}|sn-7)");
     const Row rows[] = {
         {"openUrl goes to the page host", R"({"action":"openUrl","type":9,"url":"x"})", {"page:sn-7"}},
         {"alarm", R"({"action":"alarm"})", {"alarm"}},
         {"playback opens its entry", R"({"action":"playback"})", {"jump"}},
-        {"one download", R"({"action":"recordDownload","data":{"channelId":"c1"}})", {"download:c1"}},
+        // Each download is answered under the message's sn (here refused: no save folder).
+        {"one download",
+         R"({"action":"recordDownload","data":{"channelId":"c1"}})",
+         {kNoFolderAnswer.arg("c1"), "download:c1"}},
         {"downloads, the number skipped",
          R"({"action":"recordDownload","data":[{"channelId":"c1"},5,{"channelId":"c2"}]})",
-         {"download:c1", "download:c2"}},
+         {kNoFolderAnswer.arg("c1"), "download:c1", kNoFolderAnswer.arg("c2"), "download:c2"}},
         {"download without an object", R"({"action":"recordDownload","data":"c1"})", {}},
         {"user token", R"({"action":"getUserToken"})", {"answer:{\"token\":\"TOKEN\"}|sn-7"}},
         {"tip", R"({"action":"showTip","text":"a","title":"b"})", {"tip:a|b|false"}},
@@ -1614,104 +1626,313 @@ void TestHomePage::devConfigOpensLaterAndLogsNoPassword()
 void TestHomePage::recordTimes_data()
 {
     QTest::addColumn<QJsonValue>("value");
-    QTest::addColumn<int>("bias");
+    QTest::addColumn<QByteArray>("zone");
     QTest::addColumn<uint>("expected");
-    QTest::newRow("seconds, UTC+8") << QJsonValue(QStringLiteral("1706475599")) << -480
+    QTest::newRow("seconds, UTC+8") << QJsonValue(QStringLiteral("1706475599")) << QByteArray("Asia/Shanghai")
                                     << uint(1706475599 - 28800);
-    QTest::newRow("seconds, UTC-5") << QJsonValue(QStringLiteral("1706475599")) << 300
-                                    << uint(1706475599 + 18000);
+    QTest::newRow("seconds, UTC-5 in January") << QJsonValue(QStringLiteral("1706475599"))
+                                               << QByteArray("America/New_York") << uint(1706475599 + 18000);
     QTest::newRow("white space, sign, trailing text")
-        << QJsonValue(QStringLiteral("  +1000xyz")) << 0 << 1000u;
-    QTest::newRow("no digits") << QJsonValue(QStringLiteral("abc")) << -60 << uint(-3600);
-    QTest::newRow("negative wraps") << QJsonValue(QStringLiteral("-5")) << 0 << 4294967291u;
-    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << -480 << 77u;
-    QTest::newRow("a number, not a text") << QJsonValue(1706475599) << -480 << 77u;
+        << QJsonValue(QStringLiteral("  +1000xyz")) << QByteArray("UTC") << 1000u;
+    QTest::newRow("no digits") << QJsonValue(QStringLiteral("abc")) << QByteArray("Europe/Berlin")
+                               << uint(-3600);
+    QTest::newRow("negative wraps") << QJsonValue(QStringLiteral("-5")) << QByteArray("UTC") << 4294967291u;
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << QByteArray("Asia/Shanghai") << 77u;
+    QTest::newRow("a number, not a text") << QJsonValue(1706475599) << QByteArray("Asia/Shanghai") << 77u;
 }
 
 void TestHomePage::recordTimes()
 {
     QFETCH(QJsonValue, value);
-    QFETCH(int, bias);
+    QFETCH(QByteArray, zone);
     QFETCH(uint, expected);
     QJsonObject request;
     if (!value.isUndefined())
         request.insert(QStringLiteral("startTime"), value);
-    QCOMPARE(HomePageRules::recordTime(request, QStringLiteral("startTime"), 77, bias), uint32_t(expected));
+    QCOMPARE(HomePageRules::recordTime(request, QStringLiteral("startTime"), 77, QTimeZone(zone)),
+             uint32_t(expected));
 }
 
-void TestHomePage::timeZoneBias_data()
+void TestHomePage::recordTimesFollowTheSystemZone_data()
 {
+    // TZ as the user's system sets it; the local time the page sends; the UTC time meant.
     QTest::addColumn<QByteArray>("zone");
-    QTest::addColumn<int>("bias");
-    QTest::newRow("UTC") << QByteArray("UTC") << 0;
-    QTest::newRow("UTC+8") << QByteArray("CST-8") << -480;
-    // The standard offset: daylight saving is not applied.
-    QTest::newRow("UTC-5 with daylight saving") << QByteArray("EST5EDT,M3.2.0,M11.1.0") << 300;
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("utc");
+    QTest::newRow("Berlin, January") << QByteArray("Europe/Berlin") << "2026-01-15T10:00:00"
+                                     << "2026-01-15T09:00:00";
+    QTest::newRow("Berlin, July") << QByteArray("Europe/Berlin") << "2026-07-01T10:00:00"
+                                  << "2026-07-01T08:00:00";
+    QTest::newRow("New York, July") << QByteArray("America/New_York") << "2026-07-01T10:00:00"
+                                    << "2026-07-01T14:00:00";
+    QTest::newRow("Shanghai, July") << QByteArray("Asia/Shanghai") << "2026-07-01T10:00:00"
+                                    << "2026-07-01T02:00:00";
+    QTest::newRow("a rule of its own with daylight saving, July")
+        << QByteArray("EST5EDT,M3.2.0,M11.1.0") << "2026-07-01T10:00:00"
+        << "2026-07-01T14:00:00";
+    QTest::newRow("a rule of its own, UTC+8") << QByteArray("CST-8") << "2026-07-01T10:00:00"
+                                              << "2026-07-01T02:00:00";
 }
 
-void TestHomePage::timeZoneBias()
+void TestHomePage::recordTimesFollowTheSystemZone()
 {
     QFETCH(QByteArray, zone);
-    QFETCH(int, bias);
+    QFETCH(QString, local);
+    QFETCH(QString, utc);
+    // The wall-clock time as the page sends it: the local fields read as if they were UTC.
+    const qint64 sent = QDateTime(QDate::fromString(local.left(10), Qt::ISODate),
+                                  QTime::fromString(local.mid(11), Qt::ISODate), Qt::UTC)
+                            .toSecsSinceEpoch();
+    const QJsonObject request{{QStringLiteral("startTime"), QString::number(sent)}};
     setTimeZone(zone.constData());
-    const int measured = HomePageRules::timeZoneBiasMinutes();
+    const uint32_t measured =
+        HomePageRules::recordTime(request, QStringLiteral("startTime"), 0, QTimeZone::systemTimeZone());
     setTimeZone("UTC");
-    QCOMPARE(measured, bias);
+    QCOMPARE(QDateTime::fromSecsSinceEpoch(measured, Qt::UTC).toString(Qt::ISODate), utc + QLatin1Char('Z'));
 }
 
 void TestHomePage::recordDownloadCreatesTheTask_data()
 {
-    QTest::addColumn<bool>("withTimes");
-    QTest::addColumn<bool>("withPath");
+    // The save folder as the page sends it: "slash" an existing folder with a separator at
+    // its end, "new" one that is not there yet without one, "none" an empty text.
+    QTest::addColumn<QString>("folderKind");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("local"); // the chosen start, local; empty: no times sent
+    QTest::addColumn<QString>("utc");   // the task's start
     QTest::addColumn<bool>("created");
-    QTest::newRow("times and a folder") << true << true << true;
-    QTest::newRow("without times") << false << true << true;
-    QTest::newRow("empty save path") << true << false << false;
+    QTest::newRow("Shanghai, January") << "slash" << QByteArray("Asia/Shanghai") << "2026-01-15T10:00:00"
+                                       << "2026-01-15T02:00:00" << true;
+    QTest::newRow("Berlin, July") << "slash" << QByteArray("Europe/Berlin") << "2026-07-01T10:00:00"
+                                  << "2026-07-01T08:00:00" << true;
+    QTest::newRow("New York, January, a new folder")
+        << "new" << QByteArray("America/New_York") << "2026-01-15T10:00:00"
+        << "2026-01-15T15:00:00" << true;
+    QTest::newRow("without times") << "slash" << QByteArray("Europe/Berlin") << ""
+                                   << "" << true;
+    QTest::newRow("empty save path") << "none" << QByteArray("Asia/Shanghai") << "2026-01-15T10:00:00"
+                                     << "" << false;
 }
 
 void TestHomePage::recordDownloadCreatesTheTask()
 {
-    QFETCH(bool, withTimes);
-    QFETCH(bool, withPath);
+    QFETCH(QString, folderKind);
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, local);
+    QFETCH(QString, utc);
     QFETCH(bool, created);
     QVERIFY(kvClientData()->Init());
     const std::string channel = kvClientData()->groups().front().devices.front().channels.front().guid;
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const uint start = 1706400000 + uint(kvExportModel()->rowCount()) * 1000;
-    QJsonObject request{
-        {QStringLiteral("channelId"), QString::fromStdString(channel)},
-        {QStringLiteral("savePath"), withPath ? folder.path() + QStringLiteral("/") : QString()}};
-    if (withTimes) {
-        request.insert(QStringLiteral("startTime"), QString::number(start));
-        request.insert(QStringLiteral("endTime"), QString::number(start + 600));
+    QString savePath;
+    QString expectedFolder = folder.path();
+    if (folderKind == QLatin1String("slash")) {
+        savePath = folder.path() + QStringLiteral("/");
+    } else if (folderKind == QLatin1String("new")) {
+        savePath = folder.path() + QStringLiteral("/dl/summer");
+        expectedFolder = savePath;
+    }
+    // Distinct periods from row to row, so that no two tasks name the same file.
+    const qint64 shift = kvExportModel()->rowCount() * 1000;
+    const qint64 sent = local.isEmpty() ? 0
+                                        : QDateTime(QDate::fromString(local.left(10), Qt::ISODate),
+                                                    QTime::fromString(local.mid(11), Qt::ISODate), Qt::UTC)
+                                                  .toSecsSinceEpoch() +
+                                              shift;
+    QJsonObject request{{QStringLiteral("channelId"), QString::fromStdString(channel)},
+                        {QStringLiteral("savePath"), savePath}};
+    if (!local.isEmpty()) {
+        request.insert(QStringLiteral("startTime"), QString::number(sent));
+        request.insert(QStringLiteral("endTime"), QString::number(sent + 600));
     }
     const QString failure = QStringLiteral("recordDownload err, channelId is") +
                             QString::fromStdString(channel) + QStringLiteral(", message is") +
                             compact(request);
     const int failuresBefore = logLines(failure);
     HomePageUI home(nullptr);
+    QStringList answers;
+    connect(WebViewDataCenter::instance(), &WebViewDataCenter::emitInfoNotifyEx, &home,
+            [&](const QString& answer, const QString& sn) {
+                if (sn == QLatin1String("sn-9"))
+                    answers << answer;
+            });
     const int rows = kvExportModel()->rowCount();
-    setTimeZone("CST-8");
+    setTimeZone(zone.constData());
     WebViewDataCenter::instance()->NotifyToHost(
         compact({{QStringLiteral("action"), QStringLiteral("recordDownload")},
                  {QStringLiteral("data"), request}}),
         QStringLiteral("sn-9"));
     setTimeZone("UTC");
     QCOMPARE(kvExportModel()->rowCount(), rows + (created ? 1 : 0));
+    QCOMPARE(answers.size(), 1);
+    const QJsonObject answer = QJsonDocument::fromJson(answers.first().toUtf8()).object();
+    QCOMPARE(answer.value(QStringLiteral("action")).toString(), QStringLiteral("recordDownload"));
     if (!created) {
+        QCOMPARE(answer.value(QStringLiteral("code")).toInt(-1), int(ExportModel::CREATE_BAD_PATH));
         QTRY_COMPARE_WITH_TIMEOUT(logLines(failure), failuresBefore + 1, 2000);
         return;
     }
+    QCOMPARE(answer.value(QStringLiteral("code")).toInt(-1), 0);
     const ExportModel::Task task = kvExportModel()->task(rows);
+    QCOMPARE(answer.value(QStringLiteral("filePath")).toString(), task.filePath);
     QCOMPARE(task.channelGuid, QByteArray::fromStdString(channel));
     // The page's times are local; the task's are UTC. The fallback period is taken as it is.
-    QCOMPARE(task.start, withTimes ? start - 28800 : 1706475599u);
-    QCOMPARE(task.end, withTimes ? start + 600 - 28800 : 1706476199u);
-    QCOMPARE(QFileInfo(task.filePath).absolutePath(), QDir(folder.path()).absolutePath());
+    if (local.isEmpty()) {
+        QCOMPARE(task.start, 1706475599u);
+        QCOMPARE(task.end, 1706476199u);
+    } else {
+        const QDateTime start = QDateTime::fromString(utc + QLatin1Char('Z'), Qt::ISODate).addSecs(shift);
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(task.start, Qt::UTC), start);
+        QCOMPARE(qint64(task.end) - qint64(task.start), qint64(600));
+    }
+    // The page's field is a folder: made when missing, the recording written inside it.
+    QCOMPARE(QFileInfo(task.filePath).absolutePath(), QDir(expectedFolder).absolutePath());
+    QVERIFY(QFileInfo(expectedFolder).isDir());
+    QCOMPARE(QFileInfo(task.filePath).suffix(), QStringLiteral("avi"));
     // Nobody watches the channel: the download starts without a question.
     QVERIFY(task.state != ExportModel::Waiting && task.state != ExportModel::Paused);
     QTRY_VERIFY_WITH_TIMEOUT(kvExportModel()->task(rows).state != ExportModel::Running, 10000);
+    QCOMPARE(int(kvExportModel()->task(rows).state), int(ExportModel::Done));
+}
+
+void TestHomePage::recordDownloadNeverReplacesAFile()
+{
+    QVERIFY(kvClientData()->Init());
+    const std::string channel = kvClientData()->groups().front().devices.front().channels.front().guid;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    HomePageUI home(nullptr);
+    const qint64 start = 1780000000 + kvExportModel()->rowCount() * 1000;
+    const QJsonObject request{{QStringLiteral("channelId"), QString::fromStdString(channel)},
+                              {QStringLiteral("savePath"), folder.path() + QStringLiteral("/dl/summer")},
+                              {QStringLiteral("startTime"), QString::number(start)},
+                              {QStringLiteral("endTime"), QString::number(start + 60)}};
+    const QString message = compact(
+        {{QStringLiteral("action"), QStringLiteral("recordDownload")}, {QStringLiteral("data"), request}});
+    QStringList written;
+    for (int i = 0; i < 2; ++i) {
+        const int row = kvExportModel()->rowCount();
+        WebViewDataCenter::instance()->NotifyToHost(message, QStringLiteral("sn-twice"));
+        QCOMPARE(kvExportModel()->rowCount(), row + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(int(kvExportModel()->task(row).state), int(ExportModel::Done), 10000);
+        written << QDir::fromNativeSeparators(kvExportModel()->task(row).filePath);
+    }
+    // The same request twice: two files side by side in the folder, the first one kept.
+    QVERIFY(QFileInfo(folder.path() + QStringLiteral("/dl/summer")).isDir());
+    QCOMPARE(written.size(), 2);
+    QVERIFY2(written.at(0) != written.at(1), qPrintable(written.join(QLatin1Char(' '))));
+    const QFileInfo first(written.at(0));
+    const QFileInfo second(written.at(1));
+    QCOMPARE(first.absolutePath(), folder.path() + QStringLiteral("/dl/summer"));
+    QCOMPARE(second.absolutePath(), first.absolutePath());
+    QCOMPARE(second.completeBaseName(), first.completeBaseName() + QStringLiteral(" (1)"));
+    QVERIFY(first.size() > 0);
+    QVERIFY(second.size() > 0);
+}
+
+void TestHomePage::refusedDownloadAnswersThePage_data()
+{
+    // What the page asks: the channel ("known" for a channel of the tree), the save folder
+    // ("FILE" stands for a folder below a file, which cannot be made) and the period.
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("savePath");
+    QTest::addColumn<int>("endAfter");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("relative folder") << "known"
+                                     << "dl/summer" << 60 << int(ExportModel::CREATE_BAD_PATH)
+                                     << "The save folder must be a full path"
+                                     << "NAME";
+    QTest::newRow("folder that cannot be made") << "known"
+                                                << "FILE/sub" << 60 << int(ExportModel::CREATE_BAD_FOLDER)
+                                                << "The save folder cannot be created or written"
+                                                << "NAME";
+    QTest::newRow("end before start")
+        << "known"
+        << "DIR" << -60 << int(ExportModel::CREATE_BAD_PERIOD) << "The end time must be after the start time"
+        << "NAME";
+    QTest::newRow("unknown channel") << "no-such-channel"
+                                     << "DIR" << 60 << int(ExportModel::CREATE_NO_CHANNEL)
+                                     << "The channel does not exist"
+                                     << "no-such-channel";
+    QTest::newRow("no channel") << ""
+                                << "DIR" << 60 << int(ExportModel::CREATE_NO_CHANNEL)
+                                << "The channel does not exist"
+                                << "Unknown channel";
+    QTest::newRow("no folder") << "known"
+                               << "" << 60 << int(ExportModel::CREATE_BAD_PATH)
+                               << "The save folder must be a full path"
+                               << "NAME";
+}
+
+void TestHomePage::refusedDownloadAnswersThePage()
+{
+    QFETCH(QString, channel);
+    QFETCH(QString, savePath);
+    QFETCH(int, endAfter);
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+    QFETCH(QString, named);
+    QVERIFY(kvClientData()->Init());
+    const ClientData::Channel known = kvClientData()->groups().front().devices.front().channels.front();
+    if (channel == QLatin1String("known"))
+        channel = QString::fromStdString(known.guid);
+    if (named == QLatin1String("NAME"))
+        named = known.name;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile blocker(folder.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    savePath.replace(QLatin1String("FILE"), blocker.fileName()).replace(QLatin1String("DIR"), folder.path());
+    HomePageUI home(nullptr);
+    QStringList answers;
+    connect(WebViewDataCenter::instance(), &WebViewDataCenter::emitInfoNotifyEx, &home,
+            [&](const QString& answer, const QString& sn) { answers << sn + QLatin1Char('|') + answer; });
+    const int rows = kvExportModel()->rowCount();
+    const QJsonObject request{{QStringLiteral("channelId"), channel},
+                              {QStringLiteral("savePath"), savePath},
+                              {QStringLiteral("startTime"), QStringLiteral("1706400000")},
+                              {QStringLiteral("endTime"), QString::number(1706400000 + endAfter)}};
+    WebViewDataCenter::instance()->NotifyToHost(
+        compact({{QStringLiteral("action"), QStringLiteral("recordDownload")},
+                 {QStringLiteral("data"), request}}),
+        QStringLiteral("sn-refused"));
+    QCOMPARE(kvExportModel()->rowCount(), rows);
+    // The page hears why, under its request's sn.
+    QCOMPARE(answers.size(), 1);
+    QVERIFY(answers.first().startsWith(QLatin1String("sn-refused|")));
+    const QJsonObject answer =
+        QJsonDocument::fromJson(answers.first().mid(int(qstrlen("sn-refused|"))).toUtf8()).object();
+    QCOMPARE(answer.value(QStringLiteral("action")).toString(), QStringLiteral("recordDownload"));
+    QCOMPARE(answer.value(QStringLiteral("code")).toInt(-1), code);
+    QCOMPARE(answer.value(QStringLiteral("message")).toString(), reason);
+    QVERIFY(!answer.contains(QStringLiteral("filePath")));
+    // The user sees a corner notice naming the channel and the reason.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        notices(home), QStringList{QStringLiteral("Download failed: %1: %2").arg(named, reason)}, 2000);
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("dl"))));
+}
+
+void TestHomePage::failedTaskShowsANotice()
+{
+    QVERIFY(kvClientData()->Init());
+    const ClientData::Channel known = kvClientData()->groups().front().devices.front().channels.front();
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // A task the user has put off, so that it is not running when it is reported failed.
+    ExportModel* model = kvExportModel();
+    const int row = model->rowCount();
+    QString savePath = folder.path() + QStringLiteral("/");
+    QCOMPARE(model->createExportTasks(known.guid, 1706400000, 1706400060, savePath), 0);
+    model->pauseDownload(row);
+    HomePageUI home(nullptr);
+    emit model->sig_taskFailed(row, QStringLiteral("The export failed"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        notices(home), QStringList{QStringLiteral("Download failed: %1: The export failed").arg(known.name)},
+        2000);
+    QVERIFY(model->removeTask(row));
 }
 
 void TestHomePage::savedFileCommandShowsItsNotice_data()

@@ -2,8 +2,11 @@
 #include "HostCommand.h"
 #include "KvTestMain.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimeZone>
 
 #include <limits>
 
@@ -53,6 +56,11 @@ private slots:
     void pageRequest();
     void hostRequest_data();
     void hostRequest();
+    void utcOfLocalTime_data();
+    void utcOfLocalTime();
+    void downloadFolderPath_data();
+    void downloadFolderPath();
+    void downloadAnswer();
 };
 
 void TestHomePageRules::pageRequest_data()
@@ -254,6 +262,92 @@ void TestHomePageRules::hostRequest()
     QCOMPARE(request.filePath, c.filePath);
     QCOMPARE(request.channelId, c.channelId);
     QCOMPARE(request.time, c.time);
+}
+
+void TestHomePageRules::utcOfLocalTime_data()
+{
+    // The zone, the local date and time the user chose, and the UTC time it stands for.
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("utc");
+    const auto row = [](const char* name, const char* zone, const char* local, const char* utc) {
+        QTest::newRow(name) << QByteArray(zone) << QString::fromLatin1(local) << QString::fromLatin1(utc);
+    };
+    row("Berlin, January", "Europe/Berlin", "2026-01-15 10:00:00", "2026-01-15 09:00:00");
+    row("Berlin, July", "Europe/Berlin", "2026-07-01 10:00:00", "2026-07-01 08:00:00");
+    row("New York, January", "America/New_York", "2026-01-15 10:00:00", "2026-01-15 15:00:00");
+    row("New York, July", "America/New_York", "2026-07-01 10:00:00", "2026-07-01 14:00:00");
+    row("Shanghai, January", "Asia/Shanghai", "2026-01-15 10:00:00", "2026-01-15 02:00:00");
+    row("Shanghai, July", "Asia/Shanghai", "2026-07-01 10:00:00", "2026-07-01 02:00:00");
+    row("UTC, July", "UTC", "2026-07-01 10:00:00", "2026-07-01 10:00:00");
+    // Spring: the clock jumps from 02:00 to 03:00 (Berlin 29 March, New York 8 March).
+    row("Berlin, last second before the jump", "Europe/Berlin", "2026-03-29 01:59:59", "2026-03-29 00:59:59");
+    row("Berlin, inside the gap", "Europe/Berlin", "2026-03-29 02:30:00", "2026-03-29 01:30:00");
+    row("Berlin, the gap's start", "Europe/Berlin", "2026-03-29 02:00:00", "2026-03-29 01:00:00");
+    row("Berlin, after the jump", "Europe/Berlin", "2026-03-29 03:30:00", "2026-03-29 01:30:00");
+    row("New York, inside the gap", "America/New_York", "2026-03-08 02:30:00", "2026-03-08 07:30:00");
+    row("New York, after the jump", "America/New_York", "2026-03-08 03:30:00", "2026-03-08 07:30:00");
+    // Autumn: the clock goes back from 03:00 to 02:00 (Berlin 25 October) and from 02:00
+    // to 01:00 (New York 1 November); the hour in between is taken the first time.
+    row("Berlin, before the repeated hour", "Europe/Berlin", "2026-10-25 01:59:59", "2026-10-24 23:59:59");
+    row("Berlin, inside the repeated hour", "Europe/Berlin", "2026-10-25 02:30:00", "2026-10-25 00:30:00");
+    row("Berlin, after the repeated hour", "Europe/Berlin", "2026-10-25 03:00:00", "2026-10-25 02:00:00");
+    row("New York, inside the repeated hour", "America/New_York", "2026-11-01 01:30:00",
+        "2026-11-01 05:30:00");
+    row("New York, after the repeated hour", "America/New_York", "2026-11-01 02:00:00",
+        "2026-11-01 07:00:00");
+    row("a zone that does not exist", "Nowhere/Nothing", "2026-07-01 10:00:00", "2026-07-01 10:00:00");
+}
+
+void TestHomePageRules::utcOfLocalTime()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, local);
+    QFETCH(QString, utc);
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    // The page sends the local date and time written as if it were UTC.
+    const QDateTime wallClock = QDateTime::fromString(local, format);
+    const qint64 measured = HomePageRules::utcOfLocalTime(
+        QDateTime(wallClock.date(), wallClock.time(), Qt::UTC).toSecsSinceEpoch(), QTimeZone(zone));
+    QCOMPARE(QDateTime::fromSecsSinceEpoch(measured, Qt::UTC).toString(format), utc);
+}
+
+void TestHomePageRules::downloadFolderPath_data()
+{
+    QTest::addColumn<QString>("savePath");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("a folder without a separator") << "/home/u/dl/summer"
+                                                  << "/home/u/dl/summer/";
+    QTest::newRow("a folder with one") << "/home/u/dl/"
+                                       << "/home/u/dl/";
+    QTest::newRow("white space around") << "  /home/u/dl \t"
+                                        << "/home/u/dl/";
+    QTest::newRow("a name with a suffix is a folder too") << "/home/u/dl/a.avi"
+                                                          << "/home/u/dl/a.avi/";
+    QTest::newRow("relative stays relative") << "dl/summer"
+                                             << "dl/summer/";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blank") << "   "
+                           << "";
+}
+
+void TestHomePageRules::downloadFolderPath()
+{
+    QFETCH(QString, savePath);
+    QFETCH(QString, folder);
+    QCOMPARE(QDir::fromNativeSeparators(HomePageRules::downloadFolderPath(savePath)), folder);
+}
+
+void TestHomePageRules::downloadAnswer()
+{
+    QCOMPARE(
+        json(HomePageRules::downloadAnswer(0, QString(), QStringLiteral("c1"), QStringLiteral("/d/a.avi"))),
+        QStringLiteral(
+            R"({"action":"recordDownload","channelId":"c1","code":0,"filePath":"/d/a.avi","message":""})"));
+    QCOMPARE(json(HomePageRules::downloadAnswer(3, QStringLiteral("why"), QStringLiteral("c1"),
+                                                QStringLiteral("/x"))),
+             QStringLiteral(R"({"action":"recordDownload","channelId":"c1","code":3,"message":"why"})"));
 }
 
 KV_TEST_MAIN(TestHomePageRules)

@@ -273,6 +273,23 @@ private slots:
         QCOMPARE(data.value("startTime").toString(), QString::number(time - 30));
         QCOMPARE(data.value("endTime").toString(), QString::number(time + 30));
         QCOMPARE(data.value("savePath").toString(), m_service.dataDir());
+
+        // The page tells the client's answer under its request's sn: a refusal with its reason.
+        const QString toasts =
+            QStringLiteral("Array.from(document.querySelectorAll('#kvToasts .toast')).map(function (t) {"
+                           " return t.textContent; }).join('|')");
+        const QString sn = hostMessage(QStringLiteral("recordDownload")).value("sn").toString();
+        QVERIFY(!sn.isEmpty());
+        const QString refusal = compact(
+            {{"action", "recordDownload"}, {"code", 3}, {"message", "The save folder must be a full path"}});
+        WebViewDataCenter::instance()->HostResponse(refusal, QStringLiteral("another-sn"));
+        WebViewDataCenter::instance()->HostResponse(refusal, sn);
+        const QString failure = QStringLiteral("Download failed: %1: The save folder must be a full path")
+                                    .arg(channelA.value("name").toString());
+        QTRY_VERIFY_WITH_TIMEOUT(run(*page, toasts).toString().contains(failure), 5000);
+        // Once, for the sn of the request only; nothing announced a start.
+        QCOMPARE(run(*page, toasts).toString().count(QStringLiteral("Download failed")), 1);
+        QVERIFY(!run(*page, toasts).toString().contains(QStringLiteral("Download started")));
     }
 
     void filePagesListTheirEntries_data()

@@ -56,8 +56,9 @@ public:
         CREATE_OK = 0,
         CREATE_NO_CHANNEL = 1, // empty or unknown channel
         CREATE_BAD_PERIOD = 2, // end not after start
-        CREATE_BAD_PATH = 3,   // empty save path or a folder that cannot be made
+        CREATE_BAD_PATH = 3,   // empty or relative save path
         CREATE_DUPLICATE = 4,  // the same file is already being exported
+        CREATE_BAD_FOLDER = 5, // the folder cannot be made or written
     };
 
     struct Task
@@ -81,9 +82,11 @@ public:
 
     // Adds a task exporting channel from start to end (seconds, UTC). savePath is a
     // folder (existing, or ending with a separator) or a file; both "/" and "\" separate.
-    // For a folder the file name "<channel name>_<start>_<end>.avi" is chosen. savePath
-    // receives the file that will be written. Returns CREATE_OK (0) or another
-    // CreateResult. Emits sig_p2pDownLoad(guid, row) for the new row.
+    // For a folder the file name "<channel name>_<start>_<end>.avi" is chosen. The folder
+    // is made when missing and must be writable. savePath receives the file asked for;
+    // the service never replaces a file there but takes a new name ("name (1).avi"),
+    // which the task then shows. Returns CREATE_OK (0) or another CreateResult. Emits
+    // sig_p2pDownLoad(guid, row) for the new row.
     int createExportTasks(const std::string& channel, uint32_t start, uint32_t end, QString& savePath);
     // Starts (or restarts) the task of that row; ignored for a running or finished task.
     void startCurDownload(int row);
@@ -97,24 +100,31 @@ public:
     Task task(int row) const;
     int runningCount() const;
     bool isDownloading() const { return runningCount() > 0; }
+    // True while a task runs or a failed one is kept (until the user removes it): the
+    // download list then has something the user must be able to see.
+    bool hasTasksToShow() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     static QString stateText(TaskState state);
+    // Why createExportTasks refused, for the user (translated); empty for CREATE_OK.
+    static QString createResultText(int result);
     // The file a save path names (see createExportTasks), with native separators.
     static QString resolveSavePath(const QString& savePath, const QString& channelName, uint32_t start,
                                    uint32_t end);
 
 signals:
-    // True while at least one task runs, false when the last one stops.
+    // hasTasksToShow() changed: true while a task runs or a failed one is kept, false
+    // when the last one has finished and no failed one is left.
     void sig_downLoadState(bool downloading);
     // A task has finished; filePath is the written file.
     void sig_downLoadTip(QString filePath);
     // A task was created and waits for the host to start or pause it. channelGuid points
     // into the task's own copy of the guid: valid while the task exists; copy it to keep it.
     void sig_p2pDownLoad(char* channelGuid, int row);
+    // A task has failed; it stays in the list with its error until it is removed.
     void sig_taskFailed(int row, QString error);
 
 private:

@@ -9,8 +9,9 @@ class QListView;
 class QPushButton;
 
 // The list of record downloads: every task of kvExportModel() with its channel, file,
-// state and a progress bar, kept up to date by the model. The selected task can be
-// started, paused or removed. Placed and shown by its owner (it is a panel, not a window).
+// state and a progress bar, kept up to date by the model. A failed task stays, showing
+// its reason, until the user removes it. The selected task can be started, paused or
+// removed. Placed and shown by its owner (it is a panel, not a window).
 class KVPLAYPAGE_EXPORT KvDownLoadListWidget : public QWidget
 {
     Q_OBJECT

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcExport, "kv.logic.export")
 
 namespace {
@@ -70,8 +72,11 @@ int ExportModel::createExportTasks(const std::string& channel, uint32_t start, u
     if (end <= start)
         return CREATE_BAD_PERIOD;
     const QString filePath = resolveSavePath(savePath, record.name, start, end);
-    if (filePath.isEmpty() || !QDir().mkpath(QFileInfo(filePath).absolutePath()))
+    if (filePath.isEmpty())
         return CREATE_BAD_PATH;
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
+        return CREATE_BAD_FOLDER;
     for (const Task& task : std::as_const(m_tasks)) {
         if (task.filePath == filePath && (task.state == Waiting || task.state == Running))
             return CREATE_DUPLICATE;
@@ -234,6 +239,7 @@ bool ExportModel::removeTask(int row)
     beginRemoveRows(QModelIndex(), row, row);
     m_tasks.removeAt(row);
     endRemoveRows();
+    updateDownloadState();
     return true;
 }
 
@@ -248,9 +254,15 @@ int ExportModel::runningCount() const
         std::count_if(m_tasks.cbegin(), m_tasks.cend(), [](const Task& t) { return t.state == Running; }));
 }
 
+bool ExportModel::hasTasksToShow() const
+{
+    return std::any_of(m_tasks.cbegin(), m_tasks.cend(),
+                       [](const Task& t) { return t.state == Running || t.state == Failed; });
+}
+
 void ExportModel::updateDownloadState()
 {
-    const bool downloading = isDownloading();
+    const bool downloading = hasTasksToShow();
     if (downloading == m_lastDownloading)
         return;
     m_lastDownloading = downloading;
@@ -294,6 +306,26 @@ QString ExportModel::stateText(TaskState state)
     return {};
 }
 
+QString ExportModel::createResultText(int result)
+{
+    switch (result) {
+    case CREATE_OK:
+        return {};
+    case CREATE_NO_CHANNEL:
+        return tr("The channel does not exist");
+    case CREATE_BAD_PERIOD:
+        return tr("The end time must be after the start time");
+    case CREATE_BAD_PATH:
+        return tr("The save folder must be a full path");
+    case CREATE_DUPLICATE:
+        return tr("This file is already being downloaded");
+    case CREATE_BAD_FOLDER:
+        return tr("The save folder cannot be created or written");
+    default:
+        return tr("The download was refused");
+    }
+}
+
 QVariant ExportModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_tasks.size())
@@ -303,7 +335,7 @@ QVariant ExportModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return QStringLiteral("%1  %2%").arg(task.channelName).arg(task.progress);
     case Qt::ToolTipRole:
-        return task.filePath;
+        return task.error.isEmpty() ? task.filePath : task.filePath + QLatin1Char('\n') + task.error;
     case ChannelGuidRole:
         return QString::fromUtf8(task.channelGuid);
     case ChannelNameRole:

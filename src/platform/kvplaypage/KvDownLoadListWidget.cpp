@@ -15,8 +15,8 @@
 
 namespace {
 
-// One task per row: channel and file on the first line, a progress bar and the state
-// on the second.
+// One task per row: channel and file on the first line, a progress bar (for a failed
+// task its reason) and the state on the second.
 class DownloadDelegate : public QStyledItemDelegate
 {
 public:
@@ -39,19 +39,34 @@ public:
         painter->drawText(
             QRect(r.left(), r.top(), r.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
             option.fontMetrics.elidedText(channel + QStringLiteral("  ") + file, Qt::ElideMiddle, r.width()));
-        QStyleOptionProgressBar bar;
-        bar.rect = QRect(r.left(), r.top() + 26, r.width() - 90, 16);
-        bar.minimum = 0;
-        bar.maximum = 100;
-        bar.progress = index.data(ExportModel::ProgressRole).toInt();
-        bar.text = QStringLiteral("%1%").arg(bar.progress);
-        bar.textVisible = true;
-        bar.state = QStyle::State_Enabled;
-        QApplication::style()->drawControl(QStyle::CE_ProgressBar, &bar, painter);
+        const QRect second(r.left(), r.top() + 26, r.width() - 90, 16);
+        if (index.data(ExportModel::StateRole).toInt() == ExportModel::Failed) {
+            // A failed task says why, in place of a bar that no longer moves.
+            painter->setPen(QColor(SkinMgr::alarmRedColor()));
+            painter->drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
+                              option.fontMetrics.elidedText(index.data(ExportModel::ErrorRole).toString(),
+                                                            Qt::ElideRight, second.width()));
+        } else {
+            drawProgress(painter, second, index.data(ExportModel::ProgressRole).toInt());
+        }
         painter->setPen(QColor(SkinMgr::secondLevelTextColor()));
         painter->drawText(QRect(r.right() - 80, r.top() + 24, 80, 20), Qt::AlignRight | Qt::AlignVCenter,
                           index.data(ExportModel::StateTextRole).toString());
         painter->restore();
+    }
+
+private:
+    static void drawProgress(QPainter* painter, const QRect& rect, int progress)
+    {
+        QStyleOptionProgressBar bar;
+        bar.rect = rect;
+        bar.minimum = 0;
+        bar.maximum = 100;
+        bar.progress = progress;
+        bar.text = QStringLiteral("%1%").arg(bar.progress);
+        bar.textVisible = true;
+        bar.state = QStyle::State_Enabled;
+        QApplication::style()->drawControl(QStyle::CE_ProgressBar, &bar, painter);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "LibWebCommMgr.h"
 #include "ServiceFixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -108,6 +109,9 @@ void TestExport::refusedTasks_data()
     QTest::newRow("empty path") << channel << 100u << 700u << QString() << int(ExportModel::CREATE_BAD_PATH);
     QTest::newRow("relative path") << channel << 100u << 700u << QStringLiteral("out\\x.avi")
                                    << int(ExportModel::CREATE_BAD_PATH);
+    // A plain file stands where the folder would have to be made.
+    QTest::newRow("folder below a file")
+        << channel << 100u << 700u << m_dir.path() + "/plain/sub/" << int(ExportModel::CREATE_BAD_FOLDER);
 }
 
 void TestExport::refusedTasks()
@@ -118,9 +122,13 @@ void TestExport::refusedTasks()
     QFETCH(QString, savePath);
     QFETCH(int, result);
 
+    QFile plain(m_dir.path() + "/plain");
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
     ExportModel model;
     QSignalSpy asked(&model, &ExportModel::sig_p2pDownLoad);
     QCOMPARE(model.createExportTasks(channel.toStdString(), start, end, savePath), result);
+    QVERIFY(!ExportModel::createResultText(result).isEmpty());
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(asked.count(), 0);
 }
@@ -204,9 +212,20 @@ void TestExport::unreachableServiceFails()
     model.startCurDownload(0);
     QVERIFY(failed.wait(LibWebCommMgr::requestTimeoutMs() + 2000));
     QCOMPARE(model.data(model.index(0), ExportModel::StateRole).toInt(), int(ExportModel::Failed));
-    QTRY_COMPARE_WITH_TIMEOUT(downloading.count(), 2, 1000);
-    QCOMPARE(downloading.last().first().toBool(), false);
+    const QString reason = model.data(model.index(0), ExportModel::ErrorRole).toString();
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(failed.first().at(1).toString(), reason);
+    QVERIFY(model.data(model.index(0), Qt::ToolTipRole).toString().contains(reason));
+    // The failed task stays, with its reason, and keeps the download list in sight...
+    QCOMPARE(downloading.count(), 1);
+    QCOMPARE(downloading.first().first().toBool(), true);
+    QVERIFY(model.hasTasksToShow());
+    QVERIFY(!model.isDownloading());
     QVERIFY(!QFileInfo::exists(savePath));
+    // ...until the user removes it.
+    QVERIFY(model.removeTask(0));
+    QCOMPARE(downloading.count(), 2);
+    QCOMPARE(downloading.last().first().toBool(), false);
     QVERIFY(m_service->restart());
 }
 

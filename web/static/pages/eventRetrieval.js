@@ -33,6 +33,8 @@
         "The end time must be after the start time": "结束时间必须晚于开始时间",
         "Choose a save folder first": "请先选择保存文件夹",
         "Download started: %1": "已开始下载：%1",
+        "Download failed: %1: %2": "下载失败：%1：%2",
+        "The client refused the download": "客户端拒绝了下载",
         "Available in the client only.": "仅在客户端中可用。"
     });
 
@@ -42,6 +44,9 @@
     var typeNames = kv.eventTypes;
 
     var view = null;
+    // Downloads asked of the client and not answered yet: sn -> the channel's name. Kept
+    // across views, so that an answer after a page change is still understood.
+    var pendingDownloads = {};
 
     var typeText = kv.eventTypeText;
 
@@ -223,13 +228,14 @@
             try {
                 localStorage.setItem(kFolderKey, path);
             } catch (err) { /* not remembered */ }
-            kv.host({
+            // The client answers under the request's sn whether the download started.
+            var sn = kv.host({
                 action: "recordDownload",
                 data: {
                     channelId: event.channelGuid, startTime: clientTime(s), endTime: clientTime(e), savePath: path
                 }
             });
-            kv.toast(kv.tf("Download started: %1", event.channelName || event.channelGuid));
+            pendingDownloads[sn] = event.channelName || event.channelGuid || "";
             close();
         }
         var dialog = kv.el("div", { className: "dialog" }, [
@@ -273,6 +279,30 @@
         }).catch(function () {
             kv.toast(kv.t("Available in the client only."));
         });
+    }
+
+    // The client's answer to a "recordDownload": {"action","code","message",...}; code 0
+    // when the download started.
+    function downloadAnswered(message, sn) {
+        if (!Object.prototype.hasOwnProperty.call(pendingDownloads, sn))
+            return;
+        var channel = pendingDownloads[sn];
+        var answer = null;
+        try {
+            answer = JSON.parse(message);
+        } catch (e) {
+            answer = null;
+        }
+        if (!answer || answer.action !== "recordDownload")
+            return;
+        delete pendingDownloads[sn];
+        if (answer.code === 0) {
+            kv.toast(kv.tf("Download started: %1", channel));
+            return;
+        }
+        var reason = typeof answer.message === "string" && answer.message ?
+            answer.message : kv.t("The client refused the download");
+        kv.toast(kv.tf("Download failed: %1: %2", channel, reason));
     }
 
     // ---- rendering ----
@@ -389,6 +419,9 @@
             if (view)
                 releaseThumbnails();
             view = null;
+        },
+        onHostResponse: function (message, sn) {
+            downloadAnswered(message, sn);
         },
         onDataCache: function (key) {
             if (key !== "vms.notify.alarm" || !view)
