@@ -145,8 +145,13 @@ void ExportManager::finish(Task& task, bool ok)
 void ExportManager::discard(Task& task)
 {
     // The file is this task's own (created new), so removing it takes nothing of anyone's.
+    // By name after closing: QFile::remove() keeps the file when closing it fails, and
+    // closing a file whose writes failed fails again on the data still buffered.
     task.writer.reset();
-    task.file->remove();
+    const QString path = task.file->fileName();
+    task.file->close();
+    if (!QFile::remove(path))
+        qCWarning(lcService) << "export file could not be removed:" << path;
     task.file.reset();
 }
 

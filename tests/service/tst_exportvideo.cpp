@@ -18,6 +18,11 @@
 #include <QTimer>
 #include <QtEndian>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 quint32 u32At(const QByteArray& data, qsizetype at)
@@ -337,6 +342,45 @@ private slots:
                      int(seconds) * RecordingVideo::kFramesPerSecond);
         }
     }
+
+#ifdef Q_OS_UNIX
+    // A task whose file cannot be written to the end (here: the process's file size limit,
+    // as a full disk would) fails, says so, and leaves no partial file behind.
+    void failedExportRemovesItsFile()
+    {
+        ExportManager exports;
+        QTemporaryDir out;
+        QList<QJsonObject> frames;
+        connect(&exports, &ExportManager::progress, this,
+                [&frames](const QJsonObject& frame) { frames.append(frame); });
+        rlimit before{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = 64 * 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        QString error;
+        const QString taskId = exports.start(testChannel(QStringLiteral("Front door")), 1767261600,
+                                             1767261600 + 60, out.path(), &error);
+        QJsonObject task;
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                task = exports.task(taskId);
+                return task.value(QStringLiteral("state")).toString() != QLatin1String("running");
+            },
+            10000 * KvTest::kSlowdown);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previousHandler);
+        QVERIFY(!taskId.isEmpty());
+        QVERIFY(ended);
+        QCOMPARE(task.value(QStringLiteral("state")).toString(), QStringLiteral("failed"));
+        QVERIFY(task.value(QStringLiteral("progress")).toInt() < 100);
+        QVERIFY(!task.value(QStringLiteral("filePath")).toString().isEmpty());
+        QVERIFY(!QFile::exists(task.value(QStringLiteral("filePath")).toString()));
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(frames.last().value(QStringLiteral("state")).toString(), QStringLiteral("failed"));
+    }
+#endif
 
     // The writer reports a device that stops taking bytes, at any point of the file.
     void writerReportsAFullDevice_data()
