@@ -355,6 +355,7 @@ private slots:
     void everyPageTabDragsOut_data();
     void everyPageTabDragsOut();
     void detachPageKeepsThePage();
+    void detachedWebPageKeepsItsView();
     void dispatchNotifyRoutesByKind_data();
     void dispatchNotifyRoutesByKind();
     void recordsAreIgnoredDuringDestruction();
@@ -714,6 +715,32 @@ void TestHomePage::detachPageKeepsThePage()
     KvPage* again = home.findPage(KV::PAGE_LIVE_VIEW);
     QVERIFY(again && again != live);
     delete live.data();
+}
+
+void TestHomePage::detachedWebPageKeepsItsView()
+{
+    HomePageUI home(nullptr);
+    home.resize(1600, 860);
+    home.show();
+    home.entryButton(QStringLiteral("settingBtn"))->click();
+    KvWebPage* page = loadedWebPage(home, KV::PAGE_SETTING);
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(enginePage(page), QStringLiteral("window.kvCurrentView")).toString(),
+                              QStringLiteral("/systemSet"), 10000);
+    // As the main window detaches a dragged tab.
+    HomePageMenuBtn* tab = home.tabButton(QStringLiteral("settingMenuBtn"));
+    home.detachPage(page, tab);
+    QPointer<IndependentPageFrame> window = new IndependentPageFrame(page, tab, nullptr);
+    const auto cleanUp = qScopeGuard([&] { delete window.data(); });
+    QVERIFY(QTest::qWaitForWindowExposed(window.data(), 5000));
+    QVERIFY(!home.findPage(KV::PAGE_SETTING));
+    QCOMPARE(page->window(), static_cast<QWidget*>(window.data()));
+    QVERIFY(page->webWidgets().webView()->isVisible());
+    // The same page goes on running in its new window, not loaded again.
+    QCOMPARE(evaluate(enginePage(page), QStringLiteral("window.kvCurrentView")).toString(),
+             QStringLiteral("/systemSet"));
+    QCOMPARE(evaluate(enginePage(page), QStringLiteral("1 + 1")).toInt(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(page->webWidgets().webView()->width() > 0, 5000);
 }
 
 void TestHomePage::dispatchNotifyRoutesByKind_data()
