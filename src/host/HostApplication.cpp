@@ -73,9 +73,28 @@ bool HostApplication::isTextOnlyRun(const QStringList& arguments)
     return false;
 }
 
+bool HostApplication::needsDisplay(int& argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (isTextOnlyRun(arguments))
+        return false;
+    QCoreApplication probe(argc, argv);
+    setUpApplication(probe);
+    // Read as the graphical application object will leave it, without its own options.
+    const HostOptions options = parseHostOptions(withoutToolkitOptions(arguments), languageCodes());
+    if (options.action != HostOptions::Action::Run)
+        return false;
+    // exec() makes the folder first of all; a folder it cannot make ends the run there.
+    return options.dataDir.isEmpty() || HostDataDir::apply(options.dataDir, nullptr);
+}
+
 int HostApplication::exec(QCoreApplication& app)
 {
-    const QStringList arguments = app.arguments();
+    // A plain QCoreApplication leaves the toolkit's own options in place; they are read
+    // as the graphical application object would leave them.
+    const QStringList arguments = withoutToolkitOptions(app.arguments());
     const QStringList codes = languageCodes();
     HostOptions options = parseHostOptions(arguments, codes);
 

@@ -9,7 +9,7 @@ class QApplication;
 // Sets up the process and the application for the client and runs it (main.cpp):
 //
 //   HostApplication::prepare(arguments);   // before the QApplication
-//   QApplication app(argc, argv);           // QCoreApplication for isTextOnlyRun()
+//   QApplication app(argc, argv);           // QCoreApplication unless needsDisplay()
 //   HostApplication::setUpApplication(app);
 //   return HostApplication::exec(app);
 class HostApplication
@@ -33,9 +33,15 @@ public:
     // Returns the process's exit code.
     static int exec(QCoreApplication& app);
 
-    // True when the command line only asks for the help or the version, which need no
-    // display: main() then makes a plain QCoreApplication.
+    // True when the command line only asks for the help or the version.
     static bool isTextOnlyRun(const QStringList& arguments);
+
+    // True when the command line starts the client, which needs a display. Help, version,
+    // a wrong command line and a data folder that cannot be made are answered without
+    // one: main() then makes a plain QCoreApplication, and exec() prints and ends with 2.
+    // Call it before any application object exists: the command line is read with a
+    // short-lived QCoreApplication, since the list of languages needs one.
+    static bool needsDisplay(int& argc, char** argv);
 
     // Installs the translators of code for this run, without changing the stored choice;
     // an empty code installs those of the stored choice (LanguageMgr).

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 HostOptions failed(const QString& message)
@@ -117,4 +119,52 @@ QString dataDirArgument(const QStringList& arguments)
             value = argument.mid(prefix.size());
     }
     return value;
+}
+
+QStringList withoutToolkitOptions(const QStringList& arguments)
+{
+    // What the graphical application objects (and the X11 platform) take from argv.
+    static const QStringList withValue = {QStringLiteral("platform"),
+                                          QStringLiteral("platformpluginpath"),
+                                          QStringLiteral("platformtheme"),
+                                          QStringLiteral("plugin"),
+                                          QStringLiteral("qwindowgeometry"),
+                                          QStringLiteral("geometry"),
+                                          QStringLiteral("qwindowicon"),
+                                          QStringLiteral("icon"),
+                                          QStringLiteral("qwindowtitle"),
+                                          QStringLiteral("title"),
+                                          QStringLiteral("session"),
+                                          QStringLiteral("display"),
+                                          QStringLiteral("name"),
+                                          QStringLiteral("style"),
+                                          QStringLiteral("stylesheet")};
+    static const QStringList withoutValue = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                             QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                             QStringLiteral("sync")};
+    static const QStringList joinedValue = {QStringLiteral("style="), QStringLiteral("stylesheet="),
+                                            QStringLiteral("qmljsdebugger=")};
+    QStringList kept;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (i == 0 || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("--")) {
+            kept << argument;
+            if (argument == QLatin1String("--") && i > 0) {
+                kept << arguments.mid(i + 1);
+                break;
+            }
+            continue;
+        }
+        const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (withValue.contains(name)) {
+            ++i; // its value goes with it
+            continue;
+        }
+        const bool joined = std::any_of(joinedValue.cbegin(), joinedValue.cend(),
+                                        [&name](const QString& prefix) { return name.startsWith(prefix); });
+        if (withoutValue.contains(name) || joined)
+            continue;
+        kept << argument;
+    }
+    return kept;
 }

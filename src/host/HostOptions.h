@@ -35,3 +35,8 @@ HostOptions parseHostOptions(const QStringList& arguments, const QStringList& la
 // The value of --data-dir (either "--data-dir DIR" or "--data-dir=DIR"), found without a
 // QCoreApplication, for what must be set before it exists. Empty when not given.
 QString dataDirArgument(const QStringList& arguments);
+
+// The arguments without those the toolkit's application object takes for itself
+// (-platform NAME, -style NAME, -reverse, ...; also with two dashes), as the command line
+// reads once a graphical application object exists. Options of the client stay.
+QStringList withoutToolkitOptions(const QStringList& arguments);

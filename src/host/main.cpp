@@ -11,8 +11,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     HostApplication::prepare(arguments);
-    if (HostApplication::isTextOnlyRun(arguments)) {
-        // Help and version are printed without a display.
+    if (!HostApplication::needsDisplay(argc, argv)) {
+        // Help, version and what is wrong with the command line are printed without a
+        // display.
         QCoreApplication app(argc, argv);
         HostApplication::setUpApplication(app);
         return HostApplication::exec(app);

@@ -9,6 +9,7 @@
 #include "LoadingMgr.h"
 #include "ModalAnswerer.h"
 #include "ParamsMgr.h"
+#include "SavedLogins.h"
 #include "ServiceFixture.h"
 #include "StartSevice.h"
 
@@ -374,6 +375,52 @@ private slots:
         QVERIFY(runOnce(true, false));
     }
 
+    void anUnrememberedPasswordStaysInTheRunsMemory()
+    {
+        // A login without "Remember Password", then a restart inside the same run with the
+        // last login: it logs in by itself, yet "login.db" never held the password.
+        QTemporaryDir tmp;
+        AppdataPath::setOverridePath(tmp.path());
+        ServiceFixture service;
+        QVERIFY(service.isRunning());
+        QVERIFY(createAdministrator(service));
+        ParamsMgr::setRememberPsw(false);
+        ParamsMgr::setAutoLogin(false);
+        const QString loginDb = QDir(tmp.path()).filePath("login.db");
+
+        const auto runOnce = [&](bool relogin, SavedLogins* atTheWindow) {
+            ClientHost host(relogin);
+            ModalAnswerer answerer;
+            Script script({
+                              [&] {
+                                  if (relogin)
+                                      return true;
+                                  QDialog* dialog = shownLoginDialog();
+                                  return dialog && submitLogin(dialog, kAdmin, kAdminPassword);
+                              },
+                              [&] {
+                                  if (!shownMainWindow())
+                                      return false;
+                                  loadSavedLogins(loginDb, atTheWindow);
+                                  return quitShownMainWindow(answerer);
+                              },
+                          },
+                          60000);
+            const int code = host.run();
+            return !script.timedOut() && script.done() == 2 && code == 0;
+        };
+
+        SavedLogins first;
+        QVERIFY(runOnce(false, &first));
+        QCOMPARE(first.lastUser, kAdmin);
+        QCOMPARE(first.lastPassword, QString());
+        QVERIFY(!first.passwords.contains(kAdmin));
+        SavedLogins second;
+        QVERIFY(runOnce(true, &second));
+        QCOMPARE(second.lastUser, kAdmin);
+        QCOMPARE(second.lastPassword, QString());
+    }
+
     void aServiceThatStopsIsReportedInTheTipBox()
     {
         // Parameters of its own, naming a service the tip box cannot start: the test stops
@@ -466,8 +513,11 @@ private slots:
                         if (label->isVisibleTo(dialog) && label->text() == "Create Super Administrator")
                             title = label->text();
                     }
+                    // The placeholder as the language in force shows it (this process installs
+                    // no translation; the program shows English's "Please confirm ...").
                     QLineEdit* password = editShowing(dialog, "Password");
-                    QLineEdit* confirm = editShowing(dialog, "Please confirm the password");
+                    QLineEdit* confirm = editShowing(
+                        dialog, QCoreApplication::translate("LoginDlg", "Please comfirm the password"));
                     if (!password || !confirm)
                         return false;
                     password->setText(kAdminPassword);

@@ -131,6 +131,30 @@ private slots:
             QVERIFY(options.message.isEmpty());
     }
 
+    void theToolkitsOwnOptionsAreLeftOut_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("platform with its value")
+            << QStringList{"-platform", "offscreen", "--port", "9000"} << QStringList{"--port", "9000"};
+        QTest::newRow("two dashes") << QStringList{"--platform", "xcb", "--relogin"}
+                                    << QStringList{"--relogin"};
+        QTest::newRow("joined and bare")
+            << QStringList{"-style=fusion", "-reverse", "--lang", "de"} << QStringList{"--lang", "de"};
+        QTest::newRow("the client's own options stay")
+            << QStringList{"--port=1", "--data-dir", "/x", "-h", "--bogus"}
+            << QStringList{"--port=1", "--data-dir", "/x", "-h", "--bogus"};
+        QTest::newRow("after the end of options")
+            << QStringList{"--", "-platform", "x"} << QStringList{"--", "-platform", "x"};
+    }
+
+    void theToolkitsOwnOptionsAreLeftOut()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, kept);
+        QCOMPARE(withoutToolkitOptions(commandLine(options)), commandLine(kept));
+    }
+
     void theDataFolderIsMadeAbsolute()
     {
         QTemporaryDir tmp;

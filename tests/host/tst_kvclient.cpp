@@ -110,6 +110,37 @@ private slots:
         }
     }
 
+    // Without any display, as from a script on a server: a wrong command line is told as
+    // with one, never an abort of the toolkit.
+    void aWrongCommandLineNeedsNoDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'";
+        QTest::newRow("bad port") << QStringList{"--port", "70000"} << "1 to 65535";
+        QTest::newRow("unknown language") << QStringList{"--lang", "xx"} << "Unknown language";
+        QTest::newRow("stray argument") << QStringList{"Pa55word!"} << "besides its options";
+        QTest::newRow("with a toolkit option")
+            << QStringList{"-platform", "xcb", "--port", "0"} << "1 to 65535";
+        QTest::newRow("a data folder that cannot be made")
+            << QStringList{"--data-dir", "/proc/self/no-such-folder"} << "cannot be created";
+    }
+
+    void aWrongCommandLineNeedsNoDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, err);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(name);
+        const Run run = runClient(arguments, environment);
+        QVERIFY2(run.finished, "kvclient ended in time");
+        QVERIFY2(!run.err.contains("display"), qPrintable(run.err));
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(err), qPrintable(run.err));
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+    }
+
     void aListenerOfAnotherUserOnThePortGetsNothing()
     {
         if (::geteuid() != 0)
