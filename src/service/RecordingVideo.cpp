@@ -49,7 +49,7 @@ QImage frame(const QString& channelGuid, int channelNo, const QString& name, qin
     // A light crossing the picture once every ten seconds, so that the feed visibly runs.
     painter.setBrush(QColor(255, 220, 120));
     const int travel = int(timeMs % 10000) * (w - 24) / 10000;
-    painter.drawEllipse(QRect(12 + travel - 12, h / 2 - 12, 24, 24));
+    painter.drawEllipse(QRect(travel, h / 2 - 12, 24, 24));
     // The channel number as a row of marks, as on the service's snapshots.
     painter.setBrush(QColor(255, 255, 255, 180));
     for (int i = 0; i < qBound(0, channelNo, 16); ++i)
