@@ -46,6 +46,19 @@ QString channelLabel(const QString& channelId)
     return channelId.left(kChannelLabelChars);
 }
 
+// Whether the newest task writing filePath waits paused: the question about a channel
+// that plays, asked while it was created, was answered No.
+bool isPausedTask(const QString& filePath)
+{
+    const ExportModel* model = kvExportModel();
+    for (int row = model->rowCount() - 1; row >= 0; --row) {
+        const ExportModel::Task task = model->task(row);
+        if (task.filePath == filePath)
+            return task.state == ExportModel::Paused;
+    }
+    return false;
+}
+
 } // namespace
 
 void HomePageUI::showTip(const QString& text, const QString& title, bool openUrl)
@@ -95,9 +108,10 @@ void HomePageUI::RecordDownload(const QJsonObject& dataObject, const QString& sn
     if (!channelId.isEmpty() && !savePath.isEmpty())
         result = kvExportModel()->createExportTasks(channelId.toStdString(), start, end, savePath);
     const QString reason = ExportModel::createResultText(result);
+    const bool ok = result == ExportModel::CREATE_OK;
     WebViewDataCenter::instance()->HostResponse(
-        compactText(HomePageRules::downloadAnswer(result, reason, channelId,
-                                                  result == ExportModel::CREATE_OK ? savePath : QString())),
+        compactText(HomePageRules::downloadAnswer(result, reason, channelId, ok ? savePath : QString(),
+                                                  ok && isPausedTask(savePath))),
         sn);
     if (result == ExportModel::CREATE_OK)
         return;

@@ -201,14 +201,16 @@ QString downloadFolderPath(const QString& savePath)
 }
 
 QJsonObject downloadAnswer(int result, const QString& reason, const QString& channelId,
-                           const QString& filePath)
+                           const QString& filePath, bool paused)
 {
     QJsonObject answer{{QStringLiteral("action"), QStringLiteral("recordDownload")},
                        {QStringLiteral("code"), result},
                        {QStringLiteral("message"), reason},
                        {QStringLiteral("channelId"), channelId}};
-    if (result == 0)
+    if (result == 0) {
         answer.insert(QStringLiteral("filePath"), filePath);
+        answer.insert(QStringLiteral("paused"), paused);
+    }
     return answer;
 }
 

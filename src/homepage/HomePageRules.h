@@ -77,9 +77,10 @@ QString downloadFolderPath(const QString& savePath);
 
 // The home page's answer to a page's "recordDownload" (sent under the request's sn):
 // {"action":"recordDownload","code":result,"message":reason,"channelId":channelId}
-// and, for an accepted one (code 0), "filePath": the file asked for.
+// and, for an accepted one (code 0), "filePath" (the file asked for) and "paused" (true
+// when the user chose not to give up a channel that plays, so the task waits paused).
 QJsonObject downloadAnswer(int result, const QString& reason, const QString& channelId,
-                           const QString& filePath);
+                           const QString& filePath, bool paused = false);
 
 // The thumbnail of a snapshot: picture scaled (fast) to fit 200 x 100 keeping its aspect
 // ratio, as a data URL: BMP when imageType is exactly "bmp", JPEG otherwise. Empty for a

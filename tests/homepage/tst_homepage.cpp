@@ -399,6 +399,8 @@ private slots:
     void refusedDownloadAnswersThePage_data();
     void refusedDownloadAnswersThePage();
     void failedTaskShowsANotice();
+    void downloadPutOffTellsThePage_data();
+    void downloadPutOffTellsThePage();
     void savedFileCommandShowsItsNotice_data();
     void savedFileCommandShowsItsNotice();
     void snapshotStoresAThumbnail_data();
@@ -1960,6 +1962,54 @@ void TestHomePage::failedTaskShowsANotice()
         notices(home), QStringList{QStringLiteral("Download failed: %1: The export failed").arg(known.name)},
         2000);
     QVERIFY(model->removeTask(row));
+}
+
+void TestHomePage::downloadPutOffTellsThePage_data()
+{
+    QTest::addColumn<QString>("answer"); // the button pressed on the question
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("no: the task waits paused") << "noBtn" << true;
+    QTest::newRow("yes: the task starts") << "yesBtn" << false;
+}
+
+void TestHomePage::downloadPutOffTellsThePage()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, paused);
+    QVERIFY(kvClientData()->Init());
+    const std::string channel = kvClientData()->groups().front().devices.front().channels.back().guid;
+    HomePageUI home(nullptr);
+    home.pageStack()->addWidget(new RecordingPage(KV::PAGE_LIVE_VIEW));
+    kvVideoModel()->setPlaying(channel, true);
+    const auto notPlaying = qScopeGuard([&] { kvVideoModel()->setPlaying(channel, false); });
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QStringList answers;
+    connect(WebViewDataCenter::instance(), &WebViewDataCenter::emitInfoNotifyEx, &home,
+            [&](const QString& text, const QString& sn) {
+                if (sn == QLatin1String("sn-asked"))
+                    answers << text;
+            });
+    ModalAnswerer answerer;
+    answerer.pressWhenShown(answer);
+    const int row = kvExportModel()->rowCount();
+    const qint64 start = 1706200000 + row * 1000;
+    const QJsonObject request{{QStringLiteral("channelId"), QString::fromStdString(channel)},
+                              {QStringLiteral("savePath"), folder.path()},
+                              {QStringLiteral("startTime"), QString::number(start)},
+                              {QStringLiteral("endTime"), QString::number(start + 60)}};
+    WebViewDataCenter::instance()->NotifyToHost(
+        compact({{QStringLiteral("action"), QStringLiteral("recordDownload")},
+                 {QStringLiteral("data"), request}}),
+        QStringLiteral("sn-asked"));
+    QVERIFY(answerer.pressed());
+    QCOMPARE(answers.size(), 1);
+    const QJsonObject told = QJsonDocument::fromJson(answers.first().toUtf8()).object();
+    QCOMPARE(told.value(QStringLiteral("code")).toInt(-1), 0);
+    QCOMPARE(told.value(QStringLiteral("paused")).toBool(!paused), paused);
+    QCOMPARE(kvExportModel()->task(row).state == ExportModel::Paused, paused);
+    if (!paused)
+        QTRY_VERIFY_WITH_TIMEOUT(kvExportModel()->task(row).state != ExportModel::Running, 10000);
 }
 
 void TestHomePage::savedFileCommandShowsItsNotice_data()

@@ -344,10 +344,14 @@ void TestHomePageRules::downloadAnswer()
     QCOMPARE(
         json(HomePageRules::downloadAnswer(0, QString(), QStringLiteral("c1"), QStringLiteral("/d/a.avi"))),
         QStringLiteral(
-            R"({"action":"recordDownload","channelId":"c1","code":0,"filePath":"/d/a.avi","message":""})"));
+            R"({"action":"recordDownload","channelId":"c1","code":0,"filePath":"/d/a.avi","message":"","paused":false})"));
     QCOMPARE(json(HomePageRules::downloadAnswer(3, QStringLiteral("why"), QStringLiteral("c1"),
                                                 QStringLiteral("/x"))),
              QStringLiteral(R"({"action":"recordDownload","channelId":"c1","code":3,"message":"why"})"));
+    QVERIFY(
+        HomePageRules::downloadAnswer(0, QString(), QStringLiteral("c1"), QStringLiteral("/d/a.avi"), true)
+            .value(QStringLiteral("paused"))
+            .toBool());
 }
 
 KV_TEST_MAIN(TestHomePageRules)

@@ -290,6 +290,22 @@ private slots:
         // Once, for the sn of the request only; nothing announced a start.
         QCOMPARE(run(*page, toasts).toString().count(QStringLiteral("Download failed")), 1);
         QVERIFY(!run(*page, toasts).toString().contains(QStringLiteral("Download started")));
+
+        // Asked again and accepted: now the page says that it started.
+        m_hostMessages.clear();
+        run(*page, QStringLiteral(
+                       "document.querySelector('#view-eventRetrieval tr[data-id=\"%1\"] .download').click();"
+                       "document.querySelector('#view-eventRetrieval .startDownload').click();")
+                       .arg(eventA.value("id").toInt()));
+        QTRY_VERIFY_WITH_TIMEOUT(!hostMessage(QStringLiteral("recordDownload")).isEmpty(), 5000);
+        WebViewDataCenter::instance()->HostResponse(
+            compact({{"action", "recordDownload"}, {"code", 0}, {"message", ""}, {"paused", false}}),
+            hostMessage(QStringLiteral("recordDownload")).value("sn").toString());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run(*page, toasts)
+                .toString()
+                .contains(QStringLiteral("Download started: %1").arg(channelA.value("name").toString())),
+            5000);
     }
 
     void filePagesListTheirEntries_data()

@@ -34,6 +34,7 @@
         "Choose a save folder first": "请先选择保存文件夹",
         "Download started: %1": "已开始下载：%1",
         "Download failed: %1: %2": "下载失败：%1：%2",
+        "Download paused: %1": "下载已暂停：%1",
         "The client refused the download": "客户端拒绝了下载",
         "Available in the client only.": "仅在客户端中可用。"
     });
@@ -297,7 +298,8 @@
             return;
         delete pendingDownloads[sn];
         if (answer.code === 0) {
-            kv.toast(kv.tf("Download started: %1", channel));
+            // Paused when the user kept a channel that plays rather than give it up.
+            kv.toast(kv.tf(answer.paused === true ? "Download paused: %1" : "Download started: %1", channel));
             return;
         }
         var reason = typeof answer.message === "string" && answer.message ?
