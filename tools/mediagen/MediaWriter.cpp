@@ -1,27 +1,17 @@
 #include "MediaWriter.h"
 
+#include "RiffBytes.h"
+
 #include "MjpegAviWriter.h"
 
 #include <QBuffer>
-#include <QtEndian>
 
 #include <cmath>
 
 namespace {
 
-void putU32(QByteArray& out, quint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
-}
-
-void putU16(QByteArray& out, quint16 value)
-{
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 2);
-}
+using RiffBytes::putU16;
+using RiffBytes::putU32;
 
 // A chunk: four-character code, little-endian size, data, padded to an even length.
 QByteArray chunk(const char* fourCc, const QByteArray& data)

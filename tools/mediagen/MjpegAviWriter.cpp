@@ -1,23 +1,13 @@
 #include "MjpegAviWriter.h"
 
+#include "RiffBytes.h"
+
 #include <QIODevice>
-#include <QtEndian>
 
 namespace {
 
-void putU32(QByteArray& out, quint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
-}
-
-void putU16(QByteArray& out, quint16 value)
-{
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 2);
-}
+using RiffBytes::putU16;
+using RiffBytes::putU32;
 
 void putFourCc(QByteArray& out, const char* fourCc)
 {
