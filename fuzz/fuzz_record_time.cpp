@@ -1,10 +1,12 @@
-// Download periods of a "recordDownload" request: HomePageRules::recordTime and
-// HomePageRules::leadingNumber over the members of a request object.
+// Download periods of a "recordDownload" request: HomePageRules::recordTime (local times of
+// fixed and of daylight-saving zones) and HomePageRules::leadingNumber over the members of a
+// request object.
 #include "FuzzSupport.h"
 #include "HomePageRules.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 
 #include <climits>
 
@@ -36,15 +38,25 @@ std::optional<qint64> exactLeadingNumber(const QString& text)
 void checkMember(const QJsonObject& request, const QString& member)
 {
     const QJsonValue value = request.value(member);
-    for (const int bias : {0, -480, 720, INT_MIN, INT_MAX}) {
-        const uint32_t time = recordTime(request, member, 77u, bias);
+    const uint32_t utc = recordTime(request, member, 77u, QTimeZone::utc());
+    // Fixed offsets, from the westmost to the eastmost zone.
+    for (const int offsetSeconds : {0, 8 * 3600, -12 * 3600, 14 * 3600, -14 * 3600, 5 * 3600 + 45 * 60}) {
+        const uint32_t time = recordTime(request, member, 77u, QTimeZone(offsetSeconds));
         if (!value.isString()) {
             FuzzSupport::check(time == 77u, "a member that is no text gives the fallback");
             continue;
         }
-        FuzzSupport::check(uint32_t(time - recordTime(request, member, 77u, 0)) ==
-                               uint32_t(qint64(bias) * 60),
-                           "the bias moves the time by its minutes");
+        // Far outside any date a zone knows of (2^40 s), a time is taken as it stands.
+        const bool far = qAbs(leadingNumber(value.toString())) >= (qint64(1) << 40);
+        FuzzSupport::check(uint32_t(utc - time) == (far ? 0u : uint32_t(offsetSeconds)),
+                           "a fixed offset moves the time by exactly that offset");
+    }
+    // A zone with daylight saving: any local time, the changes' gaps and repeats included.
+    static const QTimeZone berlin("Europe/Berlin");
+    if (berlin.isValid()) {
+        const uint32_t time = recordTime(request, member, 77u, berlin);
+        if (!value.isString())
+            FuzzSupport::check(time == 77u, "a member that is no text gives the fallback");
     }
     if (!value.isString())
         return;
