@@ -42,6 +42,7 @@ void PlayPageBase::buildUi()
                        "#deviceTree{background:%2;color:%3;border:none;}"
                        "#playToolBar QPushButton{color:%3;background:transparent;border:1px solid %4;"
                        "border-radius:4px;min-width:36px;min-height:24px;}"
+                       "#playToolBar QPushButton#fullScreenBtn{padding:0 12px;}"
                        "#playToolBar QPushButton:checked{background:%5;border-color:%5;}")
             .arg(SkinMgr::mainBackgroundColor(), SkinMgr::themeColor(), SkinMgr::oneLevelTextColor(),
                  SkinMgr::dlgBorderColor(), SkinMgr::hoverRedColor())
