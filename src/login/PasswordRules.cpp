@@ -42,6 +42,11 @@ bool passwordMixRule(const QString& password)
     return (c.lower || c.upper) && (c.digit || c.special);
 }
 
+bool passwordMeetsRules(const QString& password)
+{
+    return passwordLengthRule(password) && passwordMixRule(password);
+}
+
 int passwordClassCount(const QString& password)
 {
     const CharacterClasses c = classesOf(password);

@@ -28,6 +28,9 @@ bool passwordLengthRule(const QString& password);
 // A letter (either case) together with a digit or a special character: letters of both
 // cases alone, or digits and special characters alone, do not satisfy it.
 bool passwordMixRule(const QString& password);
+// Both rules at once: what every account's password must meet (the client's dialogs and
+// pages, and the service, which compiles this same file).
+bool passwordMeetsRules(const QString& password);
 // Number of character classes present, 0 to 4.
 int passwordClassCount(const QString& password);
 // 0 empty; 1 when the length rule fails; otherwise 2 for two classes, 3 for three or

@@ -73,13 +73,16 @@ QStringList ServiceSessions::tokensOf(const QString& userName) const
     return tokens;
 }
 
-void ServiceSessions::closeAllOf(const QString& userName)
+void ServiceSessions::closeAllOf(const QString& userName, const QString& keepToken)
 {
-    for (const QString& token : tokensOf(userName))
-        m_tokens.remove(token);
+    for (const QString& token : tokensOf(userName)) {
+        if (token != keepToken)
+            m_tokens.remove(token);
+    }
+    const QString keepDigest = keepToken.isEmpty() ? QString() : digestOf(keepToken);
     bool changed = false;
     for (auto it = m_users.begin(); it != m_users.end();) {
-        if (it.value() == userName) {
+        if (it.value() == userName && it.key() != keepDigest) {
             it = m_users.erase(it);
             changed = true;
         } else {

@@ -27,7 +27,8 @@ public:
     QString userOf(const QString& token) const;
     // The tokens of a user that were opened or presented since the service started.
     QStringList tokensOf(const QString& userName) const;
-    void closeAllOf(const QString& userName);
+    // Ends every session of the user but the one of keepToken (none when empty).
+    void closeAllOf(const QString& userName, const QString& keepToken = {});
 
     // A single-use reset ticket valid for ten minutes.
     QString issueTicket(const QString& userName);

@@ -1,6 +1,7 @@
 #include "UserRoutes.h"
 
 #include "LoginThrottle.h"
+#include "PasswordRules.h"
 #include "SdkHub.h"
 #include "ServiceCodes.h"
 #include "ServiceContext.h"
@@ -70,6 +71,10 @@ QByteArray headPicture(const QString& seed)
     return png;
 }
 
+// Why a new operator's or a changed password is refused.
+const QString kPasswordRuleMessage = QStringLiteral(
+    "the password must have 8 to 16 characters with a letter and a digit or special character");
+
 const QList<TextBound> kAccountBounds{{"userName", TextBounds::kName}, {"password", TextBounds::kSecret}};
 
 } // namespace
@@ -130,6 +135,20 @@ void UserRoutes::addTo(RouteTable& table)
                B::JsonObject,
                kAccountBounds,
                bind(&UserRoutes::createOperator)});
+    table.add({Method::Post,
+               "/api/users/password",
+               A::SuperAdministrator,
+               {},
+               B::JsonObject,
+               {{"userName", TextBounds::kName}, {"newPassword", TextBounds::kSecret}},
+               bind(&UserRoutes::setOperatorPassword)});
+    table.add({Method::Post,
+               "/api/user/password",
+               A::Login,
+               {},
+               B::JsonObject,
+               {{"oldPassword", TextBounds::kSecret}, {"newPassword", TextBounds::kSecret}},
+               bind(&UserRoutes::changeOwnPassword)});
     table.add({Method::Post,
                "/api/users/delete",
                A::SuperAdministrator,
@@ -268,11 +287,49 @@ QHttpServerResponse UserRoutes::createOperator(const RouteCall& call)
         (call.body.contains(QStringLiteral("rights")) &&
          !rightsList(call.body.value(QStringLiteral("rights")), &rights)))
         return answer(BadRequest);
+    if (!passwordMeetsRules(text(call.body, "password")))
+        return answer(BadRequest, {}, kPasswordRuleMessage);
     if (m_ctx.state->hasUser(name))
         return answer(Exists);
     // Users made here are operators; an empty list of rights gives the operator defaults.
     m_ctx.state->putUser(name, text(call.body, "password"), int(UserType::Operator), rights);
     return answer(Ok, m_ctx.state->userInfo(name));
+}
+
+QHttpServerResponse UserRoutes::setOperatorPassword(const RouteCall& call)
+{
+    const QString name = text(call.body, "userName");
+    if (name.isEmpty())
+        return answer(BadRequest);
+    if (!passwordMeetsRules(text(call.body, "newPassword")))
+        return answer(BadRequest, {}, kPasswordRuleMessage);
+    if (!m_ctx.state->hasUser(name))
+        return answer(NotFound);
+    // The super administrator changes its own password with the old one.
+    if (m_ctx.state->userType(name) == int(UserType::SuperAdministrator))
+        return answer(Forbidden, {}, QStringLiteral("the super administrator changes its own password"));
+    m_ctx.state->setPassword(name, text(call.body, "newPassword"));
+    m_ctx.sessions->closeAllOf(name);
+    m_ctx.throttle->succeeded(name);
+    return answer(Ok);
+}
+
+QHttpServerResponse UserRoutes::changeOwnPassword(const RouteCall& call)
+{
+    const QString user = call.user;
+    if (auto refusal = lockedOut(user))
+        return std::move(*refusal);
+    if (!m_ctx.state->checkPassword(user, text(call.body, "oldPassword"))) {
+        m_ctx.throttle->failed(user);
+        return answer(WrongLogin);
+    }
+    m_ctx.throttle->succeeded(user);
+    if (!passwordMeetsRules(text(call.body, "newPassword")))
+        return answer(BadRequest, {}, kPasswordRuleMessage);
+    m_ctx.state->setPassword(user, text(call.body, "newPassword"));
+    // Whoever knew the old password elsewhere is logged out; the caller stays in.
+    m_ctx.sessions->closeAllOf(user, ServiceHttp::tokenOf(call.request));
+    return answer(Ok);
 }
 
 QHttpServerResponse UserRoutes::deleteUser(const RouteCall& call)

@@ -23,6 +23,10 @@ private:
     QHttpServerResponse checkSecurity(const RouteCall& call);
     QHttpServerResponse resetPassword(const RouteCall& call);
     QHttpServerResponse createOperator(const RouteCall& call);
+    // An operator's new password, set by the super administrator; the operator's sessions end.
+    QHttpServerResponse setOperatorPassword(const RouteCall& call);
+    // The caller's own password, after the old one; the caller's other sessions end.
+    QHttpServerResponse changeOwnPassword(const RouteCall& call);
     QHttpServerResponse deleteUser(const RouteCall& call);
     QHttpServerResponse setRights(const RouteCall& call);
     QHttpServerResponse cloudLogin(const RouteCall& call);
