@@ -536,6 +536,74 @@ private slots:
                  0);
     }
 
+    // The user page holds new and changed operator passwords to the administrator's rule.
+    void userPagePasswordsFollowTheRules_data()
+    {
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QString>("refusal"); // the notice shown; empty: the user is added
+        const QString rule =
+            QStringLiteral("8 to 16 characters, with a letter and a digit or special character.");
+        QTest::newRow("three digits")
+            << QStringLiteral("short") << QStringLiteral("123") << QStringLiteral("123") << rule;
+        QTest::newRow("letters only")
+            << QStringLiteral("letters") << QStringLiteral("abcdefgh") << QStringLiteral("abcdefgh") << rule;
+        QTest::newRow("entries differ")
+            << QStringLiteral("differ") << QStringLiteral("Guard@123") << QStringLiteral("Guard@124")
+            << QStringLiteral("The passwords do not match.");
+        QTest::newRow("within the rules") << QStringLiteral("nightguard") << QStringLiteral("Guard@123")
+                                          << QStringLiteral("Guard@123") << QString();
+    }
+    void userPagePasswordsFollowTheRules()
+    {
+        QFETCH(QString, userName);
+        QFETCH(QString, password);
+        QFETCH(QString, confirm);
+        QFETCH(QString, refusal);
+        const QString lastNotice = QStringLiteral("Array.from(document.querySelectorAll('.toast')).map("
+                                                  "function (t) { return t.textContent; }).pop() "
+                                                  "|| ''");
+        const QString fill = QStringLiteral("document.querySelector('.newPassword').value = '%1';"
+                                            "document.querySelector('.confirmPassword').value = '%2';"
+                                            "document.querySelector('.okBtn').click();");
+        auto admin = browser(token());
+        QVERIFY(load(*admin->page, QStringLiteral("/web/static/#/userManage")));
+        QVERIFY(waitFor(*admin->page, QStringLiteral("String(!!document.querySelector('.users li'))"),
+                        QStringLiteral("true")));
+        run(*admin->page, QStringLiteral("document.querySelector('.addBtn').click();"
+                                         "document.querySelector('.newUserName').value = '%1';")
+                              .arg(userName));
+        run(*admin->page, fill.arg(password, confirm));
+        const QString listed =
+            QStringLiteral("String(!!document.querySelector('.users li[data-user=\"%1\"]'))").arg(userName);
+        if (!refusal.isEmpty()) {
+            QVERIFY(waitFor(*admin->page, lastNotice, refusal));
+            QCOMPARE(run(*admin->page, QStringLiteral("String(!!document.querySelector('.newUserName'))"))
+                         .toString(),
+                     QStringLiteral("true"));
+            QCOMPARE(run(*admin->page, listed).toString(), QStringLiteral("false"));
+            QVERIFY(m_service.login(userName, password).isEmpty());
+            return;
+        }
+        QVERIFY(waitFor(*admin->page, listed, QStringLiteral("true")));
+        QVERIFY(!m_service.login(userName, password).isEmpty());
+
+        // A new password for the operator: the rule holds there too.
+        const QString newPassword = QStringLiteral("Night#2027");
+        run(*admin->page, QStringLiteral("document.querySelector('.users li[data-user=\"%1\"]').click();"
+                                         "document.querySelector('.passwordBtn').click();")
+                              .arg(userName));
+        run(*admin->page, fill.arg(QStringLiteral("123"), QStringLiteral("123")));
+        QVERIFY(
+            waitFor(*admin->page, lastNotice,
+                    QStringLiteral("8 to 16 characters, with a letter and a digit or special character.")));
+        run(*admin->page, fill.arg(newPassword, newPassword));
+        QVERIFY(waitFor(*admin->page, lastNotice, QStringLiteral("Password set")));
+        QVERIFY(m_service.login(userName, password).isEmpty());
+        QVERIFY(!m_service.login(userName, newPassword).isEmpty());
+    }
+
     void deviceConfigurationGoesToTheHost()
     {
         // Inside the client's container: no cookies, the token comes from the host.

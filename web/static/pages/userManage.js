@@ -1,5 +1,5 @@
 // User management, for the super administrator: the users, the rights of each, adding
-// and deleting operators.
+// and deleting operators, setting an operator's password.
 (function () {
     "use strict";
 
@@ -22,6 +22,10 @@
         "Delete": "删除",
         "Deleted": "已删除",
         "Added": "已添加",
+        "Set password": "设置密码",
+        "New password": "新密码",
+        "Password set": "密码已设置",
+        "8 to 16 characters, with a letter and a digit or special character.": "8至16个字符，须包含字母以及数字或特殊字符。",
         "Quit": "退出",
         "EMap": "电子地图",
         "Record Schedule": "录像计划",
@@ -34,6 +38,32 @@
         "LivePlay": "实时预览",
         "Playback": "远程回放"
     });
+
+    kv.addTexts("de", {
+        "Set password": "Passwort festlegen",
+        "New password": "Neues Passwort",
+        "Password set": "Passwort festgelegt",
+        "8 to 16 characters, with a letter and a digit or special character.": "8 bis 16 Zeichen, mit einem Buchstaben und einer Ziffer oder einem Sonderzeichen."
+    });
+
+    var PASSWORD_RULE = "8 to 16 characters, with a letter and a digit or special character.";
+    // The same rule as the client's password dialogs and the service: 8 to 16 UTF-16 code
+    // units, an ASCII letter, and a digit or a character that is no letter and no space.
+    function passwordMeetsRules(password) {
+        return password.length >= 8 && password.length <= 16 && /[a-zA-Z]/.test(password) &&
+            /[^a-zA-Z\s]/.test(password);
+    }
+    // The toast for a password the rule refuses, or for two entries that differ; "" when fine.
+    function passwordProblem(password, confirm) {
+        if (!passwordMeetsRules(password))
+            return kv.t(PASSWORD_RULE);
+        if (password !== confirm)
+            return kv.t("The passwords do not match.");
+        return "";
+    }
+    function ruleHint() {
+        return kv.el("div", { className: "muted ruleHint", text: kv.t(PASSWORD_RULE) });
+    }
 
     var RIGHTS = [[1, "Quit"], [2, "EMap"], [3, "Record Schedule"], [4, "Setting"], [5, "Device Manage"],
         [6, "Event Retrieval"], [7, "Alarm Configuration"], [8, "Alarm Information"], [9, "System Log"],
@@ -92,6 +122,7 @@
             boxes,
             superUser ? null : kv.el("div", { className: "toolbar" }, [
                 kv.el("button", { className: "btn primary saveBtn", text: kv.t("Save"), on: { click: function () { saveRights(user, checkedRights(boxes)); } } }),
+                kv.el("button", { className: "btn passwordBtn", text: kv.t("Set password"), on: { click: function () { setPassword(user); } } }),
                 kv.el("span", { className: "spacer" }),
                 kv.el("button", { className: "btn danger deleteBtn", text: kv.t("Delete user"), on: { click: function () { deleteUser(user); } } })
             ])
@@ -139,6 +170,7 @@
                 kv.el("label", { text: kv.t("User name") }), name,
                 kv.el("label", { text: kv.t("Password") }), password,
                 kv.el("label", { text: kv.t("Confirm password") }), confirm,
+                kv.el("span"), ruleHint(),
                 kv.el("label", { text: kv.t("Rights") }), boxes
             ])],
             onOk: function () {
@@ -146,8 +178,9 @@
                     kv.toast(kv.t("Enter a user name and a password."));
                     return false;
                 }
-                if (password.value !== confirm.value) {
-                    kv.toast(kv.t("The passwords do not match."));
+                var problem = passwordProblem(password.value, confirm.value);
+                if (problem) {
+                    kv.toast(problem);
                     return false;
                 }
                 var body = { userName: name.value.trim(), password: password.value, rights: checkedRights(boxes) };
@@ -157,6 +190,34 @@
                     return load();
                 }, function (error) {
                     kv.toast(error.code === 6 ? kv.t("This user name is taken.") : kv.tf("Request failed: %1", error.message));
+                    return false;
+                });
+            }
+        });
+    }
+
+    function setPassword(user) {
+        var password = kv.el("input", { type: "password", className: "newPassword", attrs: { autocomplete: "new-password" } });
+        var confirm = kv.el("input", { type: "password", className: "confirmPassword", attrs: { autocomplete: "new-password" } });
+        kv.dialog({
+            title: kv.t("Set password"),
+            okText: kv.t("Set password"),
+            content: [kv.el("div", { className: "form" }, [
+                kv.el("label", { text: kv.t("User name") }), kv.el("span", { text: user.userName }),
+                kv.el("label", { text: kv.t("New password") }), password,
+                kv.el("label", { text: kv.t("Confirm password") }), confirm,
+                kv.el("span"), ruleHint()
+            ])],
+            onOk: function () {
+                var problem = passwordProblem(password.value, confirm.value);
+                if (problem) {
+                    kv.toast(problem);
+                    return false;
+                }
+                return kv.api("POST", "/api/users/password", { userName: user.userName, newPassword: password.value }).then(function () {
+                    kv.toast(kv.t("Password set"));
+                }, function (error) {
+                    kv.failed(error);
                     return false;
                 });
             }
