@@ -2,6 +2,7 @@
 
 #include "SkinMgr.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -37,6 +38,27 @@ CMessageBox::CMessageBox(QWidget* parent) : QDialog(parent)
     connect(closeBtn, &QPushButton::clicked, this, &QDialog::close);
 
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+}
+
+QPoint CMessageBox::placeOver(const QSize& box, const QRect& area, const QRect& screen)
+{
+    QPoint topLeft = area.center() - QPoint(box.width() / 2, box.height() / 2) + QPoint(1, 1);
+    if (screen.isValid()) {
+        topLeft.setX(
+            qBound(screen.left(), topLeft.x(), qMax(screen.left(), screen.right() + 1 - box.width())));
+        topLeft.setY(
+            qBound(screen.top(), topLeft.y(), qMax(screen.top(), screen.bottom() + 1 - box.height())));
+    }
+    return topLeft;
+}
+
+QWidget* CMessageBox::mainWindow()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows)
+        if (window->objectName() == QLatin1String("mainFrameUI") && window->isVisible())
+            return window;
+    return nullptr;
 }
 
 bool CMessageBox::execPrompt(const QString& message)

@@ -23,6 +23,12 @@ public:
     // Shows the message modally. True only when the user chose "Prompt later".
     bool execPrompt(const QString& message);
 
+    // Where a box of the given size lies centred over the area (the main window), kept
+    // inside the screen's free area when one is given.
+    static QPoint placeOver(const QSize& box, const QRect& area, const QRect& screen = QRect());
+    // The client's main window when it is shown, otherwise none.
+    static QWidget* mainWindow();
+
     // The user's choice; meaningful once execPrompt has returned.
     int promptResult() const { return m_result; }
 

@@ -294,6 +294,11 @@ void KvMainFrameUI::unLogin()
 void KvMainFrameUI::lockUI()
 {
     LockDlg dlg(this);
+    // Detached pages are hidden too: live video and lists must not stay readable.
+    QList<QWidget*> detached;
+    for (IndependentPageFrame* window : IndependentPageFrame::s_vIndependentPage)
+        detached.append(window);
+    dlg.coverWindows(detached);
     dlg.exec();
 }
 

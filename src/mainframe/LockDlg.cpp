@@ -7,12 +7,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCryptographicHash>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 
 namespace {
 
@@ -20,8 +23,14 @@ constexpr int kDialogWidth = 400;
 constexpr int kDialogHeight = 311;
 constexpr int kMaxPasswordLength = 16;
 
+const char* const kCoverName = "lockCover";
+
+// The lock that is open; a dialog's own pointer, cleared when it ends.
+QPointer<LockDlg> s_current;
+
 const char* const kSheet = R"(
-LockDlg { background: %1; border: 1px solid %6; }
+LockDlg { background: %8; }
+QFrame#lockBox { background: %1; border: 1px solid %6; }
 QLabel { color: %4; }
 QLineEdit#passwordEdit {
     border: 1px solid %6; background: %5; font-size: 14px; font-weight: 400; color: %4; line-height: 20px;
@@ -57,12 +66,88 @@ QIcon skinIcon(const QString& path)
 LockDlg::LockDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(kDialogWidth, kDialogHeight);
+    // Nothing else of the client takes input while it is locked.
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_StyledBackground, true);
+    m_pBox = new QFrame(this);
+    m_pBox->setObjectName(QStringLiteral("lockBox"));
+    m_pBox->setFixedSize(boxSize());
     applyStyle();
     buildIconAndTitle();
     buildUserField();
     buildPasswordField();
     buildErrorLineAndButton();
+    coverParent();
+    s_current = this;
+}
+
+LockDlg::~LockDlg()
+{
+    removeCovers();
+}
+
+QSize LockDlg::boxSize()
+{
+    return {kDialogWidth, kDialogHeight};
+}
+
+LockDlg* LockDlg::current()
+{
+    return s_current.data();
+}
+
+void LockDlg::coverParent()
+{
+    // The layer takes the parent window's place; without one it takes the screen's.
+    QRect area;
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
+        area = owner->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->geometry();
+    if (!area.isValid())
+        area = QRect(QPoint(0, 0), boxSize());
+    setFixedSize(area.size().expandedTo(boxSize()));
+    move(area.topLeft());
+    m_pBox->move((width() - m_pBox->width()) / 2, (height() - m_pBox->height()) / 2);
+}
+
+void LockDlg::coverWindows(const QList<QWidget*>& windows)
+{
+    for (QWidget* window : windows) {
+        if (!window || window == parentWidget())
+            continue;
+        auto* cover = new QWidget(window);
+        cover->setObjectName(QLatin1String(kCoverName));
+        cover->setAttribute(Qt::WA_StyledBackground, true);
+        cover->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }")
+                                 .arg(QLatin1String(kCoverName), SkinMgr::mainBackgroundColor()));
+        cover->setGeometry(window->rect());
+        cover->raise();
+        cover->show();
+        m_covers.append(cover);
+    }
+}
+
+void LockDlg::removeCovers()
+{
+    // A window closed meanwhile took its layer with it.
+    for (const QPointer<QWidget>& cover : std::as_const(m_covers))
+        delete cover.data();
+    m_covers.clear();
+}
+
+void LockDlg::showEvent(QShowEvent* e)
+{
+    coverParent();
+    QDialog::showEvent(e);
+}
+
+void LockDlg::done(int result)
+{
+    removeCovers();
+    if (s_current == this)
+        s_current = nullptr;
+    QDialog::done(result);
 }
 
 const QString& LockDlg::passwordPattern()
@@ -90,19 +175,19 @@ void LockDlg::applyStyle()
     setStyleSheet(SkinMgr::patchSkinPaths(QString::fromLatin1(kSheet).arg(
         SkinMgr::dlgBackgroundColor(), SkinMgr::modifyRedColor(), SkinMgr::hoverRedColor(),
         SkinMgr::oneLevelTextColor(), SkinMgr::lineEditColor(), SkinMgr::dlgBorderColor(),
-        SkinMgr::btnTextColor())));
+        SkinMgr::btnTextColor(), SkinMgr::mainBackgroundColor())));
 }
 
 void LockDlg::buildIconAndTitle()
 {
-    auto* icon = new QLabel(this);
+    auto* icon = new QLabel(m_pBox);
     icon->setGeometry(80, 52, 32, 32);
     icon->setStyleSheet(SkinMgr::patchSkinPaths(
         QStringLiteral("font-size: 16px;background: transparent;"
                        "border-image:url(./skin/client/default/MainFrameUI/lock.png);")));
     icon->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    auto* title = new QLabel(tr("Software locked"), this);
+    auto* title = new QLabel(tr("Software locked"), m_pBox);
     title->setGeometry(122, 52, 240, 32);
     title->setStyleSheet(QStringLiteral("font-size: 16px;background: transparent;"));
     title->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
@@ -110,7 +195,7 @@ void LockDlg::buildIconAndTitle()
 
 void LockDlg::buildUserField()
 {
-    auto* userEdit = new QLineEdit(this);
+    auto* userEdit = new QLineEdit(m_pBox);
     userEdit->setObjectName(QStringLiteral("passwordEdit"));
     userEdit->setGeometry(80, 112, 240, 32);
     userEdit->setText(kvLibWebCommMgr()->currentUserName());
@@ -121,7 +206,7 @@ void LockDlg::buildUserField()
 
 void LockDlg::buildPasswordField()
 {
-    m_pPasswordEdit = new QLineEdit(this);
+    m_pPasswordEdit = new QLineEdit(m_pBox);
     m_pPasswordEdit->setObjectName(QStringLiteral("passwordEdit"));
     m_pPasswordEdit->setGeometry(80, 168, 240, 32);
     m_pPasswordEdit->setPlaceholderText(tr("Password"));
@@ -150,13 +235,13 @@ void LockDlg::buildPasswordField()
 
 void LockDlg::buildErrorLineAndButton()
 {
-    m_pErrorLabel = new QLabel(this);
+    m_pErrorLabel = new QLabel(m_pBox);
     m_pErrorLabel->setGeometry(80, 200, 240, 30);
     m_pErrorLabel->setStyleSheet(
         QStringLiteral("QLabel{ border: none; background: none; color: %1; font-size: 13px; }")
             .arg(SkinMgr::alarmRedColor()));
 
-    auto* unlockBtn = new QPushButton(tr("Unlock"), this);
+    auto* unlockBtn = new QPushButton(tr("Unlock"), m_pBox);
     unlockBtn->setObjectName(QStringLiteral("unlockBtn"));
     unlockBtn->setGeometry(80, 240, 240, 32);
     unlockBtn->setDefault(true);

@@ -6,6 +6,7 @@
 #include "HostCommand.h"
 #include "ImageDialog.h"
 #include "KvLogging.h"
+#include "LockDlg.h"
 #include "PlayVideoDialog.h"
 #include "RelayText.h"
 #include "WebFileOps.h"
@@ -15,6 +16,7 @@
 #include <QAudioOutput>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,6 +26,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -182,16 +185,32 @@ void CWebComm::DelFileFunc(const QString& command)
     }
 }
 
+void CWebComm::waitForUnlock()
+{
+    // While the screen is locked nothing but the lock takes input: the prompt waits until
+    // the lock ends, so it can neither show above it nor be silenced from there.
+    QPointer<LockDlg> lock = LockDlg::current();
+    if (!lock)
+        return;
+    QEventLoop loop;
+    connect(lock, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(lock, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (LockDlg::current())
+        loop.exec();
+}
+
 bool CWebComm::ShowDevAlarmTips(const QString& msg)
 {
     if (!callerAllowed("ShowDevAlarmTips"))
         return false;
+    waitForUnlock();
     QDialog owner;
     auto* box = new CMessageBox(&owner);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize free = screen->size() - box->size();
-        box->move(free.width() / 2, free.height() / 2);
-    }
+    // Over the main window the user looks at, not the middle of the primary screen.
+    QWidget* main = CMessageBox::mainWindow();
+    const QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
+    const QRect free = screen ? screen->availableGeometry() : QRect();
+    box->move(CMessageBox::placeOver(box->size(), main ? main->frameGeometry() : free, free));
     return box->execPrompt(msg);
 }
 

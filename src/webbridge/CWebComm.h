@@ -55,6 +55,8 @@ private:
     // False (with a debug line naming the method) when the attached page is not the
     // local service's page shell, or is gone.
     bool callerAllowed(const char* method) const;
+    // Returns once no screen lock is open.
+    static void waitForUnlock();
 
     QMediaPlayer* m_pPlayer = nullptr;
     QAudioOutput* m_pAudioOutput = nullptr;

@@ -78,6 +78,8 @@ private slots:
     void promptResultFollowsTheWayOut_data();
     void promptResultFollowsTheWayOut();
     void longAlarmTextWrapsInItsWidth();
+    void promptLiesOverTheMainWindow_data();
+    void promptLiesOverTheMainWindow();
     void tipBoxEnds_data();
     void tipBoxEnds();
     void tipBoxDragsOutsideTheCloseStrip_data();
@@ -151,6 +153,29 @@ void TestMessageBoxes::longAlarmTextWrapsInItsWidth()
     QVERIFY(!box.execPrompt(message));
     QVERIFY(label);
     QVERIFY(!driver.forcedClose());
+}
+
+void TestMessageBoxes::promptLiesOverTheMainWindow_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("topLeft");
+    const QRect small(0, 0, 1366, 728);
+    QTest::newRow("centred over a window on the right")
+        << QRect(600, 100, 700, 500) << small << QPoint(730, 235);
+    QTest::newRow("window on the second screen")
+        << QRect(2000, 100, 1600, 900) << QRect(1920, 0, 1920, 1040) << QPoint(2580, 435);
+    QTest::newRow("kept on the screen when the window hangs off it")
+        << QRect(-400, 500, 600, 500) << small << QPoint(0, 498);
+    QTest::newRow("no screen known") << QRect(0, 0, 1138, 640) << QRect() << QPoint(349, 205);
+}
+
+void TestMessageBoxes::promptLiesOverTheMainWindow()
+{
+    QFETCH(QRect, window);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(CMessageBox::placeOver(QSize(440, 230), window, screen), topLeft);
 }
 
 void TestMessageBoxes::tipBoxEnds_data()

@@ -4,6 +4,7 @@
 #include "ServiceFixture.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -63,6 +64,10 @@ private slots:
     void validator();
     void comparison_data();
     void comparison();
+    void coversTheWholeWindow_data();
+    void coversTheWholeWindow();
+    void coversOtherWindowsUntilUnlocked();
+    void isTheCurrentLockWhileOpen();
 
 private:
     QLineEdit* passwordEdit() const;
@@ -138,7 +143,7 @@ void TestLockDlg::showsTheUserReadOnly()
     QCOMPARE(userEdit()->text(), kUser);
     QTest::keyClicks(userEdit(), QStringLiteral("x"));
     QCOMPARE(userEdit()->text(), kUser);
-    QCOMPARE(m_dlg->size(), QSize(400, 311));
+    QCOMPARE(m_dlg->box()->size(), QSize(400, 311));
 }
 
 void TestLockDlg::rightPasswordEndsTheLock()
@@ -268,6 +273,68 @@ void TestLockDlg::comparison()
     QFETCH(QString, current);
     QFETCH(bool, same);
     QCOMPARE(LockDlg::isSessionPassword(typed, current), same);
+}
+
+void TestLockDlg::coversTheWholeWindow_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::newRow("1366 x 768 main window") << QSize(1138, 640);
+    QTest::newRow("1920 x 1080 main window") << QSize(1600, 900);
+}
+
+void TestLockDlg::coversTheWholeWindow()
+{
+    // The lock hides the client: an opaque layer of the window's size, the box in its middle.
+    QFETCH(QSize, windowSize);
+    QWidget window;
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    window.setFixedSize(windowSize);
+    window.move(20, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    LockDlg lock(&window);
+    lock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lock));
+    QCOMPARE(lock.frameGeometry(), window.frameGeometry());
+    QCOMPARE(lock.box()->size(), LockDlg::boxSize());
+    QCOMPARE(lock.box()->geometry().center(), lock.rect().center());
+    QCOMPARE(lock.windowModality(), Qt::ApplicationModal);
+    // Opaque: the corners far from the box show the layer's colour, not the window.
+    const QImage picture = lock.grab().toImage();
+    const QColor corner = picture.pixelColor(2, 2);
+    QCOMPARE(corner.alpha(), 255);
+    QCOMPARE(picture.pixelColor(picture.width() - 3, picture.height() - 3), corner);
+}
+
+void TestLockDlg::coversOtherWindowsUntilUnlocked()
+{
+    QWidget detached;
+    detached.resize(640, 360);
+    auto* content = new QLabel(QStringLiteral("live video"), &detached);
+    content->setGeometry(detached.rect());
+    detached.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&detached));
+
+    m_dlg->coverWindows({&detached, nullptr});
+    const auto covers = detached.findChildren<QWidget*>(QStringLiteral("lockCover"));
+    QCOMPARE(covers.size(), 1);
+    QVERIFY(covers.first()->isVisible());
+    QCOMPARE(covers.first()->geometry(), detached.rect());
+    // In front of every other child: a click anywhere lands on the layer.
+    QCOMPARE(detached.childAt(detached.rect().center()), covers.first());
+
+    unlockWith(kPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(detached.findChildren<QWidget*>(QStringLiteral("lockCover")).isEmpty(), 2000);
+    QCOMPARE(detached.childAt(detached.rect().center()), content);
+}
+
+void TestLockDlg::isTheCurrentLockWhileOpen()
+{
+    QCOMPARE(LockDlg::current(), m_dlg.get());
+    unlockWith(kPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->isVisible(), 2000);
+    QCOMPARE(LockDlg::current(), nullptr);
 }
 
 KV_TEST_MAIN(TestLockDlg)

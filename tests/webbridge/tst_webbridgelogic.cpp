@@ -6,6 +6,7 @@
 #include "FileDialogAnswerer.h"
 #include "HostCommand.h"
 #include "KvTestMain.h"
+#include "LockDlg.h"
 #include "ModalAnswerer.h"
 #include "RelayText.h"
 #include "ServiceFixture.h"
@@ -14,6 +15,7 @@
 #include "WebScript.h"
 #include "WebViewDataCenter.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,7 +26,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <thread>
@@ -146,6 +150,7 @@ private slots:
     void browseFilePath();
     void showDevAlarmTips_data();
     void showDevAlarmTips();
+    void alarmPromptWaitsForTheLock();
 };
 
 void tst_WebBridgeLogic::pageCallEscapesArguments_data()
@@ -868,6 +873,30 @@ void tst_WebBridgeLogic::showDevAlarmTips()
     QCOMPARE(bridge.ShowDevAlarmTips(QStringLiteral("Camera 1: motion")), later);
     QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
     QVERIFY(answerer.shownTexts().contains(QStringLiteral("Camera 1: motion")));
+}
+
+void tst_WebBridgeLogic::alarmPromptWaitsForTheLock()
+{
+    // A prompt raised while the screen is locked neither shows above the lock nor can be
+    // answered there; it shows once the lock has ended.
+    LockDlg lock(nullptr);
+    lock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lock));
+    bool promptBeforeUnlock = true;
+    QTimer::singleShot(300, &lock, [&] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        promptBeforeUnlock = std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
+            return w->isVisible() && qobject_cast<CMessageBox*>(w);
+        });
+        lock.accept();
+    });
+    ModalAnswerer answerer;
+    answerer.pressWhenShown(QString::fromLatin1(CMessageBox::kLaterButtonName), 8000);
+    CWebComm bridge;
+    QVERIFY(bridge.ShowDevAlarmTips(QStringLiteral("Camera 1: motion")));
+    QVERIFY(!promptBeforeUnlock);
+    QVERIFY(!lock.isVisible());
+    QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
 }
 
 KV_TEST_MAIN(tst_WebBridgeLogic)

@@ -68,9 +68,15 @@
     var readAlarm = kv.readAlarm;
 
     // The text of the alarm prompt box.
+    // The device is named once: a channel whose name starts with its device's name
+    // ("Device 09 CH2") stands for both.
     function promptText(alarm) {
-        return kv.tf("%1 %2: %3 at %4", alarm.deviceName || "", alarm.channelName || "",
-            alarm.description || typeText(alarm.eventType), kv.formatTime(alarm.time));
+        var device = String(alarm.deviceName || "");
+        var channel = String(alarm.channelName || "");
+        if (device && channel.indexOf(device) === 0)
+            device = "";
+        return kv.tf("%1 %2: %3 at %4", device, channel,
+            alarm.description || typeText(alarm.eventType), kv.formatTime(alarm.time)).trim();
     }
 
     // ---- rendering ----
