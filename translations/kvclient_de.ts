@@ -86,6 +86,18 @@
         <source>The local service stopped. It is being started again.</source>
         <translation>Der lokale Dienst wurde beendet. Er wird neu gestartet.</translation>
     </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>The service said: %1</source>
+        <translation>Meldung des Dienstes: %1</translation>
+    </message>
+    <message>
+        <source>Close the program that uses port %1, or start the client with --port and a free port.</source>
+        <translation>Beenden Sie das Programm, das den Port %1 verwendet, oder starten Sie den Client mit --port und einem freien Port.</translation>
+    </message>
 </context>
 <context>
     <name>ExportModel</name>

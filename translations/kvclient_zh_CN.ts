@@ -86,6 +86,18 @@
         <source>The local service stopped. It is being started again.</source>
         <translation>本地服务已停止，正在重新启动。</translation>
     </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>The service said: %1</source>
+        <translation>服务提示：%1</translation>
+    </message>
+    <message>
+        <source>Close the program that uses port %1, or start the client with --port and a free port.</source>
+        <translation>请关闭占用端口 %1 的程序，或使用 --port 和一个空闲端口启动客户端。</translation>
+    </message>
 </context>
 <context>
     <name>ExportModel</name>

@@ -12,6 +12,7 @@
 #include "ParamsMgr.h"
 #include "StartSevice.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QLoggingCategory>
@@ -40,11 +41,16 @@ int ClientHost::run()
     // program of another user listening there would receive the login.
     if (!isListenerTrusted())
         return refuseListener();
-    if (!ensureServiceRunning()) {
+    for (;;) {
+        QString reason;
+        if (ensureServiceRunning(&reason))
+            break;
         LogMgr::logErr(QStringLiteral("the local service could not be started"));
-        KvMessageBox::critical(nullptr, tr("The local service could not be started."),
-                               kvParamsMgr()->appName());
-        return kServiceFailedExitCode;
+        if (!offerRetry(reason))
+            return kServiceFailedExitCode;
+        // The port's listener may have changed meanwhile.
+        if (!isListenerTrusted())
+            return refuseListener();
     }
 
     // The window's own close is the end of the client, not the last window closing:
@@ -99,24 +105,57 @@ int ClientHost::refuseListener()
     return kListenerRefusedExitCode;
 }
 
-bool ClientHost::ensureServiceRunning()
+bool ClientHost::ensureServiceRunning(QString* reason)
 {
     const int port = kvParamsMgr()->g5rServerPort();
     if (isLocalServiceRunning(port))
         return true;
     LogMgr::logInfo(QStringLiteral("starting the local service on port %1").arg(port));
-    if (!StartSevice(kvParamsMgr()->serviceName().toUtf8().constData()))
+    qint64 pid = 0;
+    if (!StartSevice(kvParamsMgr()->serviceName().toUtf8().constData(), &pid))
         return false;
-    return waitForService(port);
+    return waitForService(port, pid, reason);
 }
 
-bool ClientHost::waitForService(int port)
+bool ClientHost::waitForService(int port, qint64 pid, QString* reason)
 {
-    // The loading window runs modally until the service runs or it gives up; either way
-    // the service itself tells whether it came up.
+    // The loading window runs modally until the service runs, its process ends or it gives
+    // up; either way the service itself tells whether it came up.
     LoadingDlg loading(false);
+    if (pid > 0)
+        loading.setServiceEndedCheck([pid] { return !isProcessRunning(pid); });
     loading.showLoadingUI();
-    return isLocalServiceRunning(port);
+    if (isLocalServiceRunning(port))
+        return true;
+    if (loading.serviceEnded()) {
+        *reason = startedServiceReason();
+        qCWarning(lcHost).noquote() << "the local service ended:" << *reason;
+    }
+    return false;
+}
+
+bool ClientHost::offerRetry(const QString& reason)
+{
+    KvMessageBox box(KvMessageBox::Critical, serviceFailureText(reason, kvParamsMgr()->g5rServerPort()),
+                     kvParamsMgr()->appName(), QMessageBox::Retry | QMessageBox::Close, QMessageBox::Retry);
+    if (QAbstractButton* quit = box.button(QMessageBox::Close))
+        quit->setText(tr("Quit"));
+    box.exec();
+    return box.clickedButton() == QMessageBox::Retry;
+}
+
+QString ClientHost::serviceFailureText(const QString& reason, int port)
+{
+    QString text = tr("The local service could not be started.");
+    if (reason.isEmpty())
+        return text;
+    text += QLatin1Char('\n') + tr("The service said: %1").arg(reason);
+    // The one cause a user can mend by hand: another program holds the port.
+    if (reason.contains(QLatin1String("already in use")))
+        text += QLatin1Char('\n') +
+                tr("Close the program that uses port %1, or start the client with --port and a free port.")
+                    .arg(port);
+    return text;
 }
 
 std::unique_ptr<KvMainFrameUI> ClientHost::createMainWindow()

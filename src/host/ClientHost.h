@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -12,8 +13,10 @@ class KvMainFrameUI;
 //
 //   1. the local service: when it does not answer, it is started (StartSevice) and
 //      waited for with the loading window in its service wait mode (LoadingDlg, a check
-//      every 3 s, at most 60 checks); without it the client cannot work, so a message
-//      box says so and run() returns kServiceFailedExitCode;
+//      every 3 s, at most 60 checks, and at once over when the started process ends);
+//      without it the client cannot work, so a message box says so with the reason the
+//      service gave on its standard error and offers Retry (the step again) and Quit
+//      (run() returns kServiceFailedExitCode);
 //      before the service is asked or started, and before every login dialog, the owner
 //      of the listener on the port is checked (ListenerOwner): when it is not the client's
 //      own user or the system, nothing is sent to it, a message box names the port and
@@ -44,6 +47,9 @@ public:
 
     int run();
 
+    // The message of a service that did not come up, with the reason it gave.
+    static QString serviceFailureText(const QString& reason, int port);
+
     // How often the running client asks whether the service still answers.
     void setServiceWatchInterval(int ms) { m_serviceWatchMs = ms; }
 
@@ -60,8 +66,12 @@ private:
     bool isListenerTrusted() const;
     // Says so in a message box; returns kListenerRefusedExitCode.
     int refuseListener();
-    bool ensureServiceRunning();
-    bool waitForService(int port);
+    // False when the service does not come up; *reason is what a service process that
+    // ended said about it (empty when it said nothing or did not end).
+    bool ensureServiceRunning(QString* reason);
+    bool waitForService(int port, qint64 pid, QString* reason);
+    // The message box of a service that did not come up: true for Retry, false for Quit.
+    bool offerRetry(const QString& reason);
     std::unique_ptr<KvMainFrameUI> createMainWindow();
     bool logIn(bool relogin);
     int runMainWindow();

@@ -121,6 +121,7 @@ void LoadingDlg::showLoadingUI()
     }
     m_nProgress = 0;
     m_nStatusChecks = 0;
+    m_bServiceEnded = false;
     showProgress();
     if (m_bMainFrameMode) {
         m_pProgressTimer->start(intervals().mainFrameTickMs);
@@ -157,6 +158,14 @@ void LoadingDlg::updateProgressBar()
 {
     if (!isRunning())
         return;
+    if (!m_bMainFrameMode && m_serviceEnded && m_serviceEnded()) {
+        // Nothing more can come up: the wait would only creep on for minutes.
+        qCDebug(lcMainFrame) << "the local service process ended during the wait";
+        m_bServiceEnded = true;
+        beginMoving();
+        finishRun();
+        return;
+    }
     beginMoving();
     m_nProgress = qMin(m_nProgress + 1, kCreepLimit);
     showProgress();

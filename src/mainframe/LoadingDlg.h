@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class CustomProgressBar;
 class QLabel;
 class QTimer;
@@ -20,6 +22,10 @@ class QTimer;
 //   window asks whether the service runs (LibWebCommMgr::getServerStatus). It closes
 //   itself when the service runs (at 100 %), or after 60 checks without it; then the
 //   caller asks the service itself whether it came up.
+//
+// In the service wait a check given by setServiceEndedCheck() is asked at every tick:
+// when it says that the started service process ended, the run ends at once (Rejected)
+// and serviceEnded() is true, instead of creeping on towards the 60 checks.
 //
 // Creeping alone never completes the bar: it stops at 99 %. Each run (one
 // showLoadingUI()) emits start() once, when the bar first moves, and end() once, when
@@ -42,6 +48,11 @@ public:
     // The intervals that the next showLoadingUI() of every dialog uses, so that tests
     // need not wait through the real ones. A value of 0 or less restores its default.
     static void setTimerIntervals(int mainFrameTickMs, int serviceTickMs, int statusCheckMs);
+
+    // Asked at every tick of the service wait: true once the service process has ended.
+    void setServiceEndedCheck(std::function<bool()> ended) { m_serviceEnded = std::move(ended); }
+    // Whether the last run ended because the service process ended.
+    bool serviceEnded() const { return m_bServiceEnded; }
 
     // While a run is going, the window ends by itself only: Escape and closing are refused.
     void reject() override;
@@ -72,4 +83,6 @@ private:
     QLabel* m_pTextLabel = nullptr;
     bool m_bMainFrameMode = true;
     QString m_strText;
+    std::function<bool()> m_serviceEnded;
+    bool m_bServiceEnded = false;
 };

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,8 +142,9 @@ private slots:
         QVERIFY(port > 0);
         ParamsMgr::setG5rServerPort(port);
 
+        // The box offers Retry and Quit; Quit ends the client.
         ModalAnswerer answerer;
-        answerer.pressWhenShown("okBtn", 30000);
+        answerer.pressWhenShown("closeBoxBtn", 30000);
 
         ClientHost host;
         LoadingWindows loading;
@@ -156,6 +158,67 @@ private slots:
         QVERIFY2(shown.contains("The local service could not be started."), qPrintable(shown.join('|')));
         QVERIFY2(shown.contains(ParamsMgr::appName()), qPrintable(shown.join('|')));
         QCOMPARE(mainWindowCount(), 0);
+    }
+
+    void aServiceThatEndsEndsTheWaitAndSaysWhy()
+    {
+        if (!QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/kvservice")).isExecutable())
+            QSKIP("the service executable is not built into this build's bin folder");
+        QTemporaryDir tmp;
+        AppdataPath::setOverridePath(tmp.path());
+        // Another program of the same user holds the port and answers nothing: the
+        // service the client starts cannot listen and ends.
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+        ParamsMgr::setG5rServerPort(taken.serverPort());
+
+        ModalAnswerer answerer;
+        answerer.pressWhenShown("closeBoxBtn", 30000);
+        ClientHost host;
+        LoadingWindows loading;
+        QElapsedTimer clock;
+        clock.start();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the local service ended"));
+        const int code = host.run();
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(code, ClientHost::kServiceFailedExitCode);
+        QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+        // Well before the first of the wait's checks 3 s apart could even give up.
+        QVERIFY2(elapsed < 15000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(loading.seen().size(), 1);
+        QVERIFY2(loading.seen().constFirst().startsWith("wait "), qPrintable(loading.seen().join('|')));
+        const QString shown = answerer.shownTexts().join('|');
+        QVERIFY2(shown.contains("The local service could not be started."), qPrintable(shown));
+        QVERIFY2(
+            shown.contains(QStringLiteral("port %1 on 127.0.0.1 is already in use").arg(taken.serverPort())),
+            qPrintable(shown));
+        QVERIFY2(shown.contains("--port"), qPrintable(shown));
+        QCOMPARE(mainWindowCount(), 0);
+    }
+
+    void theFailureTextNamesTheReason_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("no reason") << QString() << QStringList{"The local service could not be started."};
+        QTest::newRow("data folder") << QStringLiteral("kvservice: cannot read the data folder")
+                                     << QStringList{
+                                            "The local service could not be started.",
+                                            "The service said: kvservice: cannot read the data folder"};
+        QTest::newRow("port in use")
+            << QStringLiteral("kvservice: port 8123 on 127.0.0.1 is already in use")
+            << QStringList{
+                   "The local service could not be started.",
+                   "The service said: kvservice: port 8123 on 127.0.0.1 is already in use",
+                   "Close the program that uses port 8123, or start the client with --port and a free "
+                   "port."};
+    }
+
+    void theFailureTextNamesTheReason()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QStringList, lines);
+        QCOMPARE(ClientHost::serviceFailureText(reason, 8123).split('\n'), lines);
     }
 
     void aListenerOfAnotherUserGetsNoLogin()

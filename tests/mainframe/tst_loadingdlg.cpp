@@ -226,6 +226,58 @@ private slots:
         QVERIFY2(elapsed < 2 * checkMs, qPrintable(QString::number(elapsed)));
     }
 
+    void serviceWaitEndsAtOnceWhenTheServiceProcessEnds_data()
+    {
+        QTest::addColumn<int>("endsAfterTicks");
+        QTest::newRow("ended before the first tick") << 0;
+        QTest::newRow("ends during the wait") << 5;
+    }
+
+    void serviceWaitEndsAtOnceWhenTheServiceProcessEnds()
+    {
+        QFETCH(int, endsAfterTicks);
+        const int port = freePort();
+        QVERIFY(port > 0);
+        ParamsMgr::setG5rServerPort(port);
+        // Checks far apart: only the process's end can close the window in time.
+        constexpr int checkMs = 60000;
+        LoadingDlg::setTimerIntervals(0, 20, checkMs);
+        LoadingDlg dialog(false);
+        SignalTrace emitted(dialog);
+        int ticks = 0;
+        dialog.setServiceEndedCheck([&ticks, endsAfterTicks] { return ticks++ >= endsAfterTicks; });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(runServiceWait(dialog, 10000));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(dialog.serviceEnded());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(emitted.trace(), (QStringList{"start", "end"}));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void aLiveServiceProcessKeepsTheWaitGoing()
+    {
+        const int port = freePort();
+        QVERIFY(port > 0);
+        ParamsMgr::setG5rServerPort(port);
+        LoadingDlg::setTimerIntervals(0, 1, 10);
+        LoadingDlg dialog(false);
+        int asked = 0;
+        dialog.setServiceEndedCheck([&asked] {
+            ++asked;
+            return false;
+        });
+        {
+            UnansweredChecks unanswered;
+            QVERIFY(runServiceWait(dialog, 30000));
+            QCOMPARE(unanswered.count(), LoadingDlg::kMaxStatusChecks);
+        }
+        QVERIFY(asked > 0);
+        QVERIFY(!dialog.serviceEnded());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
     void serviceWaitGivesUpAfterSixtyChecks()
     {
         const int port = freePort();

@@ -8,10 +8,17 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpSocket>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#endif
 
 namespace {
 
@@ -21,7 +28,76 @@ bool isPlainFileName(const QString& name)
            name != QLatin1String(".") && name != QLatin1String("..");
 }
 
+// Only the end of the file is read: a service that logs a lot must not fill the memory.
+constexpr qint64 kMaxErrorBytes = 16 * 1024;
+
+bool startDetachedService(const QString& program, const QStringList& arguments, qint64* pid)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(QCoreApplication::applicationDirPath());
+    const QString errorPath = startedServiceErrorPath();
+    if (errorPath.isEmpty()) {
+        process.setStandardErrorFile(QProcess::nullDevice());
+    } else {
+        // A new file each time, so that no earlier start's reason is read for this one.
+        QFile::remove(errorPath);
+        process.setStandardErrorFile(errorPath, QIODevice::Truncate);
+    }
+    process.setStandardOutputFile(QProcess::nullDevice());
+    return process.startDetached(pid);
+}
+
 } // namespace
+
+QString startedServiceErrorPath()
+{
+    const QString folder = AppdataPath::GetPath();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("service-start.err"));
+}
+
+bool isProcessRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+#ifdef Q_OS_UNIX
+    // Signal 0 only asks whether the process exists; EPERM means it does.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#else
+    return true;
+#endif
+}
+
+QString serviceReasonFrom(const QByteArray& standardError)
+{
+    const QList<QByteArray> lines = standardError.split('\n');
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        QString line;
+        for (const QChar c : QString::fromUtf8(*it)) {
+            if (!c.isNonCharacter() && c.category() != QChar::Other_Control &&
+                c.category() != QChar::Other_Format)
+                line += c;
+        }
+        line = line.trimmed();
+        if (!line.isEmpty())
+            return line.left(kMaxServiceReasonLength);
+    }
+    return QString();
+}
+
+QString startedServiceReason()
+{
+    const QString path = startedServiceErrorPath();
+    if (path.isEmpty())
+        return QString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    if (file.size() > kMaxErrorBytes)
+        file.seek(file.size() - kMaxErrorBytes);
+    return serviceReasonFrom(file.read(kMaxErrorBytes));
+}
 
 bool isLocalServiceRunning(int port, int timeoutMs)
 {
@@ -75,8 +151,7 @@ bool StartSevice(const char* name, qint64* pid)
     // that nothing of such a run lands in the service's usual state.
     if (const QString isolated = AppdataPath::overridePath(); !isolated.isEmpty())
         arguments << QStringLiteral("--data-dir") << QDir(isolated).filePath(QStringLiteral("service"));
-    const bool started =
-        QProcess::startDetached(program, arguments, QCoreApplication::applicationDirPath(), pid);
+    const bool started = startDetachedService(program, arguments, pid);
     if (!started)
         qCWarning(lcKvLogic) << "could not start the service" << program;
     return started;

@@ -125,6 +125,63 @@ private slots:
         QVERIFY(StartSevice("kvservice", &second));
         QCOMPARE(second, qint64(0));
     }
+
+    void theReasonIsTheLastLineOfTheServicesErrorOutput_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nothing") << QByteArray() << QString();
+        QTest::newRow("blank lines") << QByteArrayLiteral("\n \r\n\n") << QString();
+        QTest::newRow("port in use") << QByteArrayLiteral(
+                                            "kvservice: port 8080 on 127.0.0.1 is already in use\n")
+                                     << QStringLiteral("kvservice: port 8080 on 127.0.0.1 is already in use");
+        QTest::newRow("log lines before")
+            << QByteArrayLiteral("starting\r\nkvservice: cannot read data\r\n\n")
+            << QStringLiteral("kvservice: cannot read data");
+        QTest::newRow("control characters")
+            << QByteArrayLiteral("\x1b[31mbad\x07 data\x1b[0m\n") << QStringLiteral("[31mbad data[0m");
+        QTest::newRow("long line") << QByteArray(5000, 'x')
+                                   << QString(kMaxServiceReasonLength, QLatin1Char('x'));
+        QTest::newRow("invalid utf-8")
+            << QByteArrayLiteral("port \xff\xfe in use") << QStringLiteral("port \uFFFD\uFFFD in use");
+    }
+
+    void theReasonIsTheLastLineOfTheServicesErrorOutput()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, reason);
+        QCOMPARE(serviceReasonFrom(output), reason);
+    }
+
+    void aServiceThatCannotHaveThePortEndsAndSaysWhy()
+    {
+        if (!QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/kvservice")).isExecutable())
+            QSKIP("the service executable is not built into this build's bin folder");
+        QTemporaryDir tmp;
+        AppdataPath::setOverridePath(tmp.path());
+        const auto clearOverride = qScopeGuard([] { AppdataPath::setOverridePath(QString()); });
+        // A program of the same user holds the port and does not answer.
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+        ParamsMgr::setG5rServerPort(taken.serverPort());
+        qint64 pid = 0;
+        QVERIFY(StartSevice("kvservice", &pid));
+        QVERIFY(pid > 0);
+        const auto stopIt = qScopeGuard([pid] {
+            if (isProcessRunning(pid))
+                ::kill(static_cast<pid_t>(pid), SIGTERM);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!isProcessRunning(pid), 10000);
+        QCOMPARE(startedServiceReason(),
+                 QStringLiteral("kvservice: port %1 on 127.0.0.1 is already in use").arg(taken.serverPort()));
+    }
+
+    void aProcessIsRunningUntilItEnds()
+    {
+        QVERIFY(isProcessRunning(QCoreApplication::applicationPid()));
+        QVERIFY(!isProcessRunning(0));
+        QVERIFY(!isProcessRunning(-1));
+    }
 };
 
 KV_TEST_MAIN(TestStartService)
