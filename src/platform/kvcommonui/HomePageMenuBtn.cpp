@@ -3,10 +3,16 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace {
 constexpr int kCloseSize = 16;
 constexpr int kCloseMargin = 8;
+// The icon on the left and the close mark on the right keep the text between them.
+constexpr int kTextLeft = 36;
+constexpr int kTextRight = kCloseSize + 2 * kCloseMargin;
+constexpr int kTextSlack = 4;
 } // namespace
 
 HomePageMenuBtn::HomePageMenuBtn(const QString& text, const QString& objectName, QWidget* parent)
@@ -15,9 +21,13 @@ HomePageMenuBtn::HomePageMenuBtn(const QString& text, const QString& objectName,
     setObjectName(objectName);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setMinimumWidth(140);
-    // Room for the close mark on the right.
-    setStyleSheet(QStringLiteral("HomePageMenuBtn{padding-right:%1px;}").arg(kCloseSize + 2 * kCloseMargin));
+    setMinimumWidth(kMinWidth);
+    setMaximumWidth(kMaxWidth);
+    setToolTip(text);
+    // Room for the icon on the left and the close mark on the right.
+    setStyleSheet(QStringLiteral("HomePageMenuBtn{padding-left:%1px;padding-right:%2px;}")
+                      .arg(kTextLeft)
+                      .arg(kTextRight));
 
     m_pCloseBtn = new QPushButton(this);
     m_pCloseBtn->setObjectName(QStringLiteral("tabCloseBtn"));
@@ -48,6 +58,39 @@ void HomePageMenuBtn::setCheckedState(bool checked)
     style()->unpolish(this);
     style()->polish(this);
     update();
+}
+
+QString HomePageMenuBtn::displayedText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, qMax(0, width() - kTextLeft - kTextRight));
+}
+
+QSize HomePageMenuBtn::sizeHint() const
+{
+    const int wanted = kTextLeft + fontMetrics().horizontalAdvance(text()) + kTextSlack + kTextRight;
+    return {qBound(kMinWidth, wanted, kMaxWidth), QPushButton::sizeHint().height()};
+}
+
+QSize HomePageMenuBtn::minimumSizeHint() const
+{
+    return {kMinWidth, QPushButton::minimumSizeHint().height()};
+}
+
+bool HomePageMenuBtn::event(QEvent* e)
+{
+    // The tool tip follows the title, which may change with the language.
+    if (e->type() == QEvent::ToolTip && toolTip() != text())
+        setToolTip(text());
+    return QPushButton::event(e);
+}
+
+void HomePageMenuBtn::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = displayedText();
+    painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 void HomePageMenuBtn::mousePressEvent(QMouseEvent* e)

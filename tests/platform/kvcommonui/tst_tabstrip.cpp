@@ -2,8 +2,10 @@
 #include "KvTestMain.h"
 #include "TabBtnWidget.h"
 
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 class TestTabStrip : public QObject
@@ -18,8 +20,14 @@ private slots:
     void closeMarkEmitsCloseMenu();
     void dropOutsideStripEmitsDragOuted();
     void dropInsideStripIsNoDragOut();
+    void allTabsFitTheWindow_data();
+    void allTabsFitTheWindow();
+    void everyHiddenTabIsReachable();
+    void longTitleEndsInAnEllipsis();
 
 private:
+    QList<HomePageMenuBtn*> openAllTabs();
+
     QWidget* m_window = nullptr;
     TabBtnWidget* m_strip = nullptr;
     QPushButton* m_home = nullptr;
@@ -150,6 +158,131 @@ void TestTabStrip::dropInsideStripIsNoDragOut()
     QTest::mouseClick(m_live, Qt::LeftButton, {}, start);
     QCOMPARE(clicked.count(), before + 1);
     QCOMPARE(dragged.count(), 0);
+}
+
+namespace {
+
+// The home page's tabs, every one open, in the order of its entries.
+const char* const kAllTitles[] = {"LivePlay", "Playback",    "Device Manage",   "Alarm Configuration",
+                                  "EMap",     "AI Face",     "Event Retrieval", "Setting",
+                                  "TV Wall",  "User Manage", "Record Schedule", "Alarm Information",
+                                  "SystemLog"};
+
+QRect rectIn(const QWidget* w, const QWidget* strip)
+{
+    return QRect(w->mapTo(strip, QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+QList<HomePageMenuBtn*> TestTabStrip::openAllTabs()
+{
+    QList<HomePageMenuBtn*> tabs;
+    for (const char* title : kAllTitles) {
+        auto* tab = new HomePageMenuBtn(QString::fromLatin1(title), QStringLiteral("liveMenuBtn"), m_window);
+        // The strip's look in the client: 14-pixel titles, an icon on the left.
+        tab->setStyleSheet(tab->styleSheet() + QStringLiteral("HomePageMenuBtn{font-size:14px;}"));
+        m_strip->insertTabBtn(tab);
+        tabs.append(tab);
+    }
+    return tabs;
+}
+
+void TestTabStrip::allTabsFitTheWindow_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("1366 x 768") << 1366 << true;
+    QTest::newRow("1920 x 1080") << 1920 << false;
+}
+
+void TestTabStrip::allTabsFitTheWindow()
+{
+    QFETCH(int, windowWidth);
+    QFETCH(bool, scrolls);
+    m_window->resize(windowWidth, 700);
+    const QList<HomePageMenuBtn*> tabs = openAllTabs();
+    m_strip->checkedTabBtn(tabs.last());
+    QTRY_COMPARE(m_strip->width(), windowWidth);
+    QCOMPARE(m_strip->isScrolling(), scrolls);
+
+    QList<QWidget*> shown{m_home};
+    for (HomePageMenuBtn* tab : tabs) {
+        if (!tab->isVisible())
+            continue;
+        shown.append(tab);
+        QVERIFY2(tab->width() >= HomePageMenuBtn::kMinWidth, qPrintable(tab->text()));
+        QVERIFY2(tab->width() <= HomePageMenuBtn::kMaxWidth, qPrintable(tab->text()));
+        // The close mark lies inside its own tab, clear of the tab's edges.
+        const QRect close = tab->closeButton()->geometry();
+        QVERIFY2(QRect(QPoint(0, 0), tab->size()).adjusted(1, 1, -1, -1).contains(close),
+                 qPrintable(tab->text()));
+        QVERIFY2(tab->displayedText().endsWith(QChar(0x2026)) || tab->displayedText() == tab->text(),
+                 qPrintable(tab->displayedText()));
+    }
+    // The current tab is always among those shown.
+    QVERIFY(tabs.last()->isVisible());
+    if (scrolls) {
+        for (QWidget* control : {static_cast<QWidget*>(m_strip->scrollLeftButton()),
+                                 static_cast<QWidget*>(m_strip->scrollRightButton()),
+                                 static_cast<QWidget*>(m_strip->allTabsButton())}) {
+            QVERIFY(control->isVisible());
+            shown.append(control);
+        }
+        QVERIFY(shown.size() - 4 < tabs.size());
+    } else {
+        QCOMPARE(shown.size() - 1, tabs.size());
+        QVERIFY(!m_strip->allTabsButton()->isVisible());
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+        const QRect a = rectIn(shown.at(i), m_strip);
+        QVERIFY2(a.left() >= 0 && a.right() < m_strip->width(), qPrintable(shown.at(i)->objectName()));
+        for (int j = i + 1; j < shown.size(); ++j)
+            QVERIFY2(!a.intersects(rectIn(shown.at(j), m_strip)),
+                     qPrintable(shown.at(i)->objectName() + QLatin1Char('/') + shown.at(j)->objectName()));
+    }
+}
+
+void TestTabStrip::everyHiddenTabIsReachable()
+{
+    m_window->resize(1366, 700);
+    const QList<HomePageMenuBtn*> tabs = openAllTabs();
+    QTRY_VERIFY(m_strip->isScrolling());
+    QVERIFY(!tabs.last()->isVisible());
+
+    // The menu lists every open tab; choosing one clicks it and brings it into view.
+    emit m_strip->allTabsMenu()->aboutToShow();
+    const QList<QAction*> actions = m_strip->allTabsMenu()->actions();
+    QCOMPARE(actions.size(), tabs.size());
+    QSignalSpy clicked(tabs.last(), &QPushButton::clicked);
+    QCOMPARE(actions.last()->text(), tabs.last()->text());
+    actions.last()->trigger();
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(tabs.last()->isVisible());
+    QVERIFY(!m_strip->scrollRightButton()->isEnabled());
+
+    // The scroll buttons walk back to the first tab.
+    QVERIFY(!tabs.first()->isVisible());
+    for (int i = 0; i < tabs.size() && m_strip->scrollLeftButton()->isEnabled(); ++i)
+        QTest::mouseClick(m_strip->scrollLeftButton(), Qt::LeftButton);
+    QVERIFY(tabs.first()->isVisible());
+    QVERIFY(!m_strip->scrollLeftButton()->isEnabled());
+    QVERIFY(m_strip->scrollRightButton()->isEnabled());
+}
+
+void TestTabStrip::longTitleEndsInAnEllipsis()
+{
+    const QString title = QStringLiteral("A channel title much longer than any tab may grow");
+    auto* tab = new HomePageMenuBtn(title, QStringLiteral("liveMenuBtn"), m_window);
+    m_strip->insertTabBtn(tab);
+    QTRY_VERIFY(tab->isVisible());
+    QCOMPARE(tab->width(), HomePageMenuBtn::kMaxWidth);
+    QVERIFY(tab->displayedText().endsWith(QChar(0x2026)));
+    QVERIFY(tab->displayedText().size() < title.size());
+    QCOMPARE(tab->text(), title);
+    QCOMPARE(tab->toolTip(), title);
+    // A short title stands whole.
+    QCOMPARE(m_live->displayedText(), m_live->text());
 }
 
 KV_TEST_MAIN(TestTabStrip)
