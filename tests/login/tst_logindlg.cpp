@@ -1,5 +1,6 @@
 #include "AppdataPath.h"
 #include "CornerNotices.h"
+#include "KvMessageBox.h"
 #include "KvTestMain.h"
 #include "LanguageMgr.h"
 #include "LibWebCommMgr.h"
@@ -27,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QTranslator>
 
 #include <memory>
@@ -253,6 +255,8 @@ private slots:
     void passwordValidator();
     void connectOutcomes_data();
     void connectOutcomes();
+    void enterAnswersTheRefusal_data();
+    void enterAnswersTheRefusal();
     void rememberAndAutoLoginAreCoupled();
     void securityPrompt_data();
     void securityPrompt();
@@ -457,6 +461,65 @@ void TestLoginDlg::connectOutcomes()
     QSettings settings;
     QCOMPARE(settings.value("normal/last_user").toString(), accepted ? user : QString());
     QCOMPARE(settings.value("normal/history_users").toString(), accepted ? user + ';' : QString());
+}
+
+void TestLoginDlg::enterAnswersTheRefusal_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter (keypad)") << int(Qt::Key_Enter);
+}
+
+// The keyboard alone: Enter logs in, the refusal shows, the next Enter closes it and the
+// dialog is ready for another try.
+void TestLoginDlg::enterAnswersTheRefusal()
+{
+    QFETCH(int, key);
+    withSuperUser(false);
+    auto dlg = showDialog();
+    Screen screen(dlg.get());
+    screen.userEdit()->setText(kOperator);
+    screen.passwordEdit()->setText(QStringLiteral("Wrong@123"));
+    screen.passwordEdit()->setFocus();
+
+    QString shownText;
+    bool closedByEnter = false;
+    bool forced = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<KvMessageBox*>(QApplication::activeModalWidget());
+        if (box && shownText.isEmpty()) {
+            if (auto* text = box->findChild<QLabel*>(QStringLiteral("text")))
+                shownText = text->text();
+            QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+            QTest::keyClick(target, Qt::Key(key));
+            closedByEnter = box->isHidden();
+            return;
+        }
+        if (!box && !shownText.isEmpty()) {
+            poll.stop();
+        } else if (clock.elapsed() > 5000) {
+            // Bounded: a box that ignored the key is closed so that the test goes on.
+            poll.stop();
+            if (box) {
+                forced = true;
+                static_cast<QDialog*>(box)->reject();
+            }
+        }
+    });
+    poll.start();
+    QSignalSpy accepted(dlg.get(), &QDialog::accepted);
+    QTest::keyClick(screen.passwordEdit(), Qt::Key(key));
+    QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 6000);
+
+    QCOMPARE(shownText, QStringLiteral("Authenticate Failed,Please Check the User or Password"));
+    QVERIFY2(closedByEnter && !forced, "the refusal did not answer Enter");
+    QCOMPARE(accepted.count(), 0);
+    QVERIFY(dlg->isVisible());
+    QVERIFY(screen.loginBtn()->isEnabled());
 }
 
 void TestLoginDlg::rememberAndAutoLoginAreCoupled()

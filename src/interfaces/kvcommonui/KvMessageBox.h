@@ -17,10 +17,11 @@ class QHBoxLayout;
 // "retryBtn", "ignoreBtn", "closeBoxBtn", "cancelBtn", "discardBtn", "applyBtn",
 // "resetBtn"; the cross of the title row is "titleCloseBtn".
 //
-// The static calls return the value of the button pressed. The default button (0 for
-// none) is the one that Enter presses. Closing the box any other way (Escape, the cross)
-// answers with Cancel when shown, else No, else the only button when there is one, and
-// otherwise 0. A box asked for without buttons shows OK.
+// The static calls return the value of the button pressed. Enter presses the default
+// button: the one asked for, or without one (0) the first shown of OK, Save, Open, Yes,
+// Retry and Apply, or else the button of the closing answer below. Closing the box any other way (Escape, the
+// cross) answers with Cancel when shown, else No, else the only button when there is one, and otherwise 0. A
+// box asked for without buttons shows OK.
 class KVCOMMONUI_EXPORT KvMessageBox : public QDialog
 {
     Q_OBJECT
@@ -51,6 +52,10 @@ public:
 
     // Object name of a standard button's push button; empty for an unsupported value.
     static QString buttonObjectName(int standardButton);
+    // The button Enter presses in a box of these buttons asked for with defaultButton.
+    static int effectiveDefault(int buttons, int defaultButton);
+    // The answer of Escape and the cross in a box of these buttons (0 when none).
+    static int closingAnswer(int buttons);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

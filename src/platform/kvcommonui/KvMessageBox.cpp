@@ -29,6 +29,11 @@ constexpr ButtonEntry kButtons[] = {
     {QMessageBox::Reset, "resetBtn"},
 };
 
+// Buttons that go on with what the box asks, in display order: Enter presses the first
+// shown when the caller names no default.
+constexpr int kAcceptingButtons[] = {QMessageBox::Ok,  QMessageBox::Save,  QMessageBox::Open,
+                                     QMessageBox::Yes, QMessageBox::Retry, QMessageBox::Apply};
+
 int supportedButtons()
 {
     int all = 0;
@@ -172,11 +177,38 @@ QString KvMessageBox::buttonText(int standardButton)
     }
 }
 
+int KvMessageBox::closingAnswer(int buttons)
+{
+    if (buttons & QMessageBox::Cancel)
+        return QMessageBox::Cancel;
+    if (buttons & QMessageBox::No)
+        return QMessageBox::No;
+    for (const ButtonEntry& entry : kButtons)
+        if (buttons == entry.value)
+            return entry.value;
+    return 0;
+}
+
+int KvMessageBox::effectiveDefault(int buttons, int defaultButton)
+{
+    buttons &= supportedButtons();
+    if (buttons == 0)
+        buttons = QMessageBox::Ok;
+    if (defaultButton != 0 && (buttons & defaultButton) == defaultButton &&
+        !buttonObjectName(defaultButton).isEmpty())
+        return defaultButton;
+    for (const int value : kAcceptingButtons)
+        if (buttons & value)
+            return value;
+    return closingAnswer(buttons);
+}
+
 void KvMessageBox::addButtons(int buttons, int defaultButton)
 {
     buttons &= supportedButtons();
     if (buttons == 0)
         buttons = QMessageBox::Ok;
+    defaultButton = effectiveDefault(buttons, defaultButton);
     for (const ButtonEntry& entry : kButtons) {
         if (!(buttons & entry.value))
             continue;
@@ -197,12 +229,7 @@ void KvMessageBox::addButtons(int buttons, int defaultButton)
             btn->setFocus();
         }
     }
-    if (buttons & QMessageBox::Cancel)
-        m_escapeAnswer = QMessageBox::Cancel;
-    else if (buttons & QMessageBox::No)
-        m_escapeAnswer = QMessageBox::No;
-    else if (m_buttons.size() == 1)
-        m_escapeAnswer = m_buttons.first().first;
+    m_escapeAnswer = closingAnswer(buttons);
     m_clicked = m_escapeAnswer;
 }
 

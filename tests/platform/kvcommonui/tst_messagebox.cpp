@@ -36,6 +36,8 @@ private slots:
     void returnsThePressedButton();
     void enterPressesTheDefaultButton_data();
     void enterPressesTheDefaultButton();
+    void enterWithoutANamedDefault_data();
+    void enterWithoutANamedDefault();
     void escapeAnswersTheCancellingButton_data();
     void escapeAnswersTheCancellingButton();
     void textIsNotMarkup();
@@ -109,6 +111,41 @@ void TestMessageBox::enterPressesTheDefaultButton()
     const int result = KvMessageBox::question(nullptr, QStringLiteral("text"), QStringLiteral("title"),
                                               QMessageBox::Yes | QMessageBox::No, defaultButton);
     QCOMPARE(result, defaultButton);
+}
+
+void TestMessageBox::enterWithoutANamedDefault_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("OK alone") << int(QMessageBox::Ok) << int(QMessageBox::Ok);
+    QTest::newRow("Yes/No -> Yes") << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::Yes);
+    QTest::newRow("OK/Cancel -> OK") << int(QMessageBox::Ok | QMessageBox::Cancel) << int(QMessageBox::Ok);
+    QTest::newRow("Retry/Close -> Retry")
+        << int(QMessageBox::Retry | QMessageBox::Close) << int(QMessageBox::Retry);
+    QTest::newRow("Discard/Cancel -> Cancel")
+        << int(QMessageBox::Discard | QMessageBox::Cancel) << int(QMessageBox::Cancel);
+    QTest::newRow("no buttons -> OK") << 0 << int(QMessageBox::Ok);
+}
+
+void TestMessageBox::enterWithoutANamedDefault()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, expected);
+    {
+        KvMessageBox box(KvMessageBox::Information, QStringLiteral("text"), QStringLiteral("title"), buttons,
+                         QMessageBox::NoButton);
+        auto* def = qobject_cast<QPushButton*>(box.button(expected));
+        QVERIFY(def);
+        QVERIFY(def->isDefault());
+    }
+    keyWhenShown(Qt::Key_Return, this);
+    QCOMPARE(KvMessageBox::information(nullptr, QStringLiteral("text"), QStringLiteral("title"), buttons,
+                                       QMessageBox::NoButton),
+             expected);
+    keyWhenShown(Qt::Key_Enter, this);
+    QCOMPARE(KvMessageBox::critical(nullptr, QStringLiteral("text"), QStringLiteral("title"), buttons,
+                                    QMessageBox::NoButton),
+             expected);
 }
 
 void TestMessageBox::escapeAnswersTheCancellingButton_data()
