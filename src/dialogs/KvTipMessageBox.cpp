@@ -17,6 +17,7 @@ constexpr int kTextWidth = 380;
 
 const char* const kSheet = R"(
 KvTipMessageBox { background: %1; border: 1px solid %3; }
+#title, #text { color: %4; }
 #title { font-size: 16px; font-weight: 500; line-height: 22px; border: none; }
 #text { font-size: 14px; font-weight: 400; line-height: 20px; border: none; }
 #questionIcon, #informationIcon { border-image: url(./skin/client/custom_color/blue/icon_info.png); }
@@ -38,8 +39,9 @@ KvTipMessageBox::KvTipMessageBox(const QString& title, const QString& text, QWid
 
 void KvTipMessageBox::applyStyle()
 {
-    setStyleSheet(SkinMgr::patchSkinPaths(QString::fromLatin1(kSheet).arg(
-        SkinMgr::dlgBackgroundColor(), SkinMgr::btnColor(), SkinMgr::dlgBorderColor())));
+    setStyleSheet(SkinMgr::patchSkinPaths(
+        QString::fromLatin1(kSheet).arg(SkinMgr::dlgBackgroundColor(), SkinMgr::btnColor(),
+                                        SkinMgr::dlgBorderColor(), SkinMgr::oneLevelTextColor())));
 }
 
 void KvTipMessageBox::buildWidgets(const QString& title, const QString& text)
@@ -47,6 +49,9 @@ void KvTipMessageBox::buildWidgets(const QString& title, const QString& text)
     auto* closeBtn = new QPushButton(this);
     closeBtn->setObjectName(QStringLiteral("close"));
     closeBtn->setGeometry(396, 30, 24, 24);
+    // Enter goes to "Ok" only; the cross is for the mouse, Escape closes as it does.
+    closeBtn->setAutoDefault(false);
+    closeBtn->setFocusPolicy(Qt::NoFocus);
     connect(closeBtn, &QPushButton::clicked, this, &QDialog::close);
 
     m_pIconLabel = new QLabel(this);
@@ -70,6 +75,7 @@ void KvTipMessageBox::buildWidgets(const QString& title, const QString& text)
     m_pOkBtn = new QPushButton(tr("Ok"), this);
     m_pOkBtn->setObjectName(QStringLiteral("okBtn"));
     m_pOkBtn->setFixedSize(100, 32);
+    m_pOkBtn->setDefault(true);
     connect(m_pOkBtn, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -2,6 +2,7 @@
 #include "KvTestMain.h"
 #include "KvTipMessageBox.h"
 #include "ModalAnswerer.h"
+#include "SkinMgr.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -82,6 +83,9 @@ private slots:
     void promptLiesOverTheMainWindow();
     void tipBoxEnds_data();
     void tipBoxEnds();
+    void tipBoxAnswersTheKeyboard_data();
+    void tipBoxAnswersTheKeyboard();
+    void tipBoxTextsUseTheSkinTextColour();
     void tipBoxDragsOutsideTheCloseStrip_data();
     void tipBoxDragsOutsideTheCloseStrip();
 };
@@ -196,6 +200,44 @@ void TestMessageBoxes::tipBoxEnds()
     answerer.pressWhenShown(button);
     QCOMPARE(box.exec(), result);
     QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+}
+
+void TestMessageBoxes::tipBoxAnswersTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Return -> Ok") << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("Enter -> Ok") << int(Qt::Key_Enter) << int(QDialog::Accepted);
+    QTest::newRow("Escape closes") << int(Qt::Key_Escape) << int(QDialog::Rejected);
+}
+
+void TestMessageBoxes::tipBoxAnswersTheKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(int, result);
+    KvTipMessageBox box(QStringLiteral("KvClient"), QStringLiteral("The local service is not running."));
+    ModalDriver driver;
+    driver.whenShown([key](QDialog* modal) {
+        QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
+        QTest::keyClick(target, Qt::Key(key));
+    });
+    QCOMPARE(box.exec(), result);
+    QVERIFY(driver.acted());
+    QVERIFY(!driver.forcedClose());
+}
+
+void TestMessageBoxes::tipBoxTextsUseTheSkinTextColour()
+{
+    KvTipMessageBox box(QStringLiteral("KvClient"), QStringLiteral("The local service is not running."));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QColor expected(SkinMgr::oneLevelTextColor());
+    QVERIFY(expected.isValid());
+    for (const char* name : {"title", "text"}) {
+        auto* label = box.findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY2(label, name);
+        QCOMPARE(label->palette().color(QPalette::WindowText), expected);
+    }
 }
 
 void TestMessageBoxes::tipBoxDragsOutsideTheCloseStrip_data()
