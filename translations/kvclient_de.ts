@@ -793,6 +793,14 @@
 <context>
     <name>TitleBarUI</name>
     <message>
+        <source>Change password</source>
+        <translation>Passwort ändern</translation>
+    </message>
+    <message>
+        <source>Password changed</source>
+        <translation>Passwort geändert</translation>
+    </message>
+    <message>
         <source>More</source>
         <translation>Mehr</translation>
     </message>
@@ -863,6 +871,49 @@
     <message>
         <source>Tip</source>
         <translation>Hinweis</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordDlg</name>
+    <message>
+        <source>Change password</source>
+        <translation>Passwort ändern</translation>
+    </message>
+    <message>
+        <source>8 to 16 characters, with a letter and a digit or special character.</source>
+        <translation>8 bis 16 Zeichen, mit einem Buchstaben und einer Ziffer oder einem Sonderzeichen.</translation>
+    </message>
+    <message>
+        <source>Old password</source>
+        <translation>Altes Passwort</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Neues Passwort</translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <translation>Passwort bestätigen</translation>
+    </message>
+    <message>
+        <source>Enter the old password.</source>
+        <translation>Geben Sie das alte Passwort ein.</translation>
+    </message>
+    <message>
+        <source>The passwords do not match.</source>
+        <translation>Die Passwörter stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>The old password is wrong.</source>
+        <translation>Das alte Passwort ist falsch.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords. Try again later.</source>
+        <translation>Zu viele falsche Passwörter. Versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>The password could not be changed.</source>
+        <translation>Das Passwort konnte nicht geändert werden.</translation>
     </message>
 </context>
 </TS>

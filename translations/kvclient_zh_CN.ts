@@ -791,6 +791,14 @@
 <context>
     <name>TitleBarUI</name>
     <message>
+        <source>Change password</source>
+        <translation>修改密码</translation>
+    </message>
+    <message>
+        <source>Password changed</source>
+        <translation>密码已修改</translation>
+    </message>
+    <message>
         <source>More</source>
         <translation>更多</translation>
     </message>
@@ -861,6 +869,49 @@
     <message>
         <source>Tip</source>
         <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordDlg</name>
+    <message>
+        <source>Change password</source>
+        <translation>修改密码</translation>
+    </message>
+    <message>
+        <source>8 to 16 characters, with a letter and a digit or special character.</source>
+        <translation>8至16个字符，须包含字母以及数字或特殊字符。</translation>
+    </message>
+    <message>
+        <source>Old password</source>
+        <translation>旧密码</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>新密码</translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <translation>确认密码</translation>
+    </message>
+    <message>
+        <source>Enter the old password.</source>
+        <translation>请输入旧密码。</translation>
+    </message>
+    <message>
+        <source>The passwords do not match.</source>
+        <translation>两次输入的密码不一致。</translation>
+    </message>
+    <message>
+        <source>The old password is wrong.</source>
+        <translation>旧密码错误。</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords. Try again later.</source>
+        <translation>密码错误次数过多，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>The password could not be changed.</source>
+        <translation>密码修改失败。</translation>
     </message>
 </context>
 </TS>

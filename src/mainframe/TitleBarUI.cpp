@@ -1,6 +1,7 @@
 #include "TitleBarUI.h"
 
 #include "AboutDlg.h"
+#include "ChangePasswordDlg.h"
 #include "CustomMenu.h"
 #include "ExportModel.h"
 #include "KvDownLoadListWidget.h"
@@ -129,6 +130,7 @@ void TitleBarUI::initUserMenu()
     KvLogic::setMyFixedSize(m_pUserSetBtn, kIconBtnSize, kIconBtnSize);
 
     m_pUserMenu = new CustomMenu(this, QString());
+    m_pChangePasswordAction = m_pUserMenu->addAction(tr("Change password"));
     m_pAutoLoginAction = m_pUserMenu->addAction(QString());
     updateAutoLoginText();
     m_pUserMenu->updateActionWith();
@@ -363,6 +365,24 @@ void TitleBarUI::onUserTriggered(QAction* ac)
 {
     if (ac == m_pAutoLoginAction)
         onSetAutoLogin();
+    else if (ac == m_pChangePasswordAction)
+        onChangePassword();
+}
+
+void TitleBarUI::onChangePassword()
+{
+    auto send = [](const QString& oldPassword, const QString& newPassword) {
+        const LibWebCommMgr::Reply reply = kvLibWebCommMgr()->request(
+            "POST", QStringLiteral("/api/user/password"),
+            {{QStringLiteral("oldPassword"), oldPassword}, {QStringLiteral("newPassword"), newPassword}});
+        return reply.reached ? reply.code() : -1;
+    };
+    auto* dialog = new ChangePasswordDlg(send, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        KvLowerRightCornerMessageBox::success(this, tr("Password changed"), tr("Tip"), false);
+    });
+    dialog->open();
 }
 
 void TitleBarUI::onSetAutoLogin()

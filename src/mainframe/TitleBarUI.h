@@ -37,6 +37,7 @@ public:
     CustomMenu* moreMenu() const { return m_pMoreMenu; }
     CustomMenu* userMenu() const { return m_pUserMenu; }
     QAction* autoLoginAction() const { return m_pAutoLoginAction; }
+    QAction* changePasswordAction() const { return m_pChangePasswordAction; }
     QAction* versionAction() const { return m_pVersionAction; }
     QAction* openVideoAction() const { return m_pOpenVideoAction; }
     QAction* openPictureAction() const { return m_pOpenPictureAction; }
@@ -68,6 +69,8 @@ public slots:
     void onMoreTriggered(QAction* ac);
     void OnUserClicked();
     void onUserTriggered(QAction* ac);
+    // The user's own password, in a dialog over the main window.
+    void onChangePassword();
     void onSetAutoLogin();
     void slots_downLoadState(bool bDown);
 
@@ -102,6 +105,7 @@ private:
     CustomMenu* m_pUserMenu = nullptr;
     QAction* m_pSwitchUserAction = nullptr;
     QAction* m_pAutoLoginAction = nullptr;
+    QAction* m_pChangePasswordAction = nullptr;
     QAction* m_pDownloadAction = nullptr;
     QPushButton* m_pNyLoginBtn = nullptr;
     QPushButton* m_pDownloadBtn = nullptr;

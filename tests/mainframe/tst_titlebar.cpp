@@ -1,3 +1,4 @@
+#include "ChangePasswordDlg.h"
 #include "CornerNotices.h"
 #include "CustomMenu.h"
 #include "ExportModel.h"
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -90,6 +92,9 @@ private slots:
     void dragOfMaximisedWindowRestoresAndMoves();
     void autoLoginSwitchCouplesRememberPassword_data();
     void autoLoginSwitchCouplesRememberPassword();
+    void userMenuOpensChangePassword();
+    void changePasswordChecksBeforeSending_data();
+    void changePasswordChecksBeforeSending();
     void moreMenuEntries_data();
     void moreMenuEntries();
     void downloadButtonFollowsDownloadState();
@@ -230,7 +235,7 @@ void TestTitleBar::autoLoginSwitchCouplesRememberPassword()
     ParamsMgr::setRememberPsw(rememberBefore);
     Shell shell;
     QAction* entry = shell.bar->autoLoginAction();
-    QCOMPARE(shell.bar->userMenu()->actions(), QList<QAction*>{entry});
+    QCOMPARE(shell.bar->userMenu()->actions(), (QList<QAction*>{shell.bar->changePasswordAction(), entry}));
     QCOMPARE(entry->text(), textBefore);
     QCOMPARE(entry->toolTip(), textBefore);
 
@@ -246,6 +251,86 @@ void TestTitleBar::autoLoginSwitchCouplesRememberPassword()
     const int needed =
         QFontMetrics(shell.bar->userMenu()->font()).horizontalAdvance(textAfter) + CustomMenu::kTextPadding;
     QVERIFY(shell.bar->userMenu()->width() >= needed);
+}
+
+void TestTitleBar::userMenuOpensChangePassword()
+{
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
+    QAction* entry = shell.bar->changePasswordAction();
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QStringLiteral("Change password"));
+    QCOMPARE(shell.bar->userMenu()->actions().first(), entry);
+
+    entry->trigger(); // as a click on the user menu's entry
+    ChangePasswordDlg* dialog = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            dialog = shell.window.findChild<ChangePasswordDlg*>();
+            return dialog && dialog->isVisible();
+        },
+        3000));
+    // Over the main window, keeping the rest of the client from input while open.
+    QCOMPARE(dialog->parentWidget(), &shell.window);
+    QVERIFY(dialog->isModal());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Change password"));
+    QPointer<ChangePasswordDlg> guard(dialog);
+    dialog->reject();
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 3000);
+}
+
+void TestTitleBar::changePasswordChecksBeforeSending_data()
+{
+    QTest::addColumn<QString>("oldPassword");
+    QTest::addColumn<QString>("newPassword");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<int>("serviceCode");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("message"); // empty: the dialog closes as accepted
+    const QString rule =
+        QStringLiteral("8 to 16 characters, with a letter and a digit or special character.");
+    const QString good = QStringLiteral("Night#2027");
+    QTest::newRow("changed") << QStringLiteral("Admin@123") << good << good << 0 << true << QString();
+    QTest::newRow("no old password") << QString() << good << good << 0 << false
+                                     << QStringLiteral("Enter the old password.");
+    QTest::newRow("three digits") << QStringLiteral("Admin@123") << QStringLiteral("123")
+                                  << QStringLiteral("123") << 0 << false << rule;
+    QTest::newRow("seventeen characters")
+        << QStringLiteral("Admin@123") << QStringLiteral("Abcdefgh@12345678")
+        << QStringLiteral("Abcdefgh@12345678") << 0 << false << rule;
+    QTest::newRow("entries differ") << QStringLiteral("Admin@123") << good << QStringLiteral("Night#2028")
+                                    << 0 << false << QStringLiteral("The passwords do not match.");
+    QTest::newRow("wrong old password") << QStringLiteral("Admin@124") << good << good << 2 << true
+                                        << QStringLiteral("The old password is wrong.");
+    QTest::newRow("locked out") << QStringLiteral("Admin@124") << good << good << 8 << true
+                                << QStringLiteral("Too many wrong passwords. Try again later.");
+    QTest::newRow("service away") << QStringLiteral("Admin@123") << good << good << -1 << true
+                                  << QStringLiteral("The password could not be changed.");
+}
+
+void TestTitleBar::changePasswordChecksBeforeSending()
+{
+    QFETCH(QString, oldPassword);
+    QFETCH(QString, newPassword);
+    QFETCH(QString, confirm);
+    QFETCH(int, serviceCode);
+    QFETCH(bool, sent);
+    QFETCH(QString, message);
+    QStringList sentPair;
+    ChangePasswordDlg dialog([&](const QString& o, const QString& n) {
+        sentPair = {o, n};
+        return serviceCode;
+    });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.findChild<QLineEdit*>(QStringLiteral("oldPasswordEdit"))->setText(oldPassword);
+    dialog.findChild<QLineEdit*>(QStringLiteral("newPasswordEdit"))->setText(newPassword);
+    dialog.findChild<QLineEdit*>(QStringLiteral("confirmPasswordEdit"))->setText(confirm);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("okBtn")), Qt::LeftButton);
+    QCOMPARE(sentPair, sent ? (QStringList{oldPassword, newPassword}) : QStringList());
+    QCOMPARE(dialog.message(), message);
+    QCOMPARE(dialog.result() == QDialog::Accepted, message.isEmpty());
+    QCOMPARE(dialog.isVisible(), !message.isEmpty());
 }
 
 void TestTitleBar::moreMenuEntries_data()
