@@ -274,6 +274,10 @@
         <source>Try &quot;kvclient --help&quot;.</source>
         <translation>Versuchen Sie „kvclient --help“.</translation>
     </message>
+    <message>
+        <source>The client already runs with this data folder. Its window has been brought to the front.</source>
+        <translation>Der Client läuft bereits mit diesem Datenordner. Sein Fenster wurde in den Vordergrund geholt.</translation>
+    </message>
 </context>
 <context>
     <name>HostDataDir</name>

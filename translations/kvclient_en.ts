@@ -274,6 +274,10 @@
         <source>Try &quot;kvclient --help&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The client already runs with this data folder. Its window has been brought to the front.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>HostDataDir</name>

@@ -274,6 +274,10 @@
         <source>Try &quot;kvclient --help&quot;.</source>
         <translation>请尝试“kvclient --help”。</translation>
     </message>
+    <message>
+        <source>The client already runs with this data folder. Its window has been brought to the front.</source>
+        <translation>客户端已在使用此数据文件夹运行，其窗口已置于前台。</translation>
+    </message>
 </context>
 <context>
     <name>HostDataDir</name>

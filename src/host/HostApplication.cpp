@@ -5,6 +5,8 @@
 #include "HostDataDir.h"
 #include "HostGraphics.h"
 #include "HostOptions.h"
+#include "HostSingleInstance.h"
+#include "KvMessageBox.h"
 #include "LanguageMgr.h"
 #include "LogMgr.h"
 #include "ParamsMgr.h"
@@ -139,6 +141,17 @@ int HostApplication::exec(QCoreApplication& app)
     // buttons, check boxes, the login illustration) from the client's global sheet.
     if (QString qss; kvSkinMgr()->getQss(qss))
         qobject_cast<QApplication*>(&app)->setStyleSheet(qss);
+    // Two clients on one data folder would share its saved logins and settings.
+    HostSingleInstance instance(AppdataPath::GetPath());
+    if (!instance.claim()) {
+        KvMessageBox::information(
+            nullptr,
+            tr("The client already runs with this data folder. Its window has been brought to the front."),
+            ParamsMgr::appName());
+        return HostSingleInstance::kAlreadyRunningExitCode;
+    }
+    QObject::connect(&instance, &HostSingleInstance::activationRequested, &app,
+                     [] { HostSingleInstance::bringToFront(); });
     ClientHost host(options.relogin);
     if (!options.dataDir.isEmpty())
         host.setWebEngineSetUp([dir = options.dataDir] { HostDataDir::applyToWebEngine(dir); });
