@@ -1,6 +1,7 @@
 #include "ChangePasswordDlg.h"
 
 #include "PasswordRules.h"
+#include "SkinMgr.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -46,6 +47,9 @@ ChangePasswordDlg::ChangePasswordDlg(Sender sender, QWidget* parent)
     m_okBtn->setObjectName(QStringLiteral("okBtn"));
     m_okBtn->setDefault(true);
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelBtn"));
+    // Plain text buttons, as in the client's other dialogs (some styles add icons).
+    m_okBtn->setIcon(QIcon());
+    buttons->button(QDialogButtonBox::Cancel)->setIcon(QIcon());
     connect(buttons, &QDialogButtonBox::accepted, this, &ChangePasswordDlg::onOk);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -54,6 +58,24 @@ ChangePasswordDlg::ChangePasswordDlg(Sender sender, QWidget* parent)
     layout->addWidget(m_message);
     layout->addWidget(buttons);
     setMinimumWidth(380);
+    applySkin();
+}
+
+void ChangePasswordDlg::applySkin()
+{
+    // The client's dark dialog colours with a 1 px border, so the box reads as part of it.
+    setStyleSheet(
+        QStringLiteral("QDialog#changePasswordDlg{background:%1;border:1px solid %2;}"
+                       "QLabel{color:%3;background:transparent;}"
+                       "QLabel#messageLabel{color:%4;}"
+                       "QLineEdit{background:%5;color:%3;border:1px solid %2;border-radius:2px;"
+                       "min-height:28px;padding:0 6px;}"
+                       "QPushButton{min-width:80px;min-height:28px;border-radius:4px;border:1px solid %2;"
+                       "color:%3;background:transparent;}"
+                       "QPushButton#okBtn{background:%6;color:%7;border:none;}")
+            .arg(SkinMgr::dlgBackgroundColor(), SkinMgr::dlgBorderColor(), SkinMgr::oneLevelTextColor(),
+                 SkinMgr::alarmRedColor(), SkinMgr::lineEditColor(), SkinMgr::btnColor(),
+                 SkinMgr::btnTextColor()));
 }
 
 QString ChangePasswordDlg::entryProblem(const QString& oldPassword, const QString& newPassword,

@@ -30,6 +30,7 @@ public:
 
 private:
     void onOk();
+    void applySkin();
 
     Sender m_sender;
     QLineEdit* m_oldEdit = nullptr;
