@@ -9,6 +9,7 @@
 #include "LockDlg.h"
 #include "PlayVideoDialog.h"
 #include "RelayText.h"
+#include "SkinMgr.h"
 #include "WebFileOps.h"
 #include "WebOrigin.h"
 #include "WebViewDataCenter.h"
@@ -41,6 +42,31 @@ QString startFolder(const QString& originalPath)
     return originalPath.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) : originalPath;
 }
 
+// The toolkit's own chooser with the skin's colours: a native one would follow the
+// desktop's look and may be unreadable next to the client's dark windows.
+QString chooseFile(const QString& folder, const QString& filter, QFileDialog::FileMode mode)
+{
+    QWidget owner;
+    QFileDialog dialog(&owner, QString(), folder, filter);
+    dialog.setObjectName(QStringLiteral("clientFileDialog"));
+    dialog.setFileMode(mode);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setStyleSheet(
+        QStringLiteral("QFileDialog, QFileDialog QWidget{background-color:%1;color:%2;}"
+                       "QFileDialog QLineEdit, QFileDialog QComboBox, QFileDialog QAbstractItemView{"
+                       "background-color:%3;border:1px solid %4;selection-background-color:%5;"
+                       "selection-color:white;}"
+                       "QFileDialog QPushButton{border:1px solid %4;border-radius:2px;padding:4px 12px;}"
+                       "QFileDialog QPushButton:default{background-color:%5;color:white;border:none;}")
+            .arg(SkinMgr::dlgBackgroundColor(), SkinMgr::oneLevelTextColor(), SkinMgr::mainBackgroundColor(),
+                 SkinMgr::dlgBorderColor(), SkinMgr::btnColor()));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
 } // namespace
 
 CWebComm::CWebComm(QObject* parent) : QObject(parent) {}
@@ -68,9 +94,7 @@ QString CWebComm::BrowseFilePath(const QString& originalPath)
 {
     if (!callerAllowed("BrowseFilePath"))
         return {};
-    QWidget owner;
-    const QString chosen = QFileDialog::getExistingDirectory(&owner, QString(), startFolder(originalPath),
-                                                             QFileDialog::ShowDirsOnly);
+    const QString chosen = chooseFile(startFolder(originalPath), QString(), QFileDialog::Directory);
     ClientFolders::rememberPickedFolder(chosen);
     return chosen.isEmpty() ? originalPath : chosen;
 }
@@ -79,9 +103,19 @@ QString CWebComm::BrowseFile(const QString& originalPath)
 {
     if (!callerAllowed("BrowseFile"))
         return {};
-    QWidget owner;
-    const QString chosen = QFileDialog::getOpenFileName(&owner, QString(), startFolder(originalPath),
-                                                        tr("Audio Files (*.mp3 *.wav);;All Files (*)"));
+    const QString chosen = chooseFile(
+        startFolder(originalPath), tr("Audio Files (*.mp3 *.wav);;All Files (*)"), QFileDialog::ExistingFile);
+    ClientFolders::rememberPickedFile(chosen);
+    return chosen.isEmpty() ? originalPath : chosen;
+}
+
+QString CWebComm::BrowseVideoFile(const QString& originalPath)
+{
+    if (!callerAllowed("BrowseVideoFile"))
+        return {};
+    const QString chosen =
+        chooseFile(startFolder(originalPath), tr("Video Files (*.avi *.mp4 *.mkv *.mov *.ts);;All Files (*)"),
+                   QFileDialog::ExistingFile);
     ClientFolders::rememberPickedFile(chosen);
     return chosen.isEmpty() ? originalPath : chosen;
 }

@@ -32,6 +32,8 @@ public:
 public slots:
     QString BrowseFilePath(const QString& originalPath);
     QString BrowseFile(const QString& originalPath);
+    // Like BrowseFile, for the downloaded videos the player opens.
+    QString BrowseVideoFile(const QString& originalPath);
     void PlaySoundFile(const QString& file);
     QString GetDevStatus();
     QString GetDevSessionId(const QString& devId);

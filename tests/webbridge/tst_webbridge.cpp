@@ -12,6 +12,7 @@
 #include "ParamsMgr.h"
 #include "PlayVideoDialog.h"
 #include "ServiceFixture.h"
+#include "SkinMgr.h"
 #include "VmsWebWidgets.h"
 #include "WebFileOps.h"
 #include "WebOrigin.h"
@@ -19,6 +20,7 @@
 #include "WebViewDataCenter.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -297,6 +299,8 @@ private slots:
     void download_data();
     void download();
     void fileWorkThroughThePage();
+    void fileChooserOffersTheKindAsked_data();
+    void fileChooserOffersTheKindAsked();
     void deleteOnlyInsideAllowedFolders_data();
     void deleteOnlyInsideAllowedFolders();
     void copyOnlyInsideAllowedFolders_data();
@@ -730,6 +734,56 @@ void tst_WebBridge::deleteOnlyInsideAllowedFolders_data()
     QTest::newRow("backslash dot dot") << "<d>\\..\\home\\notes.txt" << false;
     QTest::newRow("dot dot staying inside") << "<d>/../downloads/report.txt" << false;
     QTest::newRow("the symlink itself") << "<d>/out" << false;
+}
+
+void tst_WebBridge::fileChooserOffersTheKindAsked_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("notOffered");
+    QTest::newRow("sounds") << "BrowseFile"
+                            << "*.wav"
+                            << "*.avi";
+    QTest::newRow("videos") << "BrowseVideoFile"
+                            << "*.avi"
+                            << "*.mp3";
+}
+
+// The chooser of a page lists the files it asks for and is the client's own, in the
+// skin's colours, on every platform.
+void tst_WebBridge::fileChooserOffersTheKindAsked()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, offered);
+    QFETCH(QString, notOffered);
+    QStringList filters;
+    bool ownDialog = false;
+    QString sheet;
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog) {
+            filters = dialog->nameFilters();
+            ownDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            sheet = dialog->styleSheet();
+            dialog->reject();
+            poll.stop();
+        } else if (clock.hasExpired(5000)) {
+            poll.stop();
+        }
+    });
+    poll.start(30);
+    const QString start = m_service.dataDir();
+    const QString answer =
+        callBridge(m_shared->page(), method.toLatin1().constData(), literal(start)).value("value").toString();
+    QVERIFY2(!filters.isEmpty(), "no file chooser showed");
+    QCOMPARE(answer, start); // cancelled: the folder it started in
+    QVERIFY2(filters.first().contains(offered), qPrintable(filters.join('|')));
+    QVERIFY2(!filters.join('|').contains(notOffered), qPrintable(filters.join('|')));
+    QVERIFY(ownDialog);
+    QVERIFY(sheet.contains(SkinMgr::dlgBackgroundColor()));
 }
 
 // The page's delete reaches only the client's folders and the user's picks; the rest stays,

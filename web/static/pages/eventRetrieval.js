@@ -273,7 +273,7 @@
 
     function playDownloaded() {
         var folder = savedFolder();
-        kv.call("BrowseFile", folder).then(function (file) {
+        kv.call("BrowseVideoFile", folder).then(function (file) {
             // A cancelled chooser gives back the folder it started in.
             if (typeof file === "string" && file && file !== folder)
                 return kv.call("PlayVideoFile", file);
