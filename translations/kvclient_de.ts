@@ -60,6 +60,10 @@
         <source>Audio Files (*.mp3 *.wav);;All Files (*)</source>
         <translation>Audiodateien (*.mp3 *.wav);;Alle Dateien (*)</translation>
     </message>
+    <message>
+        <source>Video Files (*.avi *.mp4 *.mkv *.mov *.ts);;All Files (*)</source>
+        <translation>Videodateien (*.avi *.mp4 *.mkv *.mov *.ts);;Alle Dateien (*)</translation>
+    </message>
 </context>
 <context>
     <name>CWebPageHelper</name>

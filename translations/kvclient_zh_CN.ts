@@ -60,6 +60,10 @@
         <source>Audio Files (*.mp3 *.wav);;All Files (*)</source>
         <translation>音频文件 (*.mp3 *.wav);;所有文件 (*)</translation>
     </message>
+    <message>
+        <source>Video Files (*.avi *.mp4 *.mkv *.mov *.ts);;All Files (*)</source>
+        <translation>视频文件 (*.avi *.mp4 *.mkv *.mov *.ts);;所有文件 (*)</translation>
+    </message>
 </context>
 <context>
     <name>CWebPageHelper</name>
