@@ -166,6 +166,21 @@
     </message>
 </context>
 <context>
+    <name>TabBtnWidget</name>
+    <message>
+        <source>Previous tabs</source>
+        <translation>Vorherige Tabs</translation>
+    </message>
+    <message>
+        <source>Next tabs</source>
+        <translation>Nächste Tabs</translation>
+    </message>
+    <message>
+        <source>All open tabs</source>
+        <translation>Alle offenen Tabs</translation>
+    </message>
+</context>
+<context>
     <name>HomePageUI</name>
     <message>
         <source>LivePlay</source>

@@ -166,6 +166,21 @@
     </message>
 </context>
 <context>
+    <name>TabBtnWidget</name>
+    <message>
+        <source>Previous tabs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next tabs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All open tabs</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>HomePageUI</name>
     <message>
         <source>LivePlay</source>

@@ -166,6 +166,21 @@
     </message>
 </context>
 <context>
+    <name>TabBtnWidget</name>
+    <message>
+        <source>Previous tabs</source>
+        <translation>上一组标签页</translation>
+    </message>
+    <message>
+        <source>Next tabs</source>
+        <translation>下一组标签页</translation>
+    </message>
+    <message>
+        <source>All open tabs</source>
+        <translation>所有打开的标签页</translation>
+    </message>
+</context>
+<context>
     <name>HomePageUI</name>
     <message>
         <source>LivePlay</source>

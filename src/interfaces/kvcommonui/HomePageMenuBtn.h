@@ -15,7 +15,7 @@ class KVCOMMONUI_EXPORT HomePageMenuBtn : public QPushButton
 {
     Q_OBJECT
 public:
-    static constexpr int kMinWidth = 120;
+    static constexpr int kMinWidth = 136;
     static constexpr int kMaxWidth = 200;
 
     HomePageMenuBtn(const QString& text, const QString& objectName, QWidget* parent = nullptr);
