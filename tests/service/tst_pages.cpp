@@ -266,6 +266,43 @@ private slots:
                         QStringLiteral("Front gate")));
     }
 
+    // The pages' dialogs answer the keyboard: Enter in a field submits, Escape cancels.
+    void dialogAnswersTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("Enter submits") << QStringLiteral("Enter") << true;
+        QTest::newRow("Escape cancels") << QStringLiteral("Escape") << false;
+    }
+    void dialogAnswersTheKeyboard()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, renamed);
+        auto b = browser(token());
+        QVERIFY(load(*b->page, QStringLiteral("/web/static/#/deviceGroupManage")));
+        QVERIFY(waitFor(*b->page, QStringLiteral("String(document.querySelectorAll('tr.device').length)"),
+                        QStringLiteral("10")));
+        const QJsonObject device = firstDevice();
+        const QString before = device[QStringLiteral("name")].toString();
+        const QString wanted = QStringLiteral("Keyboard ") + key;
+        const QString row = QStringLiteral("document.querySelector('tr.device[data-guid=\"%1\"]')")
+                                .arg(device[QStringLiteral("guid")].toString());
+        run(*b->page, row + QStringLiteral(".querySelector('.renameBtn').click();"
+                                           "var input = document.querySelector('.renameInput');"
+                                           "input.value = %1;"
+                                           "input.dispatchEvent(new KeyboardEvent('keydown', "
+                                           "{key: %2, bubbles: true, cancelable: true}));")
+                                .arg(quoted(wanted), quoted(key)));
+        QVERIFY(waitFor(*b->page, QStringLiteral("String(document.querySelectorAll('.overlay').length)"),
+                        QStringLiteral("0")));
+        if (renamed) {
+            QVERIFY(QTest::qWaitFor(
+                [&] { return firstDevice()[QStringLiteral("name")].toString() == wanted; }, 5000));
+        } else {
+            QCOMPARE(firstDevice()[QStringLiteral("name")].toString(), before);
+        }
+    }
+
     // The notification keys that change the device tree reload the list, as the client's
     // own trees do; renames of nodes on the page apply in place; other keys change nothing.
     void deviceListReloadsOnTreeKeys_data()

@@ -154,7 +154,8 @@
 
     // A modal box over the page: kv.dialog({title, content: [nodes], okText, onOk}).
     // onOk may return false (stay open) or a Promise (closes when it resolves to anything
-    // but false). Returns the function that closes the box.
+    // but false). Returns the function that closes the box. Enter in a field presses OK,
+    // Escape cancels.
     kv.dialog = function (options) {
         var overlay = kv.el("div", { className: "overlay" });
         function close() {
@@ -169,6 +170,21 @@
                 if (value !== false)
                     close();
             }, function () {});
+        });
+        overlay.addEventListener("keydown", function (event) {
+            if (event.isComposing || event.defaultPrevented)
+                return;
+            if (event.key === "Escape") {
+                event.preventDefault();
+                close();
+            } else if (event.key === "Enter") {
+                var tag = event.target && event.target.tagName;
+                // A focused button or a text area answers Enter itself.
+                if (tag === "BUTTON" || tag === "TEXTAREA")
+                    return;
+                event.preventDefault();
+                ok.click();
+            }
         });
         overlay.appendChild(kv.el("div", { className: "dialog", attrs: { role: "dialog" } }, [
             kv.el("h3", { text: options.title || "" }),
