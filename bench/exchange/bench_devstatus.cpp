@@ -2,8 +2,9 @@
 // home page's device-status callback takes it from the client SDK (on an SDK thread: the
 // client data's setters, then the relay) to the open device management page: the time to
 // the relay's JSON text and the time until the page's handler has run. The baseline: the
-// same map written with QJsonDocument by hand and run with runJavaScript into a bare view
-// whose handler only notes the time. No ratio target: both are printed.
+// same map written as compact JSON with QJsonDocument by hand and run with runJavaScript
+// into a bare view that shows the same device page, logged in with the same session (its
+// cookie) and listing the same devices, so that the same handler runs on both sides.
 
 #include "BenchPages.h"
 #include "BenchReport.h"
@@ -18,7 +19,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkCookie>
+#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <atomic>
@@ -90,12 +94,21 @@ const char* kMarkProject = R"((function () {
     return true;
 })())";
 
-const char* kBareHandler = R"(window.__kvMarks = [];
-function emitDevStatus(message) {
-    if (String(message).length > %1)
-        window.__kvMarks.push(performance.timeOrigin + performance.now());
-    return true;
-})";
+// The device page has listed the service's devices: their number (0 before).
+const QString kListedDevices = QStringLiteral("document.querySelectorAll('tr.device').length");
+
+int listedDevices(QWebEnginePage* page)
+{
+    int devices = 0;
+    BenchPages::waitForPages(
+        {page}, kListedDevices,
+        [&devices](const QVariant& v) {
+            devices = v.toInt();
+            return devices > 0;
+        },
+        15000, 20);
+    return devices;
+}
 
 // Waits for mark number index of page; its time on the process clock, or a negative
 // number on a time-out.
@@ -130,11 +143,20 @@ int main(int argc, char** argv)
     QWebEnginePage* projectPage = session.openDevicePage();
     if (!projectPage)
         return 1;
+    // The bare view: the same page with the same session, through the cookie the
+    // service's pages also accept, and the same size as the home page's view.
+    const QUrl devicePage(session.serviceUrl(QStringLiteral("/web/static/#/deviceGroupManage")));
+    QNetworkCookie cookie(QByteArrayLiteral("userToken"), session.token().toUtf8());
+    cookie.setHttpOnly(true);
+    cookie.setPath(QStringLiteral("/"));
+    QWebEngineProfile::defaultProfile()->cookieStore()->setCookie(cookie,
+                                                                  devicePage.adjusted(QUrl::RemovePath));
     QWebEngineView bareView;
-    bareView.resize(1280, 800);
+    const QWebEngineView* projectView = QWebEngineView::forPage(projectPage);
+    bareView.resize(projectView ? projectView->size() : QSize(1280, 800));
     bareView.show();
-    if (!session.showBarePage(bareView.page(), QString::fromLatin1(kBareHandler).arg(kMarkedLength), false)) {
-        std::fputs("the bare page did not load\n", stderr);
+    if (!BenchPages::waitLoaded(bareView.page(), devicePage, 30000)) {
+        std::fputs("the bare view did not load the device page\n", stderr);
         return 1;
     }
     if (!BenchPages::waitForPages(
@@ -143,10 +165,19 @@ int main(int argc, char** argv)
         std::fputs("the device page did not show\n", stderr);
         return 1;
     }
-    WebSettle::settle(1500); // the page's own first requests
-    if (!KvTest::evaluate(projectPage, QString::fromLatin1(kMarkProject).arg(kMarkedLength)).toBool()) {
-        std::fputs("the device page's handler could not be watched\n", stderr);
+    const int projectDevices = listedDevices(projectPage);
+    const int bareDevices = listedDevices(bareView.page());
+    if (projectDevices == 0 || projectDevices != bareDevices) {
+        std::fprintf(stderr, "the device page lists %d devices, the bare view %d\n", projectDevices,
+                     bareDevices);
         return 1;
+    }
+    WebSettle::settle(1500); // the pages' own first requests
+    for (QWebEnginePage* page : {projectPage, bareView.page()}) {
+        if (!KvTest::evaluate(page, QString::fromLatin1(kMarkProject).arg(kMarkedLength)).toBool()) {
+            std::fputs("the device page's handler could not be watched\n", stderr);
+            return 1;
+        }
     }
     const double projectOffset = BenchPages::pageClockOffsetMs(projectPage);
     const double bareOffset = BenchPages::pageClockOffsetMs(bareView.page());
@@ -202,17 +233,17 @@ int main(int argc, char** argv)
 
     using BenchReport::Figure;
     const auto line = [](const QString& name, const std::vector<double>& projectTimes,
-                         const std::vector<double>& bareTimes) {
+                         const std::vector<double>& bareTimes, double target) {
         const BenchReport::Stats p = BenchReport::statsOf(projectTimes);
         const BenchReport::Stats b = BenchReport::statsOf(bareTimes);
         BenchReport::print(Figure{name + QStringLiteral(": median"), QStringLiteral("ms"), p.median, b.median,
-                                  BenchReport::Better::Lower, 0, 0});
+                                  BenchReport::Better::Lower, target, 0});
         BenchReport::print(Figure{name + QStringLiteral(": max"), QStringLiteral("ms"), p.max, b.max,
                                   BenchReport::Better::Lower, 0, 0});
     };
     std::puts(BenchReport::header().toLocal8Bit().constData());
-    line(QStringLiteral("devstatus 10000 ch: to JSON text"), project.json, bare.json);
-    line(QStringLiteral("devstatus 10000 ch: to page handler"), project.page, bare.page);
+    line(QStringLiteral("devstatus 10000 ch: to JSON text"), project.json, bare.json, 0);
+    line(QStringLiteral("devstatus 10000 ch: to page handler"), project.page, bare.page, 1.2);
     BenchReport::print(Figure{QStringLiteral("devstatus 10000 ch: JSON text length"), QStringLiteral("kchar"),
                               double(projectLength.load()) / 1000, double(bareLength) / 1000,
                               BenchReport::Better::Lower, 0, 0});

@@ -2,8 +2,9 @@
 // client SDK's callback sends them (WebViewDataCenter::NotifyDataCache from a thread of
 // the SDK's), reach 1, 4 and 12 open service pages in the client's containers; timed until
 // every page has counted every notification. The baseline: bare views showing the same
-// service page that get the same script text through runJavaScript from the GUI thread,
-// so that the two differ by the client's containers, bridge and relay alone.
+// service page, logged in with the same session (its cookie) and showing the same device
+// list, that get the same script text through runJavaScript from the GUI thread, so that
+// the two differ by the client's containers, bridge and relay alone.
 // Beside the rates: processor time per page-notification of the GUI thread and of the
 // pages' render processes (Linux: /proc), and the same run once more with a bare page of
 // nothing but a counter on both sides.
@@ -21,7 +22,10 @@
 #include "WebViewDataCenter.h"
 
 #include <QElapsedTimer>
+#include <QNetworkCookie>
+#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -121,8 +125,22 @@ double deliver(Side& side, int count, const char* who)
     return seconds;
 }
 
+// The device page has listed the service's devices: their number (0 before).
+const QString kListedDevices = QStringLiteral("document.querySelectorAll('tr.device').length");
+
+bool waitListed(QWebEnginePage* page, int* devices)
+{
+    return BenchPages::waitForPages(
+        {page}, kListedDevices,
+        [devices](const QVariant& v) {
+            *devices = v.toInt();
+            return *devices > 0;
+        },
+        15000, 20);
+}
+
 // The project's pages: the device page in the client's container, once per page.
-std::vector<std::unique_ptr<KvWebPage>> openProjectPages(BenchSession& session, int count)
+std::vector<std::unique_ptr<KvWebPage>> openProjectPages(BenchSession& session, int count, int* devices)
 {
     std::vector<std::unique_ptr<KvWebPage>> pages;
     for (int i = 0; i < count; ++i) {
@@ -138,7 +156,8 @@ std::vector<std::unique_ptr<KvWebPage>> openProjectPages(BenchSession& session, 
             return {};
         if (!BenchPages::waitForPages(
                 {engine}, QStringLiteral("!!window.CWebComm && !!window.kvReceived"),
-                [](const QVariant& v) { return v.toBool(); }, 15000, 20))
+                [](const QVariant& v) { return v.toBool(); }, 15000, 20) ||
+            !waitListed(engine, devices))
             return {};
     }
     return pages;
@@ -154,10 +173,18 @@ QString barePageScript()
 
 // The baseline's views: bare views without the client's container, bridge or relay,
 // showing either the same service page as the containers or the bare page.
-std::vector<std::unique_ptr<QWebEngineView>> openBareViews(BenchSession& session, int count, bool barePages)
+std::vector<std::unique_ptr<QWebEngineView>> openBareViews(BenchSession& session, int count, bool barePages,
+                                                           int* devices)
 {
     const QString script = barePageScript();
     const QUrl servicePage = session.serviceUrl(QStringLiteral("/web/static/#/deviceGroupManage"));
+    // The same session as the containers' pages, through the cookie the service's pages
+    // also accept, so that the bare views list the same devices.
+    QNetworkCookie cookie(QByteArrayLiteral("userToken"), session.token().toUtf8());
+    cookie.setHttpOnly(true);
+    cookie.setPath(QStringLiteral("/"));
+    QWebEngineProfile::defaultProfile()->cookieStore()->setCookie(cookie,
+                                                                  servicePage.adjusted(QUrl::RemovePath));
     std::vector<std::unique_ptr<QWebEngineView>> views;
     for (int i = 0; i < count; ++i) {
         auto view = std::make_unique<QWebEngineView>();
@@ -167,7 +194,8 @@ std::vector<std::unique_ptr<QWebEngineView>> openBareViews(BenchSession& session
                                       : BenchPages::waitLoaded(view->page(), servicePage, 30000) &&
                                             BenchPages::waitForPages(
                                                 {view->page()}, QStringLiteral("!!window.kvReceived"),
-                                                [](const QVariant& v) { return v.toBool(); }, 15000, 20);
+                                                [](const QVariant& v) { return v.toBool(); }, 15000, 20) &&
+                                            waitListed(view->page(), devices);
         if (!loaded)
             return {};
         views.push_back(std::move(view));
@@ -203,7 +231,9 @@ struct Outcome
 // the page's own work out of both figures.
 bool measure(BenchSession& session, int pageCount, int notifications, bool barePages, Outcome& outcome)
 {
-    auto projectPages = openProjectPages(session, pageCount);
+    int projectDevices = 0;
+    int bareDevices = 0;
+    auto projectPages = openProjectPages(session, pageCount, &projectDevices);
     for (auto& page : projectPages) {
         if (barePages &&
             !session.showBarePage(page->webWidgets().webView()->page(), barePageScript(), false)) {
@@ -211,9 +241,14 @@ bool measure(BenchSession& session, int pageCount, int notifications, bool bareP
             return false;
         }
     }
-    auto bareViews = openBareViews(session, pageCount, barePages);
+    auto bareViews = openBareViews(session, pageCount, barePages, &bareDevices);
     if (int(projectPages.size()) != pageCount || int(bareViews.size()) != pageCount) {
-        std::fputs("the pages did not load\n", stderr);
+        std::fputs("the pages did not load or list the devices\n", stderr);
+        return false;
+    }
+    if (!barePages && projectDevices != bareDevices) {
+        std::fprintf(stderr, "the containers list %d devices, the bare views %d\n", projectDevices,
+                     bareDevices);
         return false;
     }
     WebSettle::settle(1000);
@@ -309,7 +344,7 @@ int main(int argc, char** argv)
                                      .arg(pageCount)
                                      .arg(barePages ? QStringLiteral(", bare page") : QString());
             BenchReport::print(Figure{name, QStringLiteral("msg/s"), outcome.projectRate, outcome.bareRate,
-                                      BenchReport::Better::Higher, barePages ? 0 : 0.9, 0});
+                                      BenchReport::Better::Higher, barePages ? 0 : 0.95, 0});
             BenchReport::print(Figure{name + QStringLiteral(", GUI CPU"), QStringLiteral("us/msg"),
                                       outcome.projectGui, outcome.bareGui, BenchReport::Better::Lower, 0, 0});
             BenchReport::print(Figure{name + QStringLiteral(", page CPU"), QStringLiteral("us/msg"),

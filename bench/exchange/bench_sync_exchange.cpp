@@ -110,7 +110,7 @@ void printFigures(const BenchReport::Stats& project, const BenchReport::Stats& b
 {
     using BenchReport::Figure;
     BenchReport::print(Figure{QStringLiteral("sync exchange: mean"), QStringLiteral("us"), project.mean,
-                              bare.mean, BenchReport::Better::Lower, 1.1, 0});
+                              bare.mean, BenchReport::Better::Lower, 1.05, 0});
     BenchReport::print(Figure{QStringLiteral("sync exchange: median"), QStringLiteral("us"), project.median,
                               bare.median, BenchReport::Better::Lower, 0, 0});
     BenchReport::print(Figure{QStringLiteral("sync exchange: p99"), QStringLiteral("us"), project.p99,

@@ -2,15 +2,18 @@
 // widget application without anything of the client: one window, one QWebEngineView (or a
 // QTabWidget of them) loading pages of the local service with the session cookie set.
 //
-//   kv_bare_webview --url U [--token-stdin]
-//       shows one view with U; prints "loaded ok|failed" once the window is shown and the
-//       page has loaded, then runs until it is ended.
-//   kv_bare_webview --url U1 --url U2 ... --memory --cycles C [--warm-up W] [--settle MS]
-//                   [--token-stdin]
-//       a tab widget: opens and closes one tab with the last URL C times and prints
-//       "cycle <k> <kB>" after each (settled after cycles W and C), then prints
-//       "pss 1 <kB>" with one tab and "pss <n> <kB>" with one tab per URL; then "done"
-//       and it ends. PSS covers the process and its web engine processes.
+//   kv_bare_webview --url U [--token-stdin] [--size WxH]
+//       shows one view with U; prints "shown" at its window's show event (the end point
+//       of the start-up comparison, as the client's is its main window's show event) and
+//       "loaded ok|failed" once the page has loaded, then runs until it is ended.
+//   kv_bare_webview --url U1 --url U2 ... --memory --cycle-url C --cycles N [--warm-up W]
+//                   [--settle MS] [--token-stdin] [--size WxH]
+//       a tab widget: opens and closes one tab with C N times and prints "cycle <k> <kB>"
+//       after each (settled after cycles W and N), then prints "pss 1 <kB>" with one tab,
+//       "tabs <n>" with one tab per URL open and "pss <n> <kB>"; then "done" and it ends.
+//       PSS covers the process and its web engine processes.
+// --size gives every view the size the client's views have (default 666x544, the client's
+// tab views on the offscreen platform's screen); the tab widget grows by its tab bar.
 // --token-stdin reads the session token from the first line of standard input (never
 // from the command line, where other users could read it).
 #include "BenchEnvironment.h"
@@ -19,6 +22,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEvent>
 #include <QFile>
 #include <QNetworkCookie>
 #include <QTabWidget>
@@ -55,16 +59,48 @@ QWebEngineView* addTab(QTabWidget& tabs, const QUrl& url)
     return view;
 }
 
-int runMemory(const QList<QUrl>& urls, int cycles, int warmUp, int settleMs)
+// Says "shown" at the first show event of the watched window.
+class ShownProbe : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !m_said) {
+            m_said = true;
+            say(QStringLiteral("shown"));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_said = false;
+};
+
+int runMemory(const QList<QUrl>& urls, const QUrl& cycleUrl, const QSize& viewSize, int cycles, int warmUp,
+              int settleMs)
 {
     QTabWidget tabs;
-    tabs.resize(1600, 900);
     tabs.show();
+    {
+        // The tab widget around a page of the client's view size (its layout follows the
+        // resize in the event loop), found with an empty page before any load starts.
+        QWidget sizing;
+        tabs.addTab(&sizing, QString());
+        for (int i = 0; i < 5 && sizing.size() != viewSize; ++i) {
+            tabs.resize(tabs.size() + viewSize - sizing.size());
+            WebSettle::settle(30);
+        }
+        say(QStringLiteral("view %1x%2").arg(sizing.width()).arg(sizing.height()));
+        tabs.removeTab(0);
+    }
     const qint64 self = QCoreApplication::applicationPid();
 
     bool ok = true;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
-        QWebEngineView* view = addTab(tabs, urls.last());
+        QWebEngineView* view = addTab(tabs, cycleUrl);
         ok = WebSettle::waitLoaded(view, 20000) && ok;
         tabs.removeTab(tabs.indexOf(view));
         view->deleteLater();
@@ -76,6 +112,7 @@ int runMemory(const QList<QUrl>& urls, int cycles, int warmUp, int settleMs)
     say(QStringLiteral("pss 1 %1").arg(ProcStats::treePssKb(self)));
     for (int i = 1; i < urls.size(); ++i)
         ok = WebSettle::waitLoaded(addTab(tabs, urls.at(i)), 20000) && ok;
+    say(QStringLiteral("tabs %1").arg(tabs.count()));
     WebSettle::settle(settleMs);
     say(QStringLiteral("pss %1 %2").arg(urls.size()).arg(ProcStats::treePssKb(self)));
 
@@ -111,8 +148,20 @@ int main(int argc, char** argv)
     const QCommandLineOption settleOption(QStringLiteral("settle"),
                                           QStringLiteral("Settle time before a reading."),
                                           QStringLiteral("MS"), QStringLiteral("1500"));
-    parser.addOptions({urlOption, tokenOption, memoryOption, cyclesOption, warmUpOption, settleOption});
+    const QCommandLineOption cycleUrlOption(QStringLiteral("cycle-url"),
+                                            QStringLiteral("Page of the open-and-close cycles."),
+                                            QStringLiteral("URL"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("Size of every view."),
+                                        QStringLiteral("WxH"), QStringLiteral("666x544"));
+    parser.addOptions({urlOption, tokenOption, memoryOption, cyclesOption, warmUpOption, settleOption,
+                       cycleUrlOption, sizeOption});
     parser.process(app);
+    const QStringList sizeParts = parser.value(sizeOption).split(QLatin1Char('x'));
+    const QSize viewSize(sizeParts.value(0).toInt(), sizeParts.value(1).toInt());
+    if (viewSize.isEmpty()) {
+        std::fputs("kv_bare_webview: --size must be WxH\n", stderr);
+        return 2;
+    }
 
     QList<QUrl> urls;
     for (const QString& text : parser.values(urlOption))
@@ -126,12 +175,20 @@ int main(int argc, char** argv)
         if (input.open(stdin, QIODevice::ReadOnly))
             setSessionCookie(urls.first(), input.readLine().trimmed());
     }
-    if (parser.isSet(memoryOption))
-        return runMemory(urls, parser.value(cyclesOption).toInt(), parser.value(warmUpOption).toInt(),
-                         parser.value(settleOption).toInt());
+    if (parser.isSet(memoryOption)) {
+        const QUrl cycleUrl(parser.value(cycleUrlOption));
+        if (!cycleUrl.isValid() || cycleUrl.isEmpty()) {
+            std::fputs("kv_bare_webview: --memory needs --cycle-url\n", stderr);
+            return 2;
+        }
+        return runMemory(urls, cycleUrl, viewSize, parser.value(cyclesOption).toInt(),
+                         parser.value(warmUpOption).toInt(), parser.value(settleOption).toInt());
+    }
 
     QWebEngineView view;
-    view.resize(1600, 900);
+    view.resize(viewSize);
+    ShownProbe probe;
+    view.installEventFilter(&probe);
     QObject::connect(&view, &QWebEngineView::loadFinished, &app, [](bool ok) {
         say(ok ? QStringLiteral("loaded ok") : QStringLiteral("loaded failed"));
     });

@@ -142,7 +142,7 @@ int main(int argc, char** argv)
         bare,
         BenchReport::Better::Lower,
         0,
-        0.5};
+        0.3};
     if (inner) {
         BenchReport::print(figure);
         return 0;

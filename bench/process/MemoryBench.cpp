@@ -30,11 +30,15 @@
 #include <QPushButton>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 
 namespace {
 
 constexpr int kLoadTimeoutMs = 20000;
+// The nine web entries of the home page and the three extra pages; the bare tabs open the
+// same twelve, and both sides check the count.
+constexpr int kTabCount = 12;
 
 // Service pages that no entry of the home page opens; tabs of their own host them.
 struct ExtraPage
@@ -71,6 +75,7 @@ public:
     bool run(QString* error);
 
     qint64 pss0 = 0, pss1 = 0, pss12 = 0, cyclesStart = 0, cyclesEnd = 0;
+    QSize viewSize; // the web views' size in the main window, which the bare tabs take
 
 private:
     qint64 pss() const { return ProcStats::treePssKb(QCoreApplication::applicationPid(), {m_servicePid}); }
@@ -196,10 +201,17 @@ bool ProjectRun::run(QString* error)
             return false;
     }
     const int open = m_home->tabBar()->tabCount();
-    if (open != 12) {
-        *error = QStringLiteral("%1 tabs open instead of 12").arg(open);
+    if (open != kTabCount) {
+        *error = QStringLiteral("%1 tabs open instead of %2").arg(open).arg(kTabCount);
         return false;
     }
+    auto* current =
+        qobject_cast<KvWebPage*>(m_home->findPage(kExtraPages[std::size(kExtraPages) - 1].pageType));
+    if (!current) {
+        *error = QStringLiteral("the last tab's page is missing");
+        return false;
+    }
+    viewSize = current->webWidgets().webView()->size();
     WebSettle::settle(m_settings.settleMs);
     pss12 = pss();
     closeAllTabs();
@@ -210,24 +222,29 @@ bool ProjectRun::run(QString* error)
 struct BareRun
 {
     qint64 pss1 = 0, pss12 = 0, cyclesStart = 0, cyclesEnd = 0;
+    int tabs = 0;
+    QString viewSize;
 };
 
-bool runBare(ClientSetup& setup, const Settings& settings, BareRun* bare, QString* error)
+bool runBare(ClientSetup& setup, const Settings& settings, const QSize& viewSize, BareRun* bare,
+             QString* error)
 {
     const ServiceProcess& service = setup.service();
-    QStringList arguments{QStringLiteral("--memory"),  QStringLiteral("--token-stdin"),
-                          QStringLiteral("--cycles"),  QString::number(settings.cycles),
-                          QStringLiteral("--warm-up"), QString::number(settings.warmUpCycles),
-                          QStringLiteral("--settle"),  QString::number(settings.settleMs)};
+    QStringList arguments{
+        QStringLiteral("--memory"),  QStringLiteral("--token-stdin"),
+        QStringLiteral("--cycles"),  QString::number(settings.cycles),
+        QStringLiteral("--warm-up"), QString::number(settings.warmUpCycles),
+        QStringLiteral("--settle"),  QString::number(settings.settleMs),
+        QStringLiteral("--size"),    QStringLiteral("%1x%2").arg(viewSize.width()).arg(viewSize.height())};
     for (const HomePageEntry& entry : homePageEntries()) {
         if (entry.servicePath)
             arguments << QStringLiteral("--url") << service.url(QLatin1String(entry.servicePath)).toString();
     }
     for (const ExtraPage& extra : kExtraPages)
         arguments << QStringLiteral("--url") << service.url(QLatin1String(extra.path)).toString();
-    // The cycled page comes last, as the client's cycles use the system log.
+    // The cycles use the system log page, as the client's do.
     arguments
-        << QStringLiteral("--url")
+        << QStringLiteral("--cycle-url")
         << service.url(QLatin1String(homePageEntry(HomePageFunction::SystemLog).servicePath)).toString();
 
     const QByteArray input = setup.bareInput();
@@ -236,7 +253,7 @@ bool runBare(ClientSetup& setup, const Settings& settings, BareRun* bare, QStrin
         *error = QStringLiteral("kv_bare_webview did not start");
         return false;
     }
-    const QRegularExpression reading(QStringLiteral("^(pss|cycle|done)"));
+    const QRegularExpression reading(QStringLiteral("^(pss|cycle|tabs|view|done)"));
     const int timeoutMs = 60000 + settings.cycles * 2000;
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
@@ -252,7 +269,11 @@ bool runBare(ClientSetup& setup, const Settings& settings, BareRun* bare, QStrin
         }
         const int step = parts.value(1).toInt();
         const qint64 kb = parts.value(2).toLongLong();
-        if (parts.first() == QLatin1String("pss"))
+        if (parts.first() == QLatin1String("tabs"))
+            bare->tabs = step;
+        else if (parts.first() == QLatin1String("view"))
+            bare->viewSize = parts.value(1);
+        else if (parts.first() == QLatin1String("pss"))
             (step == 1 ? bare->pss1 : bare->pss12) = kb;
         else if (step == settings.warmUpCycles)
             bare->cyclesStart = kb;
@@ -260,6 +281,16 @@ bool runBare(ClientSetup& setup, const Settings& settings, BareRun* bare, QStrin
             bare->cyclesEnd = kb;
     }
     program.stop();
+    if (bare->tabs != kTabCount) {
+        *error =
+            QStringLiteral("the bare tabs had %1 tabs open instead of %2").arg(bare->tabs).arg(kTabCount);
+        return false;
+    }
+    const QString wanted = QStringLiteral("%1x%2").arg(viewSize.width()).arg(viewSize.height());
+    if (bare->viewSize != wanted) {
+        *error = QStringLiteral("the bare views are %1, the client's %2").arg(bare->viewSize, wanted);
+        return false;
+    }
     return bare->pss1 > 0 && bare->pss12 > 0 && bare->cyclesStart > 0 && bare->cyclesEnd > 0;
 }
 
@@ -310,7 +341,7 @@ int main(int argc, char** argv)
     }
     kvLibWebCommMgr()->logout();
     BareRun bare;
-    if (!runBare(setup, settings, &bare, &error)) {
+    if (!runBare(setup, settings, project.viewSize, &bare, &error)) {
         std::fprintf(stderr, "bench_memory: %s\n", qPrintable(error));
         return 1;
     }
@@ -324,9 +355,11 @@ int main(int argc, char** argv)
                               toMb(bare.pss1), Better::Lower, 0, 0});
     BenchReport::print(Figure{QStringLiteral("memory: 12 web tabs"), QStringLiteral("MB"),
                               toMb(project.pss12), toMb(bare.pss12), Better::Lower, 0, 0});
+    std::fprintf(stderr, "bench_memory: web views of %dx%d on both sides\n", project.viewSize.width(),
+                 project.viewSize.height());
     BenchReport::print(Figure{QStringLiteral("memory: per web tab, (12 - 1) / 11"), QStringLiteral("MB"),
                               toMb(project.pss12 - project.pss1) / 11, toMb(bare.pss12 - bare.pss1) / 11,
-                              Better::Lower, 1.2, 0});
+                              Better::Lower, 1.0, 0});
     BenchReport::print(Figure{
         QStringLiteral("memory: growth, tab cycles %1 to %2").arg(settings.warmUpCycles).arg(settings.cycles),
         QStringLiteral("MB"), toMb(project.cyclesEnd - project.cyclesStart),

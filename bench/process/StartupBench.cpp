@@ -1,9 +1,13 @@
 // bench_startup: time from starting kvclient (the local service already running, the
 // login saved with "Auto Login") to its main window shown, against a bare Qt program
-// that shows one web view with one service page, from its start to shown and loaded.
-// Both are separate processes started from here; the median of the runs counts. The
-// client's own stages come from its log (set up, logged in) and its "main window shown"
-// line.
+// that shows one web view with one service page, from its start to its window's show
+// event: the same end point on both sides. The client runs with its designed waits zeroed
+// (KV_ZERO_DESIGNED_WAITS=1, see KvLogic::designedWaitMs), so nothing is subtracted
+// afterwards. The client also logs in, which the bare program does not: the service's
+// own time for a login (its password check) is measured in the same run and allowed on
+// top of the ratio. Both are separate processes started from here; the median of the
+// runs counts. The client's own stages come from its log (set up, logged in) and its
+// "main window shown" line.
 #include "BenchEnvironment.h"
 #include "BenchReport.h"
 #include "ChildProgram.h"
@@ -11,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <cstdio>
 #include <vector>
@@ -18,10 +23,6 @@
 namespace {
 
 constexpr int kStartTimeoutMs = 60000;
-// The waits of the start-up that are there by design: the login dialog logs in by itself
-// half a second after it appears (so that a user can still stop it), and the main window
-// shows itself 100 ms after initFinish().
-constexpr double kDesignedWaitsMs = 500 + 100;
 
 struct ClientRun
 {
@@ -30,15 +31,19 @@ struct ClientRun
     double loggedInMs = 0; // the service answered the login
 };
 
-bool runBare(ClientSetup& setup, double* loadedMs, QString* error)
+bool runBare(ClientSetup& setup, double* shownMs, QString* error)
 {
     ChildProgram bare;
     if (!bare.start(setup.bareProgram(), setup.bareArguments(), setup.bareEnvironment(), setup.bareInput())) {
         *error = QStringLiteral("kv_bare_webview did not start");
         return false;
     }
-    const QString line =
-        bare.waitForLine(QRegularExpression(QStringLiteral("^loaded ")), kStartTimeoutMs, loadedMs);
+    if (bare.waitForLine(QRegularExpression(QStringLiteral("^shown$")), kStartTimeoutMs, shownMs).isEmpty()) {
+        *error = QStringLiteral("the bare view was not shown: ") + bare.pendingOutput();
+        return false;
+    }
+    // Its page must load too, so that the program did the work it was started for.
+    const QString line = bare.waitForLine(QRegularExpression(QStringLiteral("^loaded ")), kStartTimeoutMs);
     bare.stop();
     if (line != QLatin1String("loaded ok")) {
         *error = QStringLiteral("the bare view did not load its page: ") +
@@ -52,7 +57,9 @@ bool runClient(ClientSetup& setup, ClientRun* run, QString* error)
 {
     ChildProgram client;
     const QDateTime started = QDateTime::currentDateTimeUtc();
-    if (!client.start(setup.clientProgram(), setup.clientArguments(), setup.clientEnvironment())) {
+    QProcessEnvironment environment = setup.clientEnvironment();
+    environment.insert(QStringLiteral("KV_ZERO_DESIGNED_WAITS"), QStringLiteral("1"));
+    if (!client.start(setup.clientProgram(), setup.clientArguments(), environment)) {
         *error = QStringLiteral("kvclient did not start");
         return false;
     }
@@ -96,15 +103,26 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> bare, shown, setUp, loggedIn;
+    std::vector<double> bare, shown, setUp, loggedIn, passwordCheck;
     for (int i = 0; i < runs; ++i) {
-        double loadedMs = 0;
+        double bareShownMs = 0;
         ClientRun run;
-        if (!runBare(setup, &loadedMs, &error) || !runClient(setup, &run, &error)) {
+        if (!runBare(setup, &bareShownMs, &error) || !runClient(setup, &run, &error)) {
             std::fprintf(stderr, "bench_startup: %s\n", qPrintable(error));
             return 1;
         }
-        bare.push_back(loadedMs);
+        // The service's own time for the client's login: one login of the same user, timed
+        // from here (the round trip on the loopback adds well under a millisecond).
+        QElapsedTimer login;
+        login.start();
+        if (setup.service()
+                .login(QLatin1String(ClientSetup::kUser), QLatin1String(ClientSetup::kPassword))
+                .isEmpty()) {
+            std::fprintf(stderr, "bench_startup: the service refused the login\n");
+            return 1;
+        }
+        passwordCheck.push_back(double(login.nsecsElapsed()) / 1e6);
+        bare.push_back(bareShownMs);
         shown.push_back(run.shownMs);
         setUp.push_back(run.setUpMs);
         loggedIn.push_back(run.loggedInMs);
@@ -112,11 +130,12 @@ int main(int argc, char** argv)
 
     using BenchReport::Figure;
     std::puts(qPrintable(BenchReport::header()));
-    BenchReport::print(Figure{QStringLiteral("start-up: to main window shown (median)"), QStringLiteral("ms"),
-                              medianOf(shown), medianOf(bare), BenchReport::Better::Lower, 1.3, 0});
-    BenchReport::print(Figure{QStringLiteral("start-up: less the 600 ms of designed waits"),
-                              QStringLiteral("ms"), medianOf(shown) - kDesignedWaitsMs, medianOf(bare),
-                              BenchReport::Better::Lower, 1.3, 0});
+    BenchReport::print(Figure{QStringLiteral("start-up: service's login (password check)"),
+                              QStringLiteral("ms"), medianOf(passwordCheck), 0, BenchReport::Better::Lower, 0,
+                              0});
+    BenchReport::print(Figure{QStringLiteral("start-up: to main window shown, waits zeroed"),
+                              QStringLiteral("ms"), medianOf(shown), medianOf(bare),
+                              BenchReport::Better::Lower, 1.3, 0, medianOf(passwordCheck)});
     BenchReport::print(Figure{QStringLiteral("start-up stage: application set up"), QStringLiteral("ms"),
                               medianOf(setUp), 0, BenchReport::Better::Lower, 0, 0});
     BenchReport::print(Figure{QStringLiteral("start-up stage: logged in"), QStringLiteral("ms"),

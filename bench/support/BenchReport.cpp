@@ -1,6 +1,7 @@
 #include "BenchReport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QTextStream>
 
@@ -26,7 +27,10 @@ QString targetText(const Figure& figure)
 {
     QStringList parts;
     const QString sign = figure.better == Better::Lower ? QStringLiteral("<=") : QStringLiteral(">=");
-    if (figure.targetRatio > 0)
+    if (figure.targetRatio > 0 && figure.allowance > 0)
+        parts << QStringLiteral("%1 %2 x bare + %3 %4")
+                     .arg(sign, QString::number(figure.targetRatio), number(figure.allowance), figure.unit);
+    else if (figure.targetRatio > 0)
         parts << QStringLiteral("ratio %1 %2").arg(sign, QString::number(figure.targetRatio));
     if (figure.targetValue > 0)
         parts << QStringLiteral("%1 %2 %3").arg(sign, QString::number(figure.targetValue), figure.unit);
@@ -48,8 +52,12 @@ double ratio(const Figure& figure)
 bool meetsTargets(const Figure& figure)
 {
     // A ratio target without a baseline cannot be judged, so it is not met.
-    if (figure.targetRatio > 0 &&
-        (figure.baseline == 0 || !within(ratio(figure), figure.targetRatio, figure.better)))
+    if (figure.targetRatio > 0 && figure.baseline == 0)
+        return false;
+    if (figure.targetRatio > 0 && figure.allowance > 0 && figure.better == Better::Lower)
+        return figure.project <= figure.targetRatio * figure.baseline + figure.allowance &&
+               (figure.targetValue <= 0 || figure.project <= figure.targetValue);
+    if (figure.targetRatio > 0 && !within(ratio(figure), figure.targetRatio, figure.better))
         return false;
     if (figure.targetValue > 0 && !within(figure.project, figure.targetValue, figure.better))
         return false;
@@ -85,11 +93,35 @@ QString formatLine(const Figure& figure)
         .arg(verdict);
 }
 
+QString recordLine(const Figure& figure)
+{
+    const auto exact = [](double value) { return QString::number(value, 'g', 10); };
+    QString name = figure.name;
+    name.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return QStringList{name,
+                       figure.unit,
+                       exact(figure.project),
+                       exact(figure.baseline),
+                       figure.better == Better::Lower ? QStringLiteral("lower") : QStringLiteral("higher"),
+                       exact(figure.targetRatio),
+                       exact(figure.targetValue),
+                       exact(figure.allowance)}
+        .join(QLatin1Char('\t'));
+}
+
 void print(const Figure& figure)
 {
     std::fputs(formatLine(figure).toLocal8Bit().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+    const QString record = QProcessEnvironment::systemEnvironment().value(QStringLiteral("KV_BENCH_RECORD"));
+    if (record.isEmpty())
+        return;
+    QFile file(record);
+    if (file.open(QIODevice::Append | QIODevice::Text)) {
+        file.write(recordLine(figure).toUtf8());
+        file.write("\n");
+    }
 }
 
 Stats statsOf(std::vector<double> samples)

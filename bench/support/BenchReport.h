@@ -24,6 +24,10 @@ struct Figure
     Better better = Better::Lower;
     double targetRatio = 0; // 0: no ratio target
     double targetValue = 0; // 0: no absolute target (project figure against it)
+    // What the project may take on top of targetRatio x baseline (a Lower figure only), in
+    // the figure's unit: work the baseline cannot do, measured in the same run (the
+    // service's password check of a login, for instance).
+    double allowance = 0;
 };
 
 // project / baseline; 0 when the baseline is 0.
@@ -38,8 +42,15 @@ QString formatLine(const Figure& figure);
 // The heading that goes above the lines.
 QString header();
 
-// Prints the line on standard output at once (scripts/bench reads it as it comes).
+// Prints the line on standard output at once (scripts/bench reads it as it comes). When
+// the environment variable KV_BENCH_RECORD names a file, the figure is also appended to it
+// as one tab-separated record (see recordLine), from which scripts/bench takes the median
+// of several runs.
 void print(const Figure& figure);
+
+// name, unit, project, baseline, "lower"|"higher", targetRatio, targetValue, allowance,
+// separated by tabs.
+QString recordLine(const Figure& figure);
 
 struct Stats
 {

@@ -94,7 +94,7 @@ LoginDlg::LoginDlg(LoginType type, QApplication* app, bool allowCancel, QWidget*
         readParams();
         if (canAutoLogin(type)) {
             m_pLoginBtn->setEnabled(false);
-            QTimer::singleShot(kAutoLoginDelayMs, this, &LoginDlg::onTimerSingleShot);
+            QTimer::singleShot(KvLogic::designedWaitMs(kAutoLoginDelayMs), this, &LoginDlg::onTimerSingleShot);
         }
         return;
     }

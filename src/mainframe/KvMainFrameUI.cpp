@@ -140,7 +140,7 @@ void KvMainFrameUI::initParam()
 void KvMainFrameUI::initFinish()
 {
     // The window is the timer's context, so a window deleted within the delay is not touched.
-    QTimer::singleShot(kShowDelayMs, this, [this] {
+    QTimer::singleShot(KvLogic::designedWaitMs(kShowDelayMs), this, [this] {
         show();
         runLocalRecordDiskCheck();
         if (!m_pRealAlarmInfoDlg)

@@ -14,6 +14,7 @@ private slots:
     void verdict_data();
     void verdict();
     void lineShowsBothFiguresAndRatio();
+    void recordKeepsEveryField();
 };
 
 void TestBenchReport::statistics_data()
@@ -56,18 +57,22 @@ void TestBenchReport::verdict_data()
     QTest::addColumn<int>("better");
     QTest::addColumn<double>("targetRatio");
     QTest::addColumn<double>("targetValue");
+    QTest::addColumn<double>("allowance");
     QTest::addColumn<bool>("met");
 
     const int lower = int(Better::Lower);
     const int higher = int(Better::Higher);
-    QTest::newRow("time at the ratio") << 110.0 << 100.0 << lower << 1.1 << 0.0 << true;
-    QTest::newRow("time over the ratio") << 112.0 << 100.0 << lower << 1.1 << 0.0 << false;
-    QTest::newRow("rate at the ratio") << 90.0 << 100.0 << higher << 0.9 << 0.0 << true;
-    QTest::newRow("rate under the ratio") << 89.0 << 100.0 << higher << 0.9 << 0.0 << false;
-    QTest::newRow("absolute met") << 0.3 << 0.0 << lower << 0.0 << 0.5 << true;
-    QTest::newRow("absolute missed") << 0.7 << 0.2 << lower << 0.0 << 0.5 << false;
-    QTest::newRow("no baseline fails a ratio") << 1.0 << 0.0 << lower << 1.1 << 0.0 << false;
-    QTest::newRow("no target") << 5.0 << 1.0 << lower << 0.0 << 0.0 << true;
+    QTest::newRow("time at the ratio") << 110.0 << 100.0 << lower << 1.1 << 0.0 << 0.0 << true;
+    QTest::newRow("time over the ratio") << 112.0 << 100.0 << lower << 1.1 << 0.0 << 0.0 << false;
+    QTest::newRow("rate at the ratio") << 90.0 << 100.0 << higher << 0.9 << 0.0 << 0.0 << true;
+    QTest::newRow("rate under the ratio") << 89.0 << 100.0 << higher << 0.9 << 0.0 << 0.0 << false;
+    QTest::newRow("absolute met") << 0.3 << 0.0 << lower << 0.0 << 0.5 << 0.0 << true;
+    QTest::newRow("absolute missed") << 0.7 << 0.2 << lower << 0.0 << 0.5 << 0.0 << false;
+    QTest::newRow("no baseline fails a ratio") << 1.0 << 0.0 << lower << 1.1 << 0.0 << 0.0 << false;
+    QTest::newRow("no target") << 5.0 << 1.0 << lower << 0.0 << 0.0 << 0.0 << true;
+    // Start-up: 1.3 x bare plus the service's password check measured in the same run.
+    QTest::newRow("within ratio plus allowance") << 215.0 << 100.0 << lower << 1.3 << 0.0 << 85.0 << true;
+    QTest::newRow("over ratio plus allowance") << 216.0 << 100.0 << lower << 1.3 << 0.0 << 85.0 << false;
 }
 
 void TestBenchReport::verdict()
@@ -77,6 +82,7 @@ void TestBenchReport::verdict()
     QFETCH(int, better);
     QFETCH(double, targetRatio);
     QFETCH(double, targetValue);
+    QFETCH(double, allowance);
     QFETCH(bool, met);
     Figure figure;
     figure.project = project;
@@ -84,6 +90,7 @@ void TestBenchReport::verdict()
     figure.better = Better(better);
     figure.targetRatio = targetRatio;
     figure.targetValue = targetValue;
+    figure.allowance = allowance;
     QCOMPARE(BenchReport::meetsTargets(figure), met);
     QCOMPARE(BenchReport::formatLine(figure).endsWith(QLatin1String("MISSED")), !met);
 }
@@ -98,6 +105,25 @@ void TestBenchReport::lineShowsBothFiguresAndRatio()
              qPrintable(line));
     QVERIFY2(line.contains(QLatin1String(" 1.20 ")) && line.contains(QLatin1String("ratio <= 1.1")),
              qPrintable(line));
+}
+
+void TestBenchReport::recordKeepsEveryField()
+{
+    Figure figure{QStringLiteral("start-up: to main window shown (median)"),
+                  QStringLiteral("ms"),
+                  412.5,
+                  250,
+                  Better::Lower,
+                  1.3,
+                  0,
+                  80.4};
+    const QStringList fields = BenchReport::recordLine(figure).split(QLatin1Char('\t'));
+    QCOMPARE(fields,
+             (QStringList{QStringLiteral("start-up: to main window shown (median)"), QStringLiteral("ms"),
+                          QStringLiteral("412.5"), QStringLiteral("250"), QStringLiteral("lower"),
+                          QStringLiteral("1.3"), QStringLiteral("0"), QStringLiteral("80.4")}));
+    QVERIFY2(BenchReport::formatLine(figure).contains(QLatin1String("<= 1.3 x bare + 80.4 ms")),
+             qPrintable(BenchReport::formatLine(figure)));
 }
 
 KV_TEST_MAIN(TestBenchReport)

@@ -24,4 +24,10 @@ public:
     // Margins (left, top, right, bottom) and spacing of a layout; a null layout is ignored.
     static void setLayoutMarginsAndSpacing(QLayout* layout, int left, int top, int right, int bottom,
                                            int spacing);
+
+    // A wait that is there by design (the login dialog's pause before it logs in by itself,
+    // the main window's show delay): ms, or 0 when the environment variable
+    // KV_ZERO_DESIGNED_WAITS is 1. Only the start-up benchmark sets it, so that it compares
+    // the client's own work with a bare program; normal runs never do.
+    static int designedWaitMs(int ms);
 };

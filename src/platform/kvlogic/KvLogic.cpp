@@ -2,6 +2,7 @@
 
 #include <QLayout>
 #include <QWidget>
+#include <QtGlobal>
 
 // KvLogic::m_ClientSdk and KvLogic::clientSdk() live with the SDK implementation.
 
@@ -24,4 +25,10 @@ void KvLogic::setLayoutMarginsAndSpacing(QLayout* layout, int left, int top, int
         return;
     layout->setContentsMargins(left, top, right, bottom);
     layout->setSpacing(spacing);
+}
+
+int KvLogic::designedWaitMs(int ms)
+{
+    static const bool zeroed = qEnvironmentVariableIntValue("KV_ZERO_DESIGNED_WAITS") == 1;
+    return zeroed ? 0 : ms;
 }
