@@ -2,6 +2,7 @@
 
 #include "KvLogging.h"
 #include "SkinMgr.h"
+#include "WindowPlacement.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,6 +42,7 @@ ImageDialog::ImageDialog(const QString& filePath, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("background-color: %1;").arg(kvSkinMgr()->themeThirdColor()));
     m_pImageLabel->setObjectName(QLatin1String(kImageLabelName));
+    WindowPlacement::addBorder(this, kvSkinMgr()->dlgBorderColor());
 
     QWidget* topBar = buildTopBar();
 
@@ -153,6 +156,16 @@ void ImageDialog::openPath()
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(m_filePath).absolutePath());
     if (!folderOpener()(folder))
         qCWarning(lcDialogs) << "the picture's folder could not be opened";
+}
+
+void ImageDialog::showEvent(QShowEvent* e)
+{
+    // Placed once, at its size, before it first appears.
+    if (!m_bPlaced && !e->spontaneous()) {
+        m_bPlaced = true;
+        WindowPlacement::placeOverMainWindow(this);
+    }
+    QDialog::showEvent(e);
 }
 
 void ImageDialog::mousePressEvent(QMouseEvent* e)

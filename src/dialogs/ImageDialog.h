@@ -15,7 +15,8 @@ class QWidget;
 // Shows one local picture in a frameless, movable dialog: a title bar with the file name
 // and a close button, the picture scaled to fit 720 by 560, and a translucent bottom bar
 // with the full path and a button that opens the picture's folder. A picture that cannot
-// be loaded leaves the title bar and a short message in place of the picture.
+// be loaded leaves the title bar and a short message in place of the picture. It opens
+// centred on the main window, with a 1-pixel border in the skin's colours.
 class ImageDialog : public QDialog
 {
     Q_OBJECT
@@ -42,6 +43,7 @@ public:
     static constexpr const char* kOpenButtonName = "imageOpenBtn";
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
 
@@ -63,4 +65,5 @@ private:
     QPushButton* m_pOpenBtn = nullptr;
     QPoint m_dragOffset;
     QString m_filePath;
+    bool m_bPlaced = false;
 };

@@ -2,11 +2,14 @@
 
 #include "KvLogging.h"
 #include "SkinMgr.h"
+#include "WindowPlacement.h"
 
 #include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
@@ -24,6 +27,19 @@ const char* const kPauseImageSheet =
     "border-image:url(./skin/client/default/NvrPlayPage/replay_play_pause.png);";
 const char* const kPlayImageSheet = "border-image:url(./skin/client/default/NvrPlayPage/replay_play.png);";
 const char* const kNoticeSheet = "color: %1; font-size: 14px;";
+const char* const kTimeSheet = "color: %1; font-size: 12px;";
+
+QString clockText(qint64 ms, bool withHours)
+{
+    const qint64 seconds = qMax<qint64>(0, ms) / 1000;
+    const QLatin1Char zero('0');
+    if (withHours)
+        return QStringLiteral("%1:%2:%3")
+            .arg(seconds / 3600)
+            .arg(seconds / 60 % 60, 2, 10, zero)
+            .arg(seconds % 60, 2, 10, zero);
+    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, zero).arg(seconds % 60, 2, 10, zero);
+}
 const char* const kCloseSheet =
     "QPushButton { border: none; image: url(./skin/client/default/MainFrameUI/icon_close.png); }";
 
@@ -65,6 +81,10 @@ PlayVideoDialog::PlayVideoDialog(QWidget* parent) : QWidget(parent)
     m_pNoticeLabel->setStyleSheet(QString::fromLatin1(kNoticeSheet).arg(SkinMgr::secondLevelTextColor()));
     m_pNoticeLabel->hide();
 
+    m_pTimeLabel = new QLabel(timeText(0, 0), this);
+    m_pTimeLabel->setObjectName(QString::fromLatin1(kTimeName));
+    m_pTimeLabel->setStyleSheet(QString::fromLatin1(kTimeSheet).arg(SkinMgr::oneLevelTextColor()));
+
     m_pLoadTimer = new QTimer(this);
     m_pLoadTimer->setSingleShot(true);
     m_pLoadTimer->setInterval(kLoadTimeoutMs);
@@ -72,6 +92,13 @@ PlayVideoDialog::PlayVideoDialog(QWidget* parent) : QWidget(parent)
 
     buildLayout();
     connectPlayer();
+    WindowPlacement::addBorder(this, SkinMgr::dlgBorderColor());
+}
+
+QString PlayVideoDialog::timeText(qint64 positionMs, qint64 durationMs)
+{
+    const bool withHours = durationMs >= 3600 * 1000 || positionMs >= 3600 * 1000;
+    return clockText(positionMs, withHours) + QStringLiteral(" / ") + clockText(durationMs, withHours);
 }
 
 void PlayVideoDialog::playVideo(const QString& file)
@@ -93,6 +120,7 @@ void PlayVideoDialog::buildLayout()
     auto* controls = new QHBoxLayout;
     controls->addWidget(m_pPlayPauseBtn);
     controls->addWidget(m_pSlider);
+    controls->addWidget(m_pTimeLabel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pCloseBtn, 0, Qt::AlignRight);
@@ -106,8 +134,10 @@ void PlayVideoDialog::connectPlayer()
     connect(m_pPlayPauseBtn, &QPushButton::clicked, this, &PlayVideoDialog::onPlayPauseClicked);
     connect(m_pCloseBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(m_pPlayer, &QMediaPlayer::positionChanged, this, &PlayVideoDialog::onPositionChanged);
-    connect(m_pPlayer, &QMediaPlayer::durationChanged, this,
-            [this](qint64 duration) { m_pSlider->setMaximum(int(duration)); });
+    connect(m_pPlayer, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        m_pSlider->setMaximum(int(duration));
+        updateTime();
+    });
     connect(m_pPlayer, &QMediaPlayer::mediaStatusChanged, this, &PlayVideoDialog::onMediaStatusChanged);
     connect(m_pPlayer, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
         qCDebug(lcDialogs) << "video cannot be played:" << text;
@@ -145,6 +175,50 @@ void PlayVideoDialog::onPositionChanged(qint64 position)
 {
     const QSignalBlocker blocker(m_pSlider);
     m_pSlider->setValue(int(position));
+    updateTime();
+}
+
+void PlayVideoDialog::updateTime()
+{
+    m_pTimeLabel->setText(timeText(m_pPlayer->position(), m_pPlayer->duration()));
+}
+
+void PlayVideoDialog::showEvent(QShowEvent* e)
+{
+    // Placed once, before it first appears; later shows keep where the user dragged it.
+    if (!m_bPlaced && !e->spontaneous()) {
+        m_bPlaced = true;
+        WindowPlacement::placeOverMainWindow(this);
+    }
+    QWidget::showEvent(e);
+}
+
+void PlayVideoDialog::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton || isMaximized() || isFullScreen()) {
+        QWidget::mousePressEvent(e);
+        return;
+    }
+    m_bDragging = true;
+    m_dragOffset = e->globalPosition().toPoint() - frameGeometry().topLeft();
+    e->accept();
+}
+
+void PlayVideoDialog::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!m_bDragging || !(e->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(e);
+        return;
+    }
+    move(e->globalPosition().toPoint() - m_dragOffset);
+    e->accept();
+}
+
+void PlayVideoDialog::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        m_bDragging = false;
+    QWidget::mouseReleaseEvent(e);
 }
 
 void PlayVideoDialog::onMediaStatusChanged(QMediaPlayer::MediaStatus status)

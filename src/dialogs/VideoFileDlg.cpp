@@ -2,10 +2,13 @@
 
 #include "MyPushButton.h"
 #include "SkinMgr.h"
+#include "WindowPlacement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 namespace {
 
@@ -36,6 +39,7 @@ VideoFileDlg::VideoFileDlg(const QString& url, QWidget* parent) : QDialog(parent
     connect(m_pMaxBtn, &QPushButton::clicked, this, &VideoFileDlg::onMaxClicked);
     connect(m_pRestoreBtn, &QPushButton::clicked, this, &VideoFileDlg::onRestoreClicked);
     placeButtons();
+    WindowPlacement::addBorder(this, SkinMgr::dlgBorderColor());
 }
 
 MyPushButton* VideoFileDlg::makeButton(const char* objectName, const QString& image)
@@ -57,6 +61,29 @@ void VideoFileDlg::placeButtons()
     m_pMaxBtn->raise();
     m_pRestoreBtn->raise();
     m_pCloseBtn->raise();
+}
+
+void VideoFileDlg::placeWindow()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        auto* other = qobject_cast<VideoFileDlg*>(window);
+        if (other && other != this && other->isVisible() && !other->isMaximized()) {
+            WindowPlacement::placeBeside(this, other);
+            return;
+        }
+    }
+    WindowPlacement::placeOverMainWindow(this);
+}
+
+void VideoFileDlg::showEvent(QShowEvent* e)
+{
+    // Placed once, before it first appears; later shows keep where the user left it.
+    if (!m_bPlaced && !e->spontaneous()) {
+        m_bPlaced = true;
+        placeWindow();
+    }
+    QDialog::showEvent(e);
 }
 
 void VideoFileDlg::resizeEvent(QResizeEvent* e)

@@ -12,6 +12,10 @@ class MyPushButton;
 // the page fills the window, three small buttons in its top-right corner maximise,
 // restore and close it. No key closes the window or presses one of its buttons.
 //
+// It opens centred on the main window, with a 1-pixel border in the skin's colours; a
+// file window opened while another one is shown (the picture files from the video files)
+// opens beside that one, not on top of it.
+//
 // The close button hides the window and emits emitOnClose while it is still handling its
 // click: a receiver that destroys the dialog defers that to the event loop.
 class VideoFileDlg : public QDialog
@@ -32,6 +36,7 @@ signals:
     void emitOnClose();
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -39,6 +44,7 @@ protected:
 private:
     MyPushButton* makeButton(const char* objectName, const QString& image);
     void placeButtons();
+    void placeWindow();
     void onCloseClicked();
     void onMaxClicked();
     void onRestoreClicked();
@@ -48,4 +54,5 @@ private:
     MyPushButton* m_pRestoreBtn = nullptr;
     MyPushButton* m_pCloseBtn = nullptr;
     EnterKeyFilter m_keyFilter;
+    bool m_bPlaced = false;
 };

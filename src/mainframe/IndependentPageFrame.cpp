@@ -4,8 +4,12 @@
 #include "PlayPageBase.h"
 #include "SkinMgr.h"
 #include "TitleBar.h"
+#include "WindowPlacement.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,6 +20,14 @@ namespace {
 
 constexpr int kMinimumWidth = 1600;
 constexpr int kMinimumHeight = 900;
+
+QRect screenUnderPointer()
+{
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
 
 int pageTypeOf(const KvPage* page)
 {
@@ -30,7 +42,9 @@ IndependentPageFrame::IndependentPageFrame(KvPage* page, HomePageMenuBtn* btn, Q
     // Taken once, before the window joins the list: a number no open window of the kind has.
     m_number = freeNumberOfPageType(pageTypeOf(page));
     s_vIndependentPage.push_back(this);
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    // The page was dragged out to where the user looks: it opens on the screen under the
+    // pointer, and on a screen smaller than 1600 x 900 it fits that screen.
+    setMinimumSize(WindowPlacement::fitted(QSize(kMinimumWidth, kMinimumHeight), screenUnderPointer()));
 
     auto* titleBar = new TitleBar(btn, m_number, this);
     auto* layout = new QVBoxLayout;
@@ -51,6 +65,9 @@ IndependentPageFrame::IndependentPageFrame(KvPage* page, HomePageMenuBtn* btn, Q
     QString qss;
     if (kvSkinMgr()->getQss(qss))
         setStyleSheet(qss);
+    WindowPlacement::addBorder(this, kvSkinMgr()->dlgBorderColor());
+    resize(minimumSize());
+    WindowPlacement::placeOnScreenUnderPointer(this);
     show();
 }
 

@@ -26,8 +26,11 @@ TitleBar::TitleBar(HomePageMenuBtn* btn, int count, MainWindowBase* window)
     const QString text = btn ? btn->btnText() : QString();
     const QString objectName = btn ? btn->btnObjectName() : QString();
     m_pTabCopy = new HomePageMenuBtn(numberedText(text, count), objectName, this);
-    m_pTabCopy->setStyleSheet(QStringLiteral(
-        "HomePageMenuBtn{ background: rgba(255,255,255,0.16); border-radius: 6px 6px 0px 0px; }"));
+    // Added to the tab's own sheet (its text padding), and only the colour of the
+    // background: the function's icon is the background image that the client's sheet gives.
+    m_pTabCopy->setStyleSheet(m_pTabCopy->styleSheet() +
+                              QStringLiteral("HomePageMenuBtn{ background-color: rgba(255,255,255,0.16); "
+                                             "border-radius: 6px 6px 0px 0px; }"));
     m_pTabCopy->setCheckedState(true);
     connect(m_pTabCopy, &HomePageMenuBtn::closeMenu, window, &QWidget::close);
 

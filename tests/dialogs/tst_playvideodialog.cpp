@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -93,6 +94,10 @@ private slots:
     void twoWindowsPlayIndependently();
     void playsAnExportedRecording();
     void playsAVideoAtAFractionalRate();
+    void timeText_data();
+    void timeText();
+    void showsThePositionAndTheLength();
+    void isDraggedByThePointer();
 };
 
 void TestPlayVideoDialog::initTestCase()
@@ -357,6 +362,66 @@ void TestPlayVideoDialog::playsAVideoAtAFractionalRate()
     const qint64 frameMs = qint64(kSeconds) * 1000 / kFrames;
     QVERIFY2(qAbs(player->duration() - qint64(kSeconds) * 1000) <= 2 * frameMs,
              qPrintable(QString::number(player->duration())));
+}
+
+void TestPlayVideoDialog::timeText_data()
+{
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<qint64>("duration");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("before the file is known") << qint64(0) << qint64(0) << QStringLiteral("00:00 / 00:00");
+    QTest::newRow("seconds, cut not rounded")
+        << qint64(1999) << qint64(4000) << QStringLiteral("00:01 / 00:04");
+    QTest::newRow("minutes") << qint64(65000) << qint64(200000) << QStringLiteral("01:05 / 03:20");
+    QTest::newRow("an hour or more") << qint64(61000) << qint64(3723000)
+                                     << QStringLiteral("0:01:01 / 1:02:03");
+    QTest::newRow("a report below zero") << qint64(-40) << qint64(4000) << QStringLiteral("00:00 / 00:04");
+}
+
+void TestPlayVideoDialog::timeText()
+{
+    QFETCH(qint64, position);
+    QFETCH(qint64, duration);
+    QFETCH(QString, text);
+    QCOMPARE(PlayVideoDialog::timeText(position, duration), text);
+}
+
+void TestPlayVideoDialog::showsThePositionAndTheLength()
+{
+    auto dlg = std::make_unique<PlayVideoDialog>();
+    dlg->show();
+    auto* time = dlg->findChild<QLabel*>(QString::fromLatin1(PlayVideoDialog::kTimeName));
+    QVERIFY(time);
+    QVERIFY(time->isVisible());
+    QCOMPARE(time->text(), QStringLiteral("00:00 / 00:00"));
+
+    dlg->playVideo(mediaFile(QStringLiteral("demo.avi")));
+    QMediaPlayer* player = playerOf(*dlg);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 1200, kWaitMs);
+    playPauseOf(*dlg)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PausedState, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(time->text(), PlayVideoDialog::timeText(player->position(), kDemoDurationMs),
+                              kWaitMs);
+    QVERIFY2(time->text().endsWith(QStringLiteral(" / 00:04")), qPrintable(time->text()));
+    QVERIFY(!time->text().startsWith(QStringLiteral("00:00")));
+}
+
+void TestPlayVideoDialog::isDraggedByThePointer()
+{
+    PlayVideoDialog dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QPoint start = dlg.pos();
+    // Left of the close button, on the window itself.
+    const QPoint grip(dlg.width() / 2, 8);
+    QVERIFY(dlg.childAt(grip) == nullptr);
+    QTest::mousePress(&dlg, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(40, 25)),
+                     QPointF(dlg.mapToGlobal(grip + QPoint(40, 25))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &move);
+    QTest::mouseRelease(&dlg, Qt::LeftButton, Qt::NoModifier, grip + QPoint(40, 25));
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.pos(), start + QPoint(40, 25), kWaitMs);
 }
 
 KV_TEST_MAIN(TestPlayVideoDialog)

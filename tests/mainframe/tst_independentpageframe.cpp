@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTreeWidget>
 
@@ -96,7 +97,9 @@ void TestIndependentPageFrame::numbersTabCopiesPerKind()
     QCOMPARE(first.window->findChild<TitleBar*>()->tabCopy()->btnObjectName(), QStringLiteral("liveMenuBtn"));
 
     QCOMPARE(int(first.window->windowFlags()), 0xE801);
-    QCOMPARE(first.window->minimumSize(), QSize(1600, 900));
+    // 1600 x 900, or the screen when that is smaller.
+    QCOMPARE(first.window->minimumSize(),
+             QSize(1600, 900).boundedTo(first.window->screen()->availableGeometry().size()));
     QVERIFY(first.window->isVisible());
     QCOMPARE(first.page->parentWidget(), first.window.data());
     QVERIFY(first.page->isVisible());

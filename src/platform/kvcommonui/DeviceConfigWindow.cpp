@@ -1,8 +1,11 @@
 #include "DeviceConfigWindow.h"
 
 #include "CommonUiLog.h"
+#include "SkinMgr.h"
+#include "WindowPlacement.h"
 
 #include <QAuthenticator>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -32,6 +35,16 @@ DeviceConfigWindow::DeviceConfigWindow(QWebEngineProfile* profile, const QString
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pView);
+    WindowPlacement::addBorder(this, SkinMgr::dlgBorderColor());
+}
+
+void DeviceConfigWindow::showEvent(QShowEvent* e)
+{
+    if (!m_bPlaced && !e->spontaneous()) {
+        m_bPlaced = true;
+        WindowPlacement::placeOverMainWindow(this);
+    }
+    QWidget::showEvent(e);
 }
 
 DeviceConfigWindow::~DeviceConfigWindow()

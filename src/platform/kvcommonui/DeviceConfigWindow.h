@@ -7,7 +7,8 @@ class QWebEngineProfile;
 class QWebEngineView;
 class QAuthenticator;
 
-// The window of a device's own web page (see CWebPageHelper).
+// The window of a device's own web page (see CWebPageHelper). It opens centred on the
+// main window, no larger than that screen, with a 1-pixel border in the skin's colours.
 class DeviceConfigWindow : public QWidget
 {
     Q_OBJECT
@@ -18,6 +19,9 @@ public:
     void open(const QUrl& url, const QString& userName, const QString& password);
     QWebEngineView* view() const { return m_pView; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void answerLogin(const QUrl& requestUrl, QAuthenticator* authenticator);
 
@@ -26,4 +30,5 @@ private:
     QString m_userName;
     QString m_password;
     bool m_bCredentialsUsed = false;
+    bool m_bPlaced = false;
 };
