@@ -26,7 +26,7 @@ QString devStatusJson(const std::map<std::string, std::map<int, int>>& status)
         devices.append(QJsonObject{{QStringLiteral("guid"), QString::fromStdString(guid)},
                                    {QStringLiteral("info"), info}});
     }
-    return QString::fromUtf8(QJsonDocument(devices).toJson(QJsonDocument::Indented));
+    return QString::fromUtf8(QJsonDocument(devices).toJson(QJsonDocument::Compact));
 }
 
 } // namespace RelayText

@@ -213,14 +213,14 @@ void tst_WebBridgeLogic::devStatusJson()
         {"dev-c", {}},
     };
     const QString text = RelayText::devStatusJson(status);
-    QVERIFY(text.contains(QLatin1Char('\n'))); // indented
+    // Compact: the pages parse a third of what the indented text would be.
     QCOMPARE(
-        QJsonDocument::fromJson(text.toUtf8()).toJson(QJsonDocument::Compact),
+        text.toUtf8(),
         QByteArray(
             "[{\"guid\":\"dev-a\",\"info\":[{\"channelId\":10,\"status\":1}]},"
             "{\"guid\":\"dev-b\",\"info\":[{\"channelId\":1,\"status\":0},{\"channelId\":2,\"status\":1}]},"
             "{\"guid\":\"dev-c\",\"info\":[]}]"));
-    QCOMPARE(RelayText::devStatusJson({}).simplified(), QStringLiteral("[ ]"));
+    QCOMPARE(RelayText::devStatusJson({}), QStringLiteral("[]"));
 }
 
 void tst_WebBridgeLogic::serviceOrigin_data()
