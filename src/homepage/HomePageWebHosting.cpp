@@ -103,6 +103,9 @@ void HomePageUI::openVideoFileDialog(const QString& sn, const QString& url)
 {
     if (m_pVideoFileDlg) {
         LogMgr::logInfo(QStringLiteral("showWebPage(type=2), page has open"));
+        // Asked for again: brought to the front rather than left behind the asking window.
+        m_pVideoFileDlg->raise();
+        m_pVideoFileDlg->activateWindow();
         return;
     }
     m_pVideoFileDlg = new VideoFileDlg(url, this);
