@@ -127,8 +127,11 @@ void BottomBarUI::slot_updateAlarmInfo(bool show)
 
 void BottomBarUI::updateCpuAndMemory()
 {
-    if (const std::optional<double> memory = readMemoryLoad())
+    if (const std::optional<double> memory = readMemoryLoad()) {
         m_dMemory = *memory;
+        if (!std::exchange(m_bMemoryRead, true))
+            update();
+    }
 #ifdef Q_OS_WIN
     startTypeperf();
 #else
@@ -194,6 +197,7 @@ void BottomBarUI::onReadyRead()
 void BottomBarUI::takeCpuSample(int cpu)
 {
     m_nCpu = cpu;
+    m_bCpuRead = true;
     kvLibWebCommMgr()->setCpuAndMemory(m_nCpu, m_dMemory);
     update();
 }
@@ -203,19 +207,37 @@ QColor BottomBarUI::gaugeColor(int value)
     return QColor(value >= kRedThreshold ? SkinMgr::cpuRedColor() : QStringLiteral("#00C385"));
 }
 
+QString BottomBarUI::gaugeText(std::optional<int> value)
+{
+    return value ? QString::number(*value) : QStringLiteral("-");
+}
+
 void BottomBarUI::drawGauge(QPainter& painter, int right, int offset, int value)
 {
+    drawRing(painter, QRectF(right - offset - 25.5, 7.5, kGaugeDiameter, kGaugeDiameter), gaugeColor(value),
+             value, gaugeText(value));
+}
+
+void BottomBarUI::drawEmptyGauge(QPainter& painter, int right, int offset)
+{
+    drawRing(painter, QRectF(right - offset - 25.5, 7.5, kGaugeDiameter, kGaugeDiameter),
+             QColor(SkinMgr::secondLevelTextColor()), 0, gaugeText(std::nullopt));
+}
+
+void BottomBarUI::drawRing(QPainter& painter, const QRectF& circle, const QColor& color, int value,
+                           const QString& text)
+{
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle(right - offset - 25.5, 7.5, kGaugeDiameter, kGaugeDiameter);
     const QRectF inner = circle.adjusted(kGaugeRing, kGaugeRing, -kGaugeRing, -kGaugeRing);
-    const QColor color = gaugeColor(value);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(SkinMgr::cpuRoundedProgressColor()));
     painter.drawEllipse(circle);
     // From 12 o'clock clockwise, in sixteenths of a degree.
-    painter.setBrush(color);
-    painter.drawPie(circle, 90 * 16, int(-value / 100.0 * 360.0 * 16.0));
+    if (value > 0) {
+        painter.setBrush(color);
+        painter.drawPie(circle, 90 * 16, int(-value / 100.0 * 360.0 * 16.0));
+    }
     painter.setBrush(QColor(SkinMgr::themeSecondColor()));
     painter.drawEllipse(inner);
 
@@ -223,7 +245,7 @@ void BottomBarUI::drawGauge(QPainter& painter, int right, int offset, int value)
     font.setPointSize(kGaugeFontPoints);
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(inner, Qt::AlignCenter, QString::number(value));
+    painter.drawText(inner, Qt::AlignCenter, text);
 }
 
 void BottomBarUI::paintEvent(QPaintEvent* event)
@@ -242,8 +264,14 @@ void BottomBarUI::paintEvent(QPaintEvent* event)
     }
 
     const int right = area.right();
-    drawGauge(painter, right, kCpuGaugeOffset, m_nCpu);
-    drawGauge(painter, right, kMemoryGaugeOffset, int(m_dMemory));
+    if (m_bCpuRead)
+        drawGauge(painter, right, kCpuGaugeOffset, m_nCpu);
+    else
+        drawEmptyGauge(painter, right, kCpuGaugeOffset);
+    if (m_bMemoryRead)
+        drawGauge(painter, right, kMemoryGaugeOffset, int(m_dMemory));
+    else
+        drawEmptyGauge(painter, right, kMemoryGaugeOffset);
 
     painter.setPen(QColor(SkinMgr::oneLevelTextColor()));
     painter.drawText(QRect(right - 200, 12, 60, 17), Qt::AlignCenter,

@@ -14,7 +14,8 @@ class QTimer;
 
 // The band at the bottom of the main window: the alarm button (with a red dot while an
 // alarm has come in unseen) and two painted ring gauges with the machine's processor and
-// memory load, sampled every second and reported to the session.
+// memory load, sampled every second and reported to the session. Until its first
+// reading a gauge shows a dash on an empty ring, not a made-up load.
 //
 // Whether the alarm panel is open is read from the panel itself (followAlarmPanel), never
 // kept as a guess of its own: page changes, refused clicks and the panel's own buttons all
@@ -39,10 +40,19 @@ public:
     bool isAlarmDlgShown() const;
     int cpuLoad() const { return m_nCpu; }
     double memoryLoad() const { return m_dMemory; }
+    // What the two gauges show: the load in percent, or "-" before the first reading.
+    QString cpuGaugeText() const { return gaugeText(m_bCpuRead ? std::optional<int>(m_nCpu) : std::nullopt); }
+    QString memoryGaugeText() const
+    {
+        return gaugeText(m_bMemoryRead ? std::optional<int>(int(m_dMemory)) : std::nullopt);
+    }
+    static QString gaugeText(std::optional<int> value);
 
     // One ring gauge with value (0..100) whose circle ends offset pixels left of right.
     // Leaves the painter's font at 9 points.
     static void drawGauge(QPainter& painter, int right, int offset, int value);
+    // The same gauge without a reading yet: the empty ring and a dash.
+    static void drawEmptyGauge(QPainter& painter, int right, int offset);
     // The colour of a gauge's arc and number.
     static QColor gaugeColor(int value);
 
@@ -71,12 +81,16 @@ private:
     void sampleProcStat();
 #endif
     void takeCpuSample(int cpu);
+    static void drawRing(QPainter& painter, const QRectF& circle, const QColor& color, int value,
+                         const QString& text);
 
     QTimer* m_pTimer = nullptr;
     QProcess* m_pProcess = nullptr; // the typeperf child on Windows; null elsewhere
     int m_nCpu = 50;
     double m_dMemory = 50.0;
     QPushButton* m_pAlarmBtn = nullptr;
+    bool m_bCpuRead = false;    // a processor sample has come in
+    bool m_bMemoryRead = false; // a memory reading has come in
     bool m_bNewAlarm = false;
     bool m_bAlarmDlgShown = false;          // the last report, used only while no panel is followed
     QPointer<QWidget> m_pAlarmPanel;        // the followed panel

@@ -102,6 +102,7 @@ private slots:
     void meminfoLoad_data();
     void meminfoLoad();
     void realSampleReachesTheService();
+    void gaugesShowADashBeforeTheFirstReading();
 };
 
 void TestBottomBar::gaugeColourAndArc_data()
@@ -454,6 +455,42 @@ void TestBottomBar::realSampleReachesTheService()
     QVERIFY(qAbs(memory - *now) < 10.0);
     QVERIFY(bar.cpuLoad() >= 0 && bar.cpuLoad() <= 100);
     kvLibWebCommMgr()->logout();
+}
+
+void TestBottomBar::gaugesShowADashBeforeTheFirstReading()
+{
+#ifdef Q_OS_WIN
+    QSKIP("reads /proc; Windows samples with typeperf");
+#endif
+    BottomBarUI bar(nullptr);
+    bar.resize(1366, 40);
+    const QColor green(QStringLiteral("#00C385"));
+    const QColor red(SkinMgr::cpuRedColor());
+    const QColor dash(SkinMgr::secondLevelTextColor());
+    // The two gauges' circles: the processor's and the memory's.
+    const QRect gauges(1366 - 1 - 122 - 26, 7, 122 + 26, 26);
+    const auto count = [&gauges](const QImage& image, const QColor& color) {
+        int n = 0;
+        for (int y = gauges.top(); y <= gauges.bottom(); ++y)
+            for (int x = gauges.left(); x <= gauges.right(); ++x)
+                if (near(image.pixelColor(x, y), color, 12))
+                    ++n;
+        return n;
+    };
+
+    QCOMPARE(bar.cpuGaugeText(), QStringLiteral("-"));
+    QCOMPARE(bar.memoryGaugeText(), QStringLiteral("-"));
+    const QImage before = bar.grab().toImage();
+    QCOMPARE(count(before, green) + count(before, red), 0);
+    QVERIFY(count(before, dash) > 0);
+
+    // The first tick reads the memory, the second the first processor sample.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        bar.cpuGaugeText() != QStringLiteral("-") && bar.memoryGaugeText() != QStringLiteral("-"), 5000);
+    QCOMPARE(bar.cpuGaugeText(), QString::number(bar.cpuLoad()));
+    QCOMPARE(bar.memoryGaugeText(), QString::number(int(bar.memoryLoad())));
+    const QImage after = bar.grab().toImage();
+    QVERIFY(count(after, green) + count(after, red) > 0);
 }
 
 KV_TEST_MAIN(TestBottomBar)
