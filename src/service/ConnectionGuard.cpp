@@ -151,7 +151,10 @@ void ConnectionGuard::endAfterWriting()
     // The peer gets the answer and the end of the stream; its further bytes are read and
     // dropped until it closes or the linger time is over.
     shutdownSending(m_socket);
-    connect(m_socket, &QAbstractSocket::disconnected, this, &ConnectionGuard::closeSocket);
+    // Queued: a socket that is being destroyed says "disconnected" from its destructor,
+    // when it no longer is a QTcpSocket; by the time the call runs it is gone.
+    connect(m_socket, &QAbstractSocket::disconnected, this, &ConnectionGuard::closeSocket,
+            Qt::QueuedConnection);
 }
 
 void ConnectionGuard::closeSocket()
