@@ -53,6 +53,13 @@
         <source>Close prompt</source>
         <translation>Hinweis schließen</translation>
     </message>
+    <message numerus="yes">
+        <source>and %n more alarms</source>
+        <translation>
+            <numerusform>und %n weiterer Alarm</numerusform>
+            <numerusform>und %n weitere Alarme</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CWebComm</name>

@@ -53,6 +53,13 @@
         <source>Close prompt</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>and %n more alarms</source>
+        <translation>
+            <numerusform>and %n more alarm</numerusform>
+            <numerusform>and %n more alarms</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CWebComm</name>

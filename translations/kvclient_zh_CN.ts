@@ -53,6 +53,12 @@
         <source>Close prompt</source>
         <translation>关闭提示</translation>
     </message>
+    <message numerus="yes">
+        <source>and %n more alarms</source>
+        <translation>
+            <numerusform>另有 %n 条报警</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CWebComm</name>

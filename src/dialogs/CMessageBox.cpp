@@ -2,10 +2,22 @@
 
 #include "SkinMgr.h"
 
+#include "AlarmPromptRules.h"
+#include "LockDlg.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPromise>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -14,6 +26,9 @@ constexpr int kBoxHeight = 230;
 constexpr int kMessageWidth = 380;
 constexpr int kMessageTop = 80;
 constexpr int kMessageHeight = 30;
+// How high a long message with the count line under it may start (below the cross).
+constexpr int kHighestMessageTop = 40;
+constexpr int kMoreGap = 4;
 constexpr int kStripTop = 137;
 constexpr int kButtonHeight = 30;
 constexpr int kButtonPadding = 20;
@@ -38,6 +53,10 @@ CMessageBox::CMessageBox(QWidget* parent) : QDialog(parent)
     connect(closeBtn, &QPushButton::clicked, this, &QDialog::close);
 
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Never modal and never taking the focus from the field the user is typing in.
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
 }
 
 QPoint CMessageBox::placeOver(const QSize& box, const QRect& area, const QRect& screen)
@@ -61,30 +80,106 @@ QWidget* CMessageBox::mainWindow()
     return nullptr;
 }
 
+void CMessageBox::placeOverMainWindow()
+{
+    // Over the main window the user looks at, not the middle of the primary screen.
+    QWidget* main = mainWindow();
+    const QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
+    const QRect free = screen ? screen->availableGeometry() : QRect();
+    move(placeOver(size(), main ? main->frameGeometry() : free, free));
+}
+
 bool CMessageBox::execPrompt(const QString& message)
 {
-    addMessageLabel(message);
-    addButtonStrip();
-    exec();
+    showPrompt(message);
+    QEventLoop loop;
+    connect(this, &CMessageBox::answered, &loop, &QEventLoop::quit);
+    if (isVisible())
+        loop.exec();
     return m_result == PromptLater;
 }
 
-void CMessageBox::addMessageLabel(const QString& message)
+void CMessageBox::showPrompt(const QString& message, int more)
 {
-    auto* label = new QLabel(this);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    label->setWordWrap(true);
+    setPrompt(message, more);
+    // The window the user works in keeps the focus and the keystrokes.
+    QWidget* active = QApplication::activeWindow();
+    m_pKeepActive = active != this ? active : nullptr;
+    m_bClickedInto = false;
+    show();
+}
+
+void CMessageBox::setPrompt(const QString& message, int more)
+{
+    build();
+    m_pMessageLabel->setText(message);
+    m_pMoreLabel->setText(moreAlarmsText(more));
+    m_pMoreLabel->setVisible(more > 0);
+    fitMessageLabel();
+}
+
+QString CMessageBox::message() const
+{
+    return m_pMessageLabel ? m_pMessageLabel->text() : QString();
+}
+
+QString CMessageBox::moreText() const
+{
+    return m_pMoreLabel && !m_pMoreLabel->isHidden() ? m_pMoreLabel->text() : QString();
+}
+
+QString CMessageBox::moreAlarmsText(int more)
+{
+    return more > 0 ? tr("and %n more alarms", nullptr, more) : QString();
+}
+
+void CMessageBox::build()
+{
+    if (m_pMessageLabel)
+        return;
+    addMessageLabel();
+    addButtonStrip();
+    // A press anywhere in the prompt makes it the active window, so that the keyboard
+    // reaches it from then on.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+void CMessageBox::addMessageLabel()
+{
+    m_pMessageLabel = new QLabel(this);
+    m_pMessageLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_pMessageLabel->setWordWrap(true);
     // Messages come from web pages: shown as they are, never as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(message);
-    label->setFixedWidth(kMessageWidth);
-    label->setStyleSheet(
+    m_pMessageLabel->setTextFormat(Qt::PlainText);
+    m_pMessageLabel->setFixedWidth(kMessageWidth);
+    m_pMessageLabel->setStyleSheet(
         QStringLiteral("QLabel{border:none;color: %1;font-size: 16px;}").arg(SkinMgr::oneLevelTextColor()));
+
+    m_pMoreLabel = new QLabel(this);
+    m_pMoreLabel->setObjectName(QLatin1String(kMoreLabelName));
+    m_pMoreLabel->setWordWrap(true);
+    m_pMoreLabel->setTextFormat(Qt::PlainText);
+    m_pMoreLabel->setFixedWidth(kMessageWidth);
+    m_pMoreLabel->setStyleSheet(QStringLiteral("QLabel{border:none;color: %1;font-size: 13px;}")
+                                    .arg(SkinMgr::secondLevelTextColor()));
+    m_pMoreLabel->hide();
+}
+
+void CMessageBox::fitMessageLabel()
+{
     // A message of more lines than the usual height holds grows down to the button strip
-    // instead of being cut at both ends.
-    label->ensurePolished();
-    const int height = qBound(kMessageHeight, label->heightForWidth(kMessageWidth), kStripTop - kMessageTop);
-    label->setGeometry(50, kMessageTop, kMessageWidth, height);
+    // instead of being cut at both ends; the count line under it lifts both when needed.
+    m_pMessageLabel->ensurePolished();
+    m_pMoreLabel->ensurePolished();
+    const int moreHeight = m_pMoreLabel->isHidden() ? 0 : m_pMoreLabel->heightForWidth(kMessageWidth);
+    const int gap = moreHeight > 0 ? kMoreGap : 0;
+    const int room = kStripTop - kHighestMessageTop - gap - moreHeight;
+    const int height = qBound(kMessageHeight, m_pMessageLabel->heightForWidth(kMessageWidth), room);
+    const int top = qBound(kHighestMessageTop, kStripTop - height - gap - moreHeight, kMessageTop);
+    m_pMessageLabel->setGeometry(50, top, kMessageWidth, height);
+    m_pMoreLabel->setGeometry(50, top + height + gap, kMessageWidth, moreHeight);
 }
 
 QPushButton* CMessageBox::makeChoiceButton(const QString& text, const QString& sheet, const char* objectName,
@@ -127,5 +222,174 @@ void CMessageBox::addButtonStrip()
         QStringLiteral("QWidget{background-color:transparent;border:none;font-size: 12px;}"));
     strip->setLayout(row);
     strip->setFixedSize(width() - 6, 80);
-    strip->move(3, 137);
+    strip->move(3, kStripTop);
+}
+
+bool CMessageBox::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::WindowActivate:
+        // Shown without activating; where the platform activates it all the same, the
+        // window the user works in gets the focus back until the user clicks in here.
+        if (!m_bClickedInto && m_pKeepActive && m_pKeepActive->isVisible())
+            m_pKeepActive->activateWindow();
+        break;
+    case QEvent::WindowBlocked:
+        emit blocked();
+        break;
+    default:
+        break;
+    }
+    return QDialog::event(e);
+}
+
+bool CMessageBox::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonPress && !m_bClickedInto) {
+        m_bClickedInto = true;
+        activateWindow();
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void CMessageBox::done(int result)
+{
+    const bool wasActive = isActiveWindow();
+    QDialog::done(result);
+    if (wasActive && m_pKeepActive && m_pKeepActive->isVisible())
+        m_pKeepActive->activateWindow();
+    emit answered(m_result);
+}
+
+namespace {
+
+// The client's one alarm prompt: gathers the alarms of every page, shows them through one
+// box by AlarmPromptRules and answers every caller with that box's answer.
+class AlarmPromptHost : public QObject
+{
+public:
+    static AlarmPromptHost* instance()
+    {
+        static QPointer<AlarmPromptHost> host;
+        if (!host)
+            host = new AlarmPromptHost(qApp);
+        return host;
+    }
+
+    QFuture<bool> add(const QString& message)
+    {
+        auto promise = std::make_shared<QPromise<bool>>();
+        promise->start();
+        m_waiting.push_back(promise);
+        followLock();
+        apply(m_rules.arrive(message, now()));
+        return promise->future();
+    }
+
+    CMessageBox* shown() const { return m_rules.shown() ? m_pBox.data() : nullptr; }
+    void setQuietPeriod(int ms) { m_rules.setQuietPeriod(ms); }
+
+private:
+    explicit AlarmPromptHost(QObject* parent) : QObject(parent)
+    {
+        m_clock.start();
+        m_quietTimer.setSingleShot(true);
+        m_quietTimer.setTimerType(Qt::PreciseTimer);
+        connect(&m_quietTimer, &QTimer::timeout, this, [this] {
+            // A timer may still run out a little early.
+            if (const qint64 left = m_rules.quietLeft(now()); left > 0) {
+                m_quietTimer.start(int(left));
+                return;
+            }
+            followLock();
+            apply(m_rules.quietEnded(now()));
+        });
+    }
+
+    qint64 now() const { return m_clock.elapsed(); }
+
+    // Keeps the rules' lock state in line with the screen lock, and hears when it ends.
+    void followLock()
+    {
+        LockDlg* lock = LockDlg::current();
+        if (lock && lock != m_pLock) {
+            m_pLock = lock;
+            connect(lock, &QDialog::finished, this, &AlarmPromptHost::lockEnded, Qt::UniqueConnection);
+            connect(lock, &QObject::destroyed, this, &AlarmPromptHost::lockEnded, Qt::UniqueConnection);
+        }
+        apply(m_rules.setLocked(lock != nullptr, now()));
+    }
+
+    void lockEnded()
+    {
+        m_pLock = nullptr;
+        followLock();
+    }
+
+    void apply(AlarmPromptRules::Step step)
+    {
+        switch (step) {
+        case AlarmPromptRules::Step::Nothing:
+            break;
+        case AlarmPromptRules::Step::Show:
+            if (!m_pBox) {
+                m_pBox = new CMessageBox;
+                connect(m_pBox, &CMessageBox::answered, this, &AlarmPromptHost::answered);
+                connect(m_pBox, &CMessageBox::blocked, this, &AlarmPromptHost::followLock);
+            }
+            m_pBox->placeOverMainWindow();
+            m_pBox->showPrompt(m_rules.newest(), m_rules.more());
+            break;
+        case AlarmPromptRules::Step::Update:
+            if (m_pBox)
+                m_pBox->setPrompt(m_rules.newest(), m_rules.more());
+            break;
+        case AlarmPromptRules::Step::Hide:
+            if (m_pBox)
+                m_pBox->hide();
+            break;
+        }
+    }
+
+    void answered(int result)
+    {
+        const bool later = result == CMessageBox::PromptLater;
+        m_rules.answer(later, now());
+        if (later)
+            m_quietTimer.start(int(m_rules.quietLeft(now())));
+        if (m_pBox)
+            m_pBox->deleteLater();
+        m_pBox = nullptr;
+        // Every alarm of the round gets the round's answer.
+        std::vector<std::shared_ptr<QPromise<bool>>> waiting;
+        waiting.swap(m_waiting);
+        for (const auto& promise : waiting) {
+            promise->addResult(later);
+            promise->finish();
+        }
+    }
+
+    AlarmPromptRules m_rules;
+    QPointer<CMessageBox> m_pBox;
+    QPointer<LockDlg> m_pLock;
+    std::vector<std::shared_ptr<QPromise<bool>>> m_waiting;
+    QTimer m_quietTimer;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
+QFuture<bool> CMessageBox::promptAlarm(const QString& message)
+{
+    return AlarmPromptHost::instance()->add(message);
+}
+
+void CMessageBox::setQuietPeriod(int ms)
+{
+    AlarmPromptHost::instance()->setQuietPeriod(ms);
+}
+
+CMessageBox* CMessageBox::shownPrompt()
+{
+    return AlarmPromptHost::instance()->shown();
 }

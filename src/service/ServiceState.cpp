@@ -13,6 +13,8 @@
 #include <QUuid>
 #include <QtMath>
 
+#include <iterator>
+
 namespace {
 
 constexpr int kStateVersion = 1;
@@ -55,20 +57,43 @@ QList<int> operatorRights()
     return {1, 2, 6, 8, 10, 11};
 }
 
-QJsonObject demoChannel(int channelNo, const QString& deviceName)
+// The demo site's cameras are named after the place they watch, as on a real site, so
+// that a prompt or a list names the device and the channel each once. In seed order: the
+// channels of Device 01, then Device 02, and so on.
+// clang-format off
+constexpr const char* kDemoChannelNames[] = {
+    // Headquarters
+    "Entrance", "Lobby", "Reception", "Main stairs",                           // Device 01
+    "Corridor 1F", "Corridor 2F", "Meeting room", "Server room",
+    "Office east", "Office west", "Canteen", "Roof access",                    // Device 02
+    "Back door", "Mail room", "Elevator hall", "Corridor 3F",                  // Device 03
+    "Garden", "Smoking area",                                                  // Device 04
+    // Warehouse
+    "Loading bay", "Dock 2", "Goods in", "Goods out",                          // Device 05
+    "Aisle A", "Aisle B", "Aisle C", "Cold store",                             // Device 06
+    "Yard north", "Yard south", "Forklift bay", "Warehouse office",            // Device 07
+    // Parking
+    "Parking", "Barrier in", "Barrier out", "Level -1",                        // Device 08
+    "Pay station", "Bike shelter",                                             // Device 09
+    "Gate", "Fence east", "Fence west", "Car wash",                            // Device 10
+};
+// clang-format on
+
+QJsonObject demoChannel(int channelNo, int siteIndex)
 {
     return {{QStringLiteral("guid"), newGuid()},
             {QStringLiteral("channelNo"), channelNo},
-            {QStringLiteral("name"), QStringLiteral("%1 CH%2").arg(deviceName).arg(channelNo)},
+            {QStringLiteral("name"), QString::fromLatin1(kDemoChannelNames[siteIndex])},
             {QStringLiteral("status"), 1}};
 }
 
-QJsonObject demoDevice(int index, int channels, int type)
+// firstChannel: the site-wide index of the device's first channel.
+QJsonObject demoDevice(int index, int channels, int type, int firstChannel)
 {
     const QString name = QStringLiteral("Device %1").arg(index, 2, 10, QLatin1Char('0'));
     QJsonArray list;
     for (int ch = 1; ch <= channels; ++ch)
-        list.append(demoChannel(ch, name));
+        list.append(demoChannel(ch, firstChannel + ch - 1));
     return {{QStringLiteral("guid"), newGuid()},
             {QStringLiteral("name"), name},
             {QStringLiteral("ip"), QStringLiteral("192.168.1.%1").arg(100 + index)},
@@ -193,13 +218,17 @@ void ServiceState::seedDemo()
         int devices;
     } groups[] = {{"Headquarters", 4}, {"Warehouse", 3}, {"Parking", 3}};
     const int channelsPerDevice[] = {4, 8, 4, 2, 4, 4, 4, 4, 2, 4};
+    static_assert(std::size(kDemoChannelNames) == 40, "one name per demo channel");
     int deviceIndex = 0;
+    int channelIndex = 0;
     m_groups = {};
     for (const auto& g : groups) {
         QJsonArray devices;
-        for (int i = 0; i < g.devices; ++i, ++deviceIndex)
-            devices.append(
-                demoDevice(deviceIndex + 1, channelsPerDevice[deviceIndex], deviceIndex % 3 == 1 ? 2 : 1));
+        for (int i = 0; i < g.devices; ++i, ++deviceIndex) {
+            devices.append(demoDevice(deviceIndex + 1, channelsPerDevice[deviceIndex],
+                                      deviceIndex % 3 == 1 ? 2 : 1, channelIndex));
+            channelIndex += channelsPerDevice[deviceIndex];
+        }
         m_groups.append(QJsonObject{{QStringLiteral("guid"), newGuid()},
                                     {QStringLiteral("name"), QString::fromLatin1(g.name)},
                                     {QStringLiteral("devices"), devices}});

@@ -6,7 +6,6 @@
 #include "HostCommand.h"
 #include "ImageDialog.h"
 #include "KvLogging.h"
-#include "LockDlg.h"
 #include "PlayVideoDialog.h"
 #include "RelayText.h"
 #include "SkinMgr.h"
@@ -17,18 +16,15 @@
 #include <QAudioOutput>
 #include <QDialog>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QMediaPlayer>
 #include <QPointer>
-#include <QScreen>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWidget>
@@ -219,33 +215,13 @@ void CWebComm::DelFileFunc(const QString& command)
     }
 }
 
-void CWebComm::waitForUnlock()
-{
-    // While the screen is locked nothing but the lock takes input: the prompt waits until
-    // the lock ends, so it can neither show above it nor be silenced from there.
-    QPointer<LockDlg> lock = LockDlg::current();
-    if (!lock)
-        return;
-    QEventLoop loop;
-    connect(lock, &QDialog::finished, &loop, &QEventLoop::quit);
-    connect(lock, &QObject::destroyed, &loop, &QEventLoop::quit);
-    if (LockDlg::current())
-        loop.exec();
-}
-
-bool CWebComm::ShowDevAlarmTips(const QString& msg)
+QFuture<bool> CWebComm::ShowDevAlarmTips(const QString& msg)
 {
     if (!callerAllowed("ShowDevAlarmTips"))
-        return false;
-    waitForUnlock();
-    QDialog owner;
-    auto* box = new CMessageBox(&owner);
-    // Over the main window the user looks at, not the middle of the primary screen.
-    QWidget* main = CMessageBox::mainWindow();
-    const QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
-    const QRect free = screen ? screen->availableGeometry() : QRect();
-    box->move(CMessageBox::placeOver(box->size(), main ? main->frameGeometry() : free, free));
-    return box->execPrompt(msg);
+        return QtFuture::makeReadyFuture(false);
+    // The page gets its answer when the client's one prompt is answered; until then
+    // neither the page nor the client waits in a nested loop.
+    return CMessageBox::promptAlarm(msg);
 }
 
 void CWebComm::GetUserToken()

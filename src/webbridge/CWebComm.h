@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -41,7 +42,9 @@ public slots:
     void PlayVideoFile(const QString& file);
     void CopyFileFunc(const QString& command);
     void DelFileFunc(const QString& command);
-    bool ShowDevAlarmTips(const QString& msg);
+    // The client's alarm prompt (CMessageBox::promptAlarm); ends with true when the user
+    // chose "Prompt later". A call while the prompt is open updates it and shares its answer.
+    QFuture<bool> ShowDevAlarmTips(const QString& msg);
     void GetUserToken();
     void SetDownloadPath(const QString& filePath);
     int AfterSnapshot(const QString& base64, const QString& channelId, int time, const QString& filePath);
@@ -57,8 +60,6 @@ private:
     // False (with a debug line naming the method) when the attached page is not the
     // local service's page shell, or is gone.
     bool callerAllowed(const char* method) const;
-    // Returns once no screen lock is open.
-    static void waitForUnlock();
 
     QMediaPlayer* m_pPlayer = nullptr;
     QAudioOutput* m_pAudioOutput = nullptr;

@@ -1,23 +1,40 @@
 #include "CMessageBox.h"
 #include "KvTestMain.h"
 #include "KvTipMessageBox.h"
+#include "LockDlg.h"
 #include "ModalAnswerer.h"
 #include "SkinMgr.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QFuture>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QTranslator>
 
 #include <functional>
 
 namespace {
 
-// Runs action on the next modal box, then makes sure that box ends: when it is still
-// open after a bounded time, it is closed and forcedClose() turns true.
+// The alarm prompt that is shown, if any: it is a window of its own, never modal.
+CMessageBox* shownBox()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<CMessageBox*>(window); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// Runs action on the next modal box (or shown alarm prompt), then makes sure that box
+// ends: when it is still open after a bounded time, it is closed and forcedClose() turns
+// true.
 class ModalDriver : public QObject
 {
 public:
@@ -37,6 +54,8 @@ private:
     {
         ++m_polls;
         auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal)
+            modal = shownBox();
         if (!m_done && modal && modal->isVisible()) {
             m_done = true;
             m_box = modal;
@@ -76,11 +95,19 @@ class TestMessageBoxes : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanup();
     void promptResultFollowsTheWayOut_data();
     void promptResultFollowsTheWayOut();
     void longAlarmTextWrapsInItsWidth();
     void promptLiesOverTheMainWindow_data();
     void promptLiesOverTheMainWindow();
+    void onePromptForManyAlarms();
+    void moreAlarmsTextIsTranslated_data();
+    void moreAlarmsTextIsTranslated();
+    void promptLeavesTheMainWindowAtWork();
+    void promptLaterGathersForAQuietPeriod();
+    void lockHidesTheOpenPrompt();
     void tipBoxEnds_data();
     void tipBoxEnds();
     void tipBoxAnswersTheKeyboard_data();
@@ -88,6 +115,9 @@ private slots:
     void tipBoxTextsUseTheSkinTextColour();
     void tipBoxDragsOutsideTheCloseStrip_data();
     void tipBoxDragsOutsideTheCloseStrip();
+
+private:
+    QTranslator m_english;
 };
 
 void TestMessageBoxes::promptResultFollowsTheWayOut_data()
@@ -115,6 +145,8 @@ void TestMessageBoxes::promptResultFollowsTheWayOut()
     ModalDriver driver;
     driver.whenShown([button](QDialog* modal) {
         if (button.isEmpty()) {
+            // The keyboard reaches the prompt once the user has clicked into it.
+            QTest::mouseClick(modal, Qt::LeftButton, {}, QPoint(20, 20));
             QTest::keyClick(modal, Qt::Key_Escape);
             return;
         }
@@ -180,6 +212,219 @@ void TestMessageBoxes::promptLiesOverTheMainWindow()
     QFETCH(QRect, screen);
     QFETCH(QPoint, topLeft);
     QCOMPARE(CMessageBox::placeOver(QSize(440, 230), window, screen), topLeft);
+}
+
+void TestMessageBoxes::initTestCase()
+{
+    // English as the client runs it: its translation file holds the plural forms.
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("translations");
+    QVERIFY2(m_english.load("kvclient_en", folder), qPrintable(folder));
+    QVERIFY(QCoreApplication::installTranslator(&m_english));
+    // A round answered with "Prompt later" must not hold the next test's prompt for long.
+    CMessageBox::setQuietPeriod(300);
+}
+
+void TestMessageBoxes::cleanup()
+{
+    // A failed test leaves no prompt open for the next one.
+    if (CMessageBox* box = CMessageBox::shownPrompt())
+        box->findChild<QPushButton*>(QString::fromLatin1(CMessageBox::kClosePromptButtonName))->click();
+    CMessageBox::setQuietPeriod(300);
+}
+
+namespace {
+
+// Raises the alarms through the client's one prompt and waits, bounded, for it.
+QList<QFuture<bool>> raiseAlarms(const QStringList& texts)
+{
+    QList<QFuture<bool>> answers;
+    for (const QString& text : texts)
+        answers.append(CMessageBox::promptAlarm(text));
+    return answers;
+}
+
+bool promptShown()
+{
+    return QTest::qWaitFor(
+        [] { return CMessageBox::shownPrompt() && CMessageBox::shownPrompt()->isVisible(); }, 5000);
+}
+
+void press(CMessageBox* box, const char* button)
+{
+    auto* pressed = box->findChild<QPushButton*>(QString::fromLatin1(button));
+    QVERIFY(pressed && pressed->isVisible());
+    QTest::mouseClick(pressed, Qt::LeftButton);
+}
+
+void expectAnswers(const QList<QFuture<bool>>& answers, bool later)
+{
+    for (const QFuture<bool>& answer : answers) {
+        QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 5000);
+        QCOMPARE(answer.result(), later);
+    }
+}
+
+} // namespace
+
+void TestMessageBoxes::onePromptForManyAlarms()
+{
+    const QList<QFuture<bool>> answers =
+        raiseAlarms({QStringLiteral("Device 09 Bike shelter: Motion detection"),
+                     QStringLiteral("Device 01 Entrance: Video loss"),
+                     QStringLiteral("Device 05 Loading bay: Motion detection")});
+    QVERIFY(promptShown());
+    int shown = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        shown += qobject_cast<CMessageBox*>(window) && window->isVisible() ? 1 : 0;
+    QCOMPARE(shown, 1);
+    CMessageBox* box = CMessageBox::shownPrompt();
+    QCOMPARE(box->message(), QStringLiteral("Device 05 Loading bay: Motion detection"));
+    QCOMPARE(box->moreText(), QStringLiteral("and 2 more alarms"));
+    auto* more = box->findChild<QLabel*>(QString::fromLatin1(CMessageBox::kMoreLabelName));
+    QVERIFY(more && more->isVisible());
+    QVERIFY(more->geometry().bottom() < 137);
+    for (const QFuture<bool>& answer : answers)
+        QVERIFY(!answer.isFinished());
+
+    // One more while it is open: the same box, one more counted.
+    QList<QFuture<bool>> all = answers;
+    all.append(CMessageBox::promptAlarm(QStringLiteral("Device 10 Gate: Motion detection")));
+    QCOMPARE(CMessageBox::shownPrompt(), box);
+    QCOMPARE(box->message(), QStringLiteral("Device 10 Gate: Motion detection"));
+    QCOMPARE(box->moreText(), QStringLiteral("and 3 more alarms"));
+
+    press(box, CMessageBox::kClosePromptButtonName);
+    expectAnswers(all, false);
+    QVERIFY(!CMessageBox::shownPrompt());
+}
+
+void TestMessageBoxes::moreAlarmsTextIsTranslated_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("more");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << "" << 0 << "";
+    QTest::newRow("en, one") << "en" << 1 << "and 1 more alarm";
+    QTest::newRow("en, many") << "en" << 12 << "and 12 more alarms";
+    QTest::newRow("de, one") << "de" << 1 << "und 1 weiterer Alarm";
+    QTest::newRow("de, many") << "de" << 3 << "und 3 weitere Alarme";
+    QTest::newRow("zh_CN") << "zh_CN" << 3 << "另有 3 条报警";
+}
+
+void TestMessageBoxes::moreAlarmsTextIsTranslated()
+{
+    QFETCH(QString, language);
+    QFETCH(int, more);
+    QFETCH(QString, text);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("translations");
+        QVERIFY2(translator.load("kvclient_" + language, folder), qPrintable(folder));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    const QString shown = CMessageBox::moreAlarmsText(more);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(shown, text);
+}
+
+void TestMessageBoxes::promptLeavesTheMainWindowAtWork()
+{
+    // The operator types in a field of the main window when an alarm comes.
+    QWidget main;
+    main.setObjectName(QStringLiteral("mainFrameUI"));
+    main.setGeometry(40, 30, 700, 520);
+    auto* edit = new QLineEdit(&main);
+    edit->setGeometry(20, 20, 300, 30);
+    auto* button = new QPushButton(QStringLiteral("Search"), &main);
+    button->setGeometry(20, 460, 120, 30);
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, QStringLiteral("Lob"));
+
+    const QList<QFuture<bool>> answers = raiseAlarms({QStringLiteral("Device 01 Lobby: Motion detection")});
+    QVERIFY(promptShown());
+    CMessageBox* box = CMessageBox::shownPrompt();
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QVERIFY(!box->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    // Over the main window, not the middle of the screen.
+    QVERIFY(main.frameGeometry().contains(box->frameGeometry()));
+    const QPoint offCentre = box->frameGeometry().center() - main.frameGeometry().center();
+    QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
+             qPrintable(QString::number(offCentre.x())));
+
+    // Keystrokes go where the user types, through the window that has the focus.
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    for (const char c : {'b', 'y'})
+        QTest::keyClick(QGuiApplication::focusWindow(), c);
+    QCOMPARE(edit->text(), QStringLiteral("Lobby"));
+    // A click beside the prompt reaches the window under it.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+    QVERIFY(box->isVisible());
+
+    // Clicked into, the prompt takes the keyboard: Escape closes it.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(20, 20));
+    QTRY_COMPARE(QApplication::activeWindow(), box);
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+    expectAnswers(answers, false);
+    QVERIFY(!box->isVisible() || !CMessageBox::shownPrompt());
+}
+
+void TestMessageBoxes::promptLaterGathersForAQuietPeriod()
+{
+    constexpr int kQuiet = 1500;
+    CMessageBox::setQuietPeriod(kQuiet);
+    const QList<QFuture<bool>> first = raiseAlarms({QStringLiteral("Device 01 Entrance: Motion detection")});
+    QVERIFY(promptShown());
+    press(CMessageBox::shownPrompt(), CMessageBox::kLaterButtonName);
+    QElapsedTimer sinceLater;
+    sinceLater.start();
+    expectAnswers(first, true);
+
+    // Alarms right after "Prompt later" bring no prompt back; they are gathered.
+    const QList<QFuture<bool>> gathered =
+        raiseAlarms({QStringLiteral("Device 01 Lobby: Video loss"),
+                     QStringLiteral("Device 08 Parking: Motion detection")});
+    QCoreApplication::processEvents();
+    QVERIFY(!CMessageBox::shownPrompt());
+    QVERIFY(promptShown());
+    QVERIFY2(sinceLater.elapsed() >= kQuiet - 50, qPrintable(QString::number(sinceLater.elapsed())));
+    CMessageBox* box = CMessageBox::shownPrompt();
+    QCOMPARE(box->message(), QStringLiteral("Device 08 Parking: Motion detection"));
+    QCOMPARE(box->moreText(), QStringLiteral("and 1 more alarm"));
+    press(box, CMessageBox::kClosePromptButtonName);
+    expectAnswers(gathered, false);
+    CMessageBox::setQuietPeriod(300);
+}
+
+void TestMessageBoxes::lockHidesTheOpenPrompt()
+{
+    const QList<QFuture<bool>> before = raiseAlarms({QStringLiteral("Device 02 Server room: Video loss")});
+    QVERIFY(promptShown());
+    CMessageBox* box = CMessageBox::shownPrompt();
+
+    // The lock opens over the prompt: the prompt goes, nothing of it can be answered.
+    auto* lock = new LockDlg(nullptr);
+    lock->show();
+    QVERIFY(QTest::qWaitForWindowExposed(lock));
+    QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 5000);
+    const QList<QFuture<bool>> during = raiseAlarms({QStringLiteral("Device 05 Goods in: Motion detection")});
+    QCoreApplication::processEvents();
+    QVERIFY(!CMessageBox::shownPrompt());
+
+    lock->accept();
+    delete lock;
+    QVERIFY(promptShown());
+    QCOMPARE(CMessageBox::shownPrompt()->message(), QStringLiteral("Device 05 Goods in: Motion detection"));
+    QCOMPARE(CMessageBox::shownPrompt()->moreText(), QStringLiteral("and 1 more alarm"));
+    press(CMessageBox::shownPrompt(), CMessageBox::kLaterButtonName);
+    expectAnswers(before + during, true);
 }
 
 void TestMessageBoxes::tipBoxEnds_data()

@@ -2,6 +2,7 @@
 #include "PageScript.h"
 #include "ServiceFixture.h"
 
+#include "CMessageBox.h"
 #include "CWebPage.h"
 #include "ClientFolders.h"
 #include "VmsWebWidgets.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWebEnginePage>
@@ -495,6 +497,48 @@ private slots:
             run(*page, QStringLiteral("document.querySelector('.rtList').getBoundingClientRect().bottom <= "
                                       "window.innerHeight"))
                 .toBool());
+    }
+
+    void realtimeWindowPromptsOnceForManyAlarms()
+    {
+        const auto popups = [this](bool on) {
+            return m_service.post(QStringLiteral("/api/alarmconfig"), {{"popupEnabled", on}}, m_token)
+                .value("code")
+                .toInt(-1);
+        };
+        QCOMPARE(popups(true), 0);
+        const auto popupsOff = qScopeGuard([&] { popups(false); });
+        CMessageBox::setQuietPeriod(300);
+        auto page = open(QStringLiteral("realtimeAlarmInformation"), QSize(400, 254));
+        QVERIFY(page);
+        const auto press = [](const char* button) {
+            CMessageBox* box = CMessageBox::shownPrompt();
+            QVERIFY(box);
+            box->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        };
+
+        // Alarms that come while the prompt is open update it: one prompt, newest first.
+        for (const char* description : {"Motion at the door", "Glass break", "Line crossed"})
+            notifyPages(QStringLiteral("vms.notify.alarm"), raise(QString::fromLatin1(description)));
+        QTRY_VERIFY_WITH_TIMEOUT(CMessageBox::shownPrompt() && CMessageBox::shownPrompt()->moreText() ==
+                                                                   QLatin1String("and 2 more alarms"),
+                                 10000);
+        const QString message = CMessageBox::shownPrompt()->message();
+        QVERIFY2(message.contains(QLatin1String("Line crossed")), qPrintable(message));
+        // The device is named once, the channel by its own name.
+        QVERIFY2(message.count(QLatin1String("Device ")) == 1 && !message.contains(QLatin1String(" CH")),
+                 qPrintable(message));
+
+        // "Prompt later" reaches the page, which goes on prompting after the quiet period.
+        press(CMessageBox::kLaterButtonName);
+        QTRY_VERIFY_WITH_TIMEOUT(!CMessageBox::shownPrompt(), 5000);
+        notifyPages(QStringLiteral("vms.notify.alarm"), raise(QStringLiteral("Door forced open")));
+        QTRY_VERIFY_WITH_TIMEOUT(CMessageBox::shownPrompt() && CMessageBox::shownPrompt()->message().contains(
+                                                                   QLatin1String("Door forced open")),
+                                 10000);
+        QCOMPARE(CMessageBox::shownPrompt()->moreText(), QString());
+        press(CMessageBox::kClosePromptButtonName);
+        QTRY_VERIFY_WITH_TIMEOUT(!CMessageBox::shownPrompt(), 5000);
     }
 };
 

@@ -381,6 +381,7 @@ private slots:
         const QJsonArray groups = tree[QStringLiteral("groups")].toArray();
         QCOMPARE(groups.size(), 3);
         QSet<QString> guids;
+        QSet<QString> channelNames;
         int devices = 0, channels = 0;
         for (const QJsonValue& g : groups) {
             guids.insert(g[QStringLiteral("guid")].toString());
@@ -394,11 +395,19 @@ private slots:
                     ++channels;
                     QVERIFY(c[QStringLiteral("channelNo")].toInt() >= 1);
                     guids.insert(c[QStringLiteral("guid")].toString());
+                    // Channels are named after the place they watch, not "<device> CH<n>".
+                    const QString name = c[QStringLiteral("name")].toString();
+                    QVERIFY2(!name.isEmpty() && !name.contains(device[QStringLiteral("name")].toString()),
+                             qPrintable(name));
+                    channelNames.insert(name);
                 }
             }
         }
         QCOMPARE(devices, 10);
         QCOMPARE(channels, 40);
+        QCOMPARE(channelNames.size(), channels);
+        QVERIFY(channelNames.contains(QStringLiteral("Entrance")));
+        QVERIFY(channelNames.contains(QStringLiteral("Loading bay")));
         QCOMPARE(guids.size(), 3 + devices + channels);
         const QJsonArray views = tree[QStringLiteral("viewGroups")].toArray();
         QCOMPARE(views.size(), 1);

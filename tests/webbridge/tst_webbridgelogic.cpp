@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -867,36 +868,51 @@ void tst_WebBridgeLogic::showDevAlarmTips()
 {
     QFETCH(QString, button);
     QFETCH(bool, later);
-    ModalAnswerer answerer;
-    answerer.pressWhenShown(button);
+    // A short quiet period, so that the next row's prompt is not held for long.
+    CMessageBox::setQuietPeriod(200);
     CWebComm bridge;
-    QCOMPARE(bridge.ShowDevAlarmTips(QStringLiteral("Camera 1: motion")), later);
-    QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
-    QVERIFY(answerer.shownTexts().contains(QStringLiteral("Camera 1: motion")));
+    QFuture<bool> answer = bridge.ShowDevAlarmTips(QStringLiteral("Camera 1: motion"));
+    QTRY_VERIFY_WITH_TIMEOUT(CMessageBox::shownPrompt() && CMessageBox::shownPrompt()->isVisible(), 8000);
+    CMessageBox* box = CMessageBox::shownPrompt();
+    QCOMPARE(box->message(), QStringLiteral("Camera 1: motion"));
+    QVERIFY(!answer.isFinished());
+    auto* pressed = box->findChild<QPushButton*>(button);
+    QVERIFY2(pressed, qPrintable(button));
+    pressed->click();
+    QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 5000);
+    QCOMPARE(answer.result(), later);
+    QVERIFY(!CMessageBox::shownPrompt());
 }
 
 void tst_WebBridgeLogic::alarmPromptWaitsForTheLock()
 {
-    // A prompt raised while the screen is locked neither shows above the lock nor can be
-    // answered there; it shows once the lock has ended.
-    LockDlg lock(nullptr);
-    lock.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&lock));
-    bool promptBeforeUnlock = true;
-    QTimer::singleShot(300, &lock, [&] {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        promptBeforeUnlock = std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
-            return w->isVisible() && qobject_cast<CMessageBox*>(w);
-        });
-        lock.accept();
-    });
-    ModalAnswerer answerer;
-    answerer.pressWhenShown(QString::fromLatin1(CMessageBox::kLaterButtonName), 8000);
-    CWebComm bridge;
-    QVERIFY(bridge.ShowDevAlarmTips(QStringLiteral("Camera 1: motion")));
-    QVERIFY(!promptBeforeUnlock);
-    QVERIFY(!lock.isVisible());
-    QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
+    // Prompts raised while the screen is locked neither show above the lock nor can be
+    // answered there; after the unlock one prompt shows the newest with the count.
+    auto* lock = new LockDlg(nullptr);
+    lock->show();
+    QVERIFY(QTest::qWaitForWindowExposed(lock));
+    CWebComm first;
+    CWebComm second;
+    const QList<QFuture<bool>> answers{
+        first.ShowDevAlarmTips(QStringLiteral("Entrance: Motion detection")),
+        second.ShowDevAlarmTips(QStringLiteral("Lobby: Video loss")),
+        first.ShowDevAlarmTips(QStringLiteral("Loading bay: Motion detection"))};
+    QCoreApplication::processEvents();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QVERIFY2(std::none_of(windows.cbegin(), windows.cend(),
+                          [](QWidget* w) { return w->isVisible() && qobject_cast<CMessageBox*>(w); }),
+             "a prompt shows above the lock");
+    lock->accept();
+    delete lock;
+    QTRY_VERIFY_WITH_TIMEOUT(CMessageBox::shownPrompt() && CMessageBox::shownPrompt()->isVisible(), 5000);
+    CMessageBox* box = CMessageBox::shownPrompt();
+    QCOMPARE(box->message(), QStringLiteral("Loading bay: Motion detection"));
+    QCOMPARE(box->moreText(), QStringLiteral("and 2 more alarms"));
+    box->findChild<QPushButton*>(QString::fromLatin1(CMessageBox::kClosePromptButtonName))->click();
+    for (const QFuture<bool>& answer : answers) {
+        QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 5000);
+        QCOMPARE(answer.result(), false);
+    }
 }
 
 KV_TEST_MAIN(tst_WebBridgeLogic)

@@ -22,8 +22,10 @@
 
     var view = null;
     // Prompt state lasts for the page's life: "Close prompt" stops the prompts until the
-    // client loads the page again.
-    var prompt = { open: false, off: false };
+    // client loads the page again. Every alarm goes to the client, also while its prompt is
+    // open: the client shows one prompt for all of them with their count, and answers each
+    // call with that prompt's answer.
+    var prompt = { off: false };
 
     var typeText = kv.eventTypeText;
 
@@ -125,13 +127,24 @@
             then(view.config);
             return;
         }
+        // One reading at a time: alarms that come meanwhile wait for it in the order they
+        // came, so that the client's prompt ends on the newest.
+        var current = view;
+        current.configWaiting = current.configWaiting || [];
+        current.configWaiting.push(then);
+        if (current.configWaiting.length > 1)
+            return;
         kv.api("GET", "/api/alarmconfig").then(function (answer) {
-            if (!view)
+            var waiting = current.configWaiting;
+            current.configWaiting = [];
+            if (view !== current)
                 return;
             view.config = answer.config || {};
             view.configAt = Date.now();
-            then(view.config);
-        }, function () {});
+            waiting.forEach(function (next) { next(view.config); });
+        }, function () {
+            current.configWaiting = [];
+        });
     }
 
     function announce(alarm) {
@@ -139,17 +152,13 @@
         withConfig(function (config) {
             if (config.soundEnabled && config.soundFile)
                 kv.call("PlaySoundFile", config.soundFile).catch(function () {});
-            if (!config.popupEnabled || prompt.open || prompt.off || !kv.bridge())
+            if (!config.popupEnabled || prompt.off || !kv.bridge())
                 return;
-            prompt.open = true;
             // true: "Prompt later" (keep prompting); false: "Close prompt" or closed.
             kv.call("ShowDevAlarmTips", promptText(alarm)).then(function (later) {
-                prompt.open = false;
                 if (later !== true)
                     prompt.off = true;
-            }, function () {
-                prompt.open = false;
-            });
+            }, function () {});
         });
     }
 
