@@ -188,6 +188,55 @@
     </message>
 </context>
 <context>
+    <name>HomeStatusStrip</name>
+    <message numerus="yes">
+        <source>%n channel(s) online</source>
+        <translation>
+            <numerusform>%n Kanal online</numerusform>
+            <numerusform>%n Kanäle online</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n channel(s) offline</source>
+        <translation>
+            <numerusform>%n Kanal offline</numerusform>
+            <numerusform>%n Kanäle offline</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Devices online</source>
+        <translation>Geräte online</translation>
+    </message>
+    <message>
+        <source>Devices offline</source>
+        <translation>Geräte offline</translation>
+    </message>
+    <message>
+        <source>Unacknowledged alarms</source>
+        <translation>Unbestätigte Alarme</translation>
+    </message>
+    <message>
+        <source>Latest events</source>
+        <translation>Neueste Ereignisse</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>Keine Berechtigung</translation>
+    </message>
+    <message>
+        <source>The events could not be loaded</source>
+        <translation>Die Ereignisse konnten nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>No events</source>
+        <translation>Keine Ereignisse</translation>
+    </message>
+    <message>
+        <source>Open Alarm Information</source>
+        <translation>Alarminformationen öffnen</translation>
+    </message>
+</context>
+<context>
     <name>HomePageUI</name>
     <message>
         <source>LivePlay</source>
@@ -822,6 +871,10 @@
 </context>
 <context>
     <name>TitleBarUI</name>
+    <message>
+        <source>No permission</source>
+        <translation>Keine Berechtigung</translation>
+    </message>
     <message>
         <source>Change password</source>
         <translation>Passwort ändern</translation>

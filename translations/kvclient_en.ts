@@ -188,6 +188,55 @@
     </message>
 </context>
 <context>
+    <name>HomeStatusStrip</name>
+    <message numerus="yes">
+        <source>%n channel(s) online</source>
+        <translation>
+            <numerusform>%n channel online</numerusform>
+            <numerusform>%n channels online</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n channel(s) offline</source>
+        <translation>
+            <numerusform>%n channel offline</numerusform>
+            <numerusform>%n channels offline</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Devices online</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Devices offline</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unacknowledged alarms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Latest events</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The events could not be loaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No events</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Alarm Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>HomePageUI</name>
     <message>
         <source>LivePlay</source>
@@ -822,6 +871,10 @@
 </context>
 <context>
     <name>TitleBarUI</name>
+    <message>
+        <source>No permission</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Change password</source>
         <translation type="unfinished"></translation>

@@ -187,6 +187,53 @@
     </message>
 </context>
 <context>
+    <name>HomeStatusStrip</name>
+    <message numerus="yes">
+        <source>%n channel(s) online</source>
+        <translation>
+            <numerusform>%n 个通道在线</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n channel(s) offline</source>
+        <translation>
+            <numerusform>%n 个通道离线</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Devices online</source>
+        <translation>在线设备</translation>
+    </message>
+    <message>
+        <source>Devices offline</source>
+        <translation>离线设备</translation>
+    </message>
+    <message>
+        <source>Unacknowledged alarms</source>
+        <translation>未确认报警</translation>
+    </message>
+    <message>
+        <source>Latest events</source>
+        <translation>最新事件</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>无权限</translation>
+    </message>
+    <message>
+        <source>The events could not be loaded</source>
+        <translation>无法加载事件</translation>
+    </message>
+    <message>
+        <source>No events</source>
+        <translation>暂无事件</translation>
+    </message>
+    <message>
+        <source>Open Alarm Information</source>
+        <translation>打开报警信息</translation>
+    </message>
+</context>
+<context>
     <name>HomePageUI</name>
     <message>
         <source>LivePlay</source>
@@ -819,6 +866,10 @@
 </context>
 <context>
     <name>TitleBarUI</name>
+    <message>
+        <source>No permission</source>
+        <translation>无权限</translation>
+    </message>
     <message>
         <source>Change password</source>
         <translation>修改密码</translation>

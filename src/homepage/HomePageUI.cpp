@@ -4,6 +4,8 @@
 #include "HomePageBasicBtn.h"
 #include "HomePageFunctionBtn.h"
 #include "HomePageMenuBtn.h"
+#include "HomePageUILayout.h"
+#include "HomeStatusStrip.h"
 #include "IPfClientSdk.h"
 #include "KvLogic.h"
 #include "KvPage.h"
@@ -14,10 +16,10 @@
 #include "WebViewDataCenter.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,11 +30,6 @@ constexpr int kDebounceMs = 1000;
 constexpr std::size_t index(HomePageFunction function)
 {
     return static_cast<std::size_t>(function);
-}
-
-bool isLargeEntry(HomePageFunction function)
-{
-    return index(function) < kHomePageLargeEntryCount;
 }
 
 QString translated(const char* sourceText)
@@ -98,109 +95,112 @@ void HomePageUI::buildHomePage()
         m_tabBtns[index(entry.function)] = tab;
     }
 
-    m_pHomeLayout = new QHBoxLayout;
-    m_pHomeLayout->addStretch();
-    m_pHomeLayout->addLayout(buildFunctionColumn());
-    m_pHomeLayout->addSpacing(30);
-    m_pHomeLayout->addLayout(buildBasicSettingsColumn());
-    m_pHomeLayout->addStretch();
-
     m_pHomePage = new KvPage(this);
+    HomePageUILayout::Parts parts;
+    parts.functionPanel = buildFunctionPanel();
+    parts.basicPanel = buildBasicSettingsPanel();
+    parts.functionCaption = makeCaption(tr("Common Functions"), QStringLiteral("functionLab"));
+    parts.basicCaption = makeCaption(tr("BasicSettings"), QStringLiteral("basicSettingsLab"));
+    m_pStatusStrip = new HomeStatusStrip(m_pHomePage);
+    parts.statusStrip = m_pStatusStrip;
+    std::size_t large = 0;
+    for (const HomePageEntry& entry : homePageEntries()) {
+        if (entry.panel == HomePagePanel::LeftRow1 || entry.panel == HomePagePanel::LeftRow2)
+            parts.largeEntries[large++] = entryOf(entry.function);
+    }
+    std::size_t small = 0;
+    for (HomePageFunction function : {HomePageFunction::SystemLog, HomePageFunction::RecordSchedule,
+                                      HomePageFunction::UserManage, HomePageFunction::AlarmInformation})
+        parts.smallEntries[small++] = entryOf(function);
+    m_pHomeLayout = new HomePageUILayout(parts);
     m_pHomePage->setLayout(m_pHomeLayout);
     m_pPageStack->addWidget(m_pHomePage);
 
     connectEntries();
     makeTimers();
     connect(this, &HomePageUI::sig_localrecord_diskfull, this, &HomePageUI::showDiskFull);
+    connect(m_pStatusStrip, &HomeStatusStrip::eventClicked, this, &HomePageUI::onClickedALarmInfoPage);
+    // Rights may change during the session; the entries show them again whenever the
+    // home page comes back and after a login.
+    connect(m_pPageStack, &QStackedWidget::currentChanged, this, [this](int index) {
+        if (index == 0)
+            updateEntryRights();
+    });
+    connect(kvLibWebCommMgr(), &LibWebCommMgr::sig_loggedIn, this, &HomePageUI::updateEntryRights);
+    updateEntryRights();
 }
 
-QLayout* HomePageUI::buildFunctionColumn()
+QWidget* HomePageUI::buildFunctionPanel()
 {
     QWidget* panel =
         makePanel(QStringLiteral("functionWidget1"),
-                  QStringLiteral("HomePageUI #functionWidget1 { background: %1 ; border-radius: 20px;}"),
-                  QSize(820, 650));
-
+                  QStringLiteral("HomePageUI #functionWidget1 { background: %1 ; border-radius: 20px;}"));
     for (std::size_t i = 0; i < kHomePageLargeEntryCount; ++i) {
         const HomePageEntry& entry = homePageEntries()[i];
-        auto* btn = new HomePageFunctionBtn(translated(entry.entryText),
-                                            QString::fromLatin1(entry.entryObjectName), this);
-        KvLogic::setMyFixedSize(btn, 150, 150);
-        m_functionBtns[i] = btn;
+        m_functionBtns[i] = new HomePageFunctionBtn(translated(entry.entryText),
+                                                    QString::fromLatin1(entry.entryObjectName), panel);
     }
-
-    auto* row1 = new QHBoxLayout;
-    auto* row2 = new QHBoxLayout;
-    for (const HomePageEntry& entry : homePageEntries()) {
-        if (!isLargeEntry(entry.function))
-            continue;
-        if (entry.panel == HomePagePanel::LeftRow1)
-            row1->addWidget(entryOf(entry.function));
-        else if (entry.panel == HomePagePanel::LeftRow2)
-            row2->addWidget(entryOf(entry.function));
-    }
-    row2->addStretch();
-
-    auto* panelLayout = new QVBoxLayout(panel);
-    KvLogic::setLayoutMarginsAndSpacing(panelLayout, 50, 70, 50, 60, 40);
-    panelLayout->addLayout(row1);
-    panelLayout->addLayout(row2);
-    panelLayout->addStretch();
-
     // Face recognition and the TV wall are not offered by this client.
     entryOf(HomePageFunction::FaceRecognition)->hide();
     entryOf(HomePageFunction::TvWall)->hide();
-
-    return makeColumn(tr("Common Functions"), QStringLiteral("functionLab"), panel);
-}
-
-QLayout* HomePageUI::buildBasicSettingsColumn()
-{
-    QWidget* panel =
-        makePanel(QStringLiteral("basicSettingsWidget"),
-                  QStringLiteral("HomePageUI #basicSettingsWidget{ background: %1; border-radius: 20px;}"),
-                  QSize(290, 650));
-
-    for (std::size_t i = 0; i < kHomePageSmallEntryCount; ++i) {
-        const HomePageEntry& entry = homePageEntries()[kHomePageLargeEntryCount + i];
-        auto* btn = new HomePageBasicBtn(translated(entry.entryText),
-                                         QString::fromLatin1(entry.entryObjectName), this);
-        KvLogic::setMyFixedSize(btn, 250, 54);
-        m_basicBtns[i] = btn;
-    }
-
-    auto* panelLayout = new QVBoxLayout(panel);
-    KvLogic::setLayoutMarginsAndSpacing(panelLayout, 20, 80, 20, 0, 20);
-    for (HomePageFunction function : {HomePageFunction::SystemLog, HomePageFunction::RecordSchedule,
-                                      HomePageFunction::UserManage, HomePageFunction::AlarmInformation})
-        panelLayout->addWidget(entryOf(function));
-    panelLayout->addStretch();
-    return makeColumn(tr("BasicSettings"), QStringLiteral("basicSettingsLab"), panel);
-}
-
-QWidget* HomePageUI::makePanel(const QString& objectName, const QString& sheet, const QSize& size)
-{
-    auto* panel = new QWidget(this);
-    panel->setObjectName(objectName);
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(sheet.arg(SkinMgr::themeColor()));
-    KvLogic::setMyFixedSize(panel, size.width(), size.height());
     return panel;
 }
 
-QLayout* HomePageUI::makeColumn(const QString& caption, const QString& captionObjectName, QWidget* panel)
+QWidget* HomePageUI::buildBasicSettingsPanel()
 {
-    auto* label = new QLabel(caption, this);
-    label->setObjectName(captionObjectName);
-    KvLogic::setMyFixedHeight(label, 22);
+    QWidget* panel =
+        makePanel(QStringLiteral("basicSettingsWidget"),
+                  QStringLiteral("HomePageUI #basicSettingsWidget{ background: %1; border-radius: 20px;}"));
+    for (std::size_t i = 0; i < kHomePageSmallEntryCount; ++i) {
+        const HomePageEntry& entry = homePageEntries()[kHomePageLargeEntryCount + i];
+        m_basicBtns[i] = new HomePageBasicBtn(translated(entry.entryText),
+                                              QString::fromLatin1(entry.entryObjectName), panel);
+    }
+    return panel;
+}
 
-    auto* column = new QVBoxLayout;
-    KvLogic::setLayoutMarginsAndSpacing(column, 0, 0, 0, 22, 20);
-    column->addStretch();
-    column->addWidget(label);
-    column->addWidget(panel);
-    column->addStretch();
-    return column;
+QWidget* HomePageUI::makePanel(const QString& objectName, const QString& sheet)
+{
+    auto* panel = new QWidget(m_pHomePage);
+    panel->setObjectName(objectName);
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(sheet.arg(SkinMgr::themeColor()));
+    return panel;
+}
+
+QLabel* HomePageUI::makeCaption(const QString& caption, const QString& objectName)
+{
+    auto* label = new QLabel(caption, m_pHomePage);
+    label->setObjectName(objectName);
+    return label;
+}
+
+void HomePageUI::updateEntryRights()
+{
+    static const char kNoRight[] = "noRight";
+    auto mark = [](QPushButton* button, bool allowed, const QString& allowedTip) {
+        if (!button)
+            return;
+        button->setToolTip(allowed ? allowedTip : tr("No permission"));
+        button->setCursor(allowed ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
+        if (button->property(kNoRight).toBool() == !allowed)
+            return;
+        button->setProperty(kNoRight, !allowed);
+        // The look follows the property at once.
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+        button->update();
+    };
+    for (const HomePageEntry& entry : homePageEntries()) {
+        if (entry.panel == HomePagePanel::Hidden)
+            continue;
+        const bool allowed = isAllowed(entry);
+        mark(entryOf(entry.function), allowed, QString());
+        HomePageMenuBtn* tab = tabOf(entry.function);
+        mark(tab, allowed, tab->text());
+    }
+    if (m_pStatusStrip)
+        m_pStatusStrip->setAlarmPageAllowed(isAllowed(homePageEntry(HomePageFunction::AlarmInformation)));
 }
 
 void HomePageUI::connectEntries()

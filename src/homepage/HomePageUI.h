@@ -18,9 +18,11 @@
 class HomePageBasicBtn;
 class HomePageFunctionBtn;
 class HomePageMenuBtn;
+class HomePageUILayout;
+class HomeStatusStrip;
 class KvPage;
 class KvWebPage;
-class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
@@ -71,6 +73,11 @@ public:
     QPushButton* entryButton(const QString& objectName) const;
     // The file management dialog opened by a page; null when none is open.
     VideoFileDlg* videoFileDialog() const { return m_pVideoFileDlg; }
+    // The band of live figures and newest events under the home page's panels.
+    HomeStatusStrip* statusStrip() const { return m_pStatusStrip; }
+    // Dims every entry and tab whose right the user lacks, with the tool tip "No
+    // permission" (a click still only shows the notice); the others look as usual.
+    void updateEntryRights();
 
 signals:
     void sig_updateAllDeviceStatus();
@@ -116,12 +123,12 @@ public slots:
 private:
     // Construction (HomePageUI.cpp).
     void buildHomePage();
-    QLayout* buildFunctionColumn();
-    QLayout* buildBasicSettingsColumn();
-    // A panel of entries: a styled widget of fixed size (sheet filled with the theme colour).
-    QWidget* makePanel(const QString& objectName, const QString& sheet, const QSize& size);
-    // A column of the home page: its caption above the panel, centred vertically.
-    QLayout* makeColumn(const QString& caption, const QString& captionObjectName, QWidget* panel);
+    // The panels of large and small entries; their places come from HomePageUILayout.
+    QWidget* buildFunctionPanel();
+    QWidget* buildBasicSettingsPanel();
+    // A panel of entries: a styled widget (sheet filled with the theme colour).
+    QWidget* makePanel(const QString& objectName, const QString& sheet);
+    QLabel* makeCaption(const QString& caption, const QString& objectName);
     void connectEntries();
     void makeTimers();
     void connectSignals();
@@ -199,7 +206,9 @@ private:
     // The four small entries, user management to system log, indexed by HomePageFunction
     // minus the large ones.
     std::array<HomePageBasicBtn*, kHomePageSmallEntryCount> m_basicBtns{};
-    QHBoxLayout* m_pHomeLayout = nullptr;
+    // Places captions, panels, entries and the status strip for the home page's size.
+    HomePageUILayout* m_pHomeLayout = nullptr;
+    HomeStatusStrip* m_pStatusStrip = nullptr;
     VideoFileDlg* m_pVideoFileDlg = nullptr;
     QTimer* m_pDevRefreshTimer = nullptr;
     QTimer* m_pSystemDataTimer = nullptr;

@@ -110,6 +110,18 @@ void TitleBarUI::initMoreMenu()
     m_pOpenVideoAction = m_pMoreMenu->addAction(tr("Open Video File"));
     m_pOpenPictureAction = m_pMoreMenu->addAction(tr("Open Picture File"));
     m_pMoreMenu->updateActionWith();
+    // An item the user has no right for is dimmed and says why; rights may change during
+    // the session, so they are read each time the menu opens.
+    m_pMoreMenu->setToolTipsVisible(true);
+    auto updateRights = [this] {
+        // Downloads are made by remote playback and by event retrieval only.
+        const bool downloads = kvLibWebCommMgr()->getUserFunctionRights(KV::RIGHT_REMOTE_PLAYBACK) ||
+                               kvLibWebCommMgr()->getUserFunctionRights(KV::RIGHT_EVENT_RETRIEVAL);
+        m_pDownloadAction->setEnabled(downloads);
+        m_pDownloadAction->setToolTip(downloads ? QString() : tr("No permission"));
+    };
+    updateRights();
+    connect(m_pMoreMenu, &QMenu::aboutToShow, this, updateRights);
 
     connect(m_pMoreBtn, &QPushButton::clicked, this, &TitleBarUI::OnMoreClicked);
     connect(m_pMoreMenu, &QMenu::triggered, this, &TitleBarUI::onMoreTriggered);

@@ -1,3 +1,4 @@
+#include "BottomBarUI.h"
 #include "CWebComm.h"
 #include "CWebPage.h"
 #include "CWebPageHelper.h"
@@ -10,11 +11,13 @@
 #include "HomePageMenuBtn.h"
 #include "HomePageRules.h"
 #include "HomePageUI.h"
+#include "HomeStatusStrip.h"
 #include "IClientUiElement.h"
 #include "IPfClientSdk.h"
 #include "IndependentPageFrame.h"
 #include "KvLogic.h"
 #include "KvLowerRightCornerMessageBox.h"
+#include "KvMainFrameUI.h"
 #include "KvNvrPlayPage.h"
 #include "KvTestMain.h"
 #include "KvWebPage.h"
@@ -27,13 +30,16 @@
 #include "ParamsMgr.h"
 #include "PlayBackVideoModel.h"
 #include "ServiceFixture.h"
+#include "SkinMgr.h"
 #include "TabBtnWidget.h"
 #include "TestFeedTile.h"
+#include "TitleBarUI.h"
 #include "VideoFileDlg.h"
 #include "VideoModel.h"
 #include "WebOrigin.h"
 #include "WebViewDataCenter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
@@ -48,11 +54,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -411,6 +419,14 @@ private slots:
     void p2pDownloadAsksWhereTheChannelPlays();
     void playPageAsksTheHubForFullScreen_data();
     void playPageAsksTheHubForFullScreen();
+    void homePageFitsTheWindow_data();
+    void homePageFitsTheWindow();
+    void statusStripFollowsTheService();
+    void forbiddenEntriesLookForbidden_data();
+    void forbiddenEntriesLookForbidden();
+    void forbiddenMenuItemLooksForbidden_data();
+    void forbiddenMenuItemLooksForbidden();
+    void cornerNoticeInsideTheMainWindow();
     void debugOutputHoldsNoSecret();
 
 private:
@@ -2323,6 +2339,321 @@ void TestHomePage::playPageAsksTheHubForFullScreen()
     QVERIFY(window->isFullScreen());
     delete window.data();
     s_modes = nullptr;
+}
+
+void TestHomePage::homePageFitsTheWindow_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::newRow("1138 x 640 (default on a 1366 x 768 screen)") << QSize(1138, 640);
+    QTest::newRow("1366 x 768 (maximised)") << QSize(1366, 768);
+    QTest::newRow("1920 x 1080 (maximised)") << QSize(1920, 1080);
+}
+
+void TestHomePage::homePageFitsTheWindow()
+{
+    QFETCH(QSize, windowSize);
+    KvMainFrameUI window;
+    window.init();
+    window.setFixedSize(windowSize);
+    window.move(0, 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    HomePageUI* home = window.homePage();
+    auto* functionPanel = home->findChild<QWidget*>(QStringLiteral("functionWidget1"));
+    auto* basicPanel = home->findChild<QWidget*>(QStringLiteral("basicSettingsWidget"));
+    QVERIFY(functionPanel && basicPanel);
+    auto inWindow = [&window](const QWidget* widget) {
+        return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    };
+    QTRY_VERIFY(inWindow(home->statusStrip()).height() > 0);
+
+    // Between the tab strip and the bottom bar, inside the window.
+    const QRect free(QPoint(0, inWindow(home->tabBar()).bottom() + 1),
+                     QPoint(window.width() - 1, inWindow(window.bottomBar()).top() - 1));
+    const QList<QWidget*> parts{functionPanel, basicPanel, home->statusStrip(),
+                                home->findChild<QWidget*>(QStringLiteral("functionLab")),
+                                home->findChild<QWidget*>(QStringLiteral("basicSettingsLab"))};
+    for (QWidget* part : parts) {
+        QVERIFY(part && part->isVisible());
+        const QRect r = inWindow(part);
+        QVERIFY2(free.contains(r), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 leaves %6,%7 %8x%9")
+                                                  .arg(part->objectName())
+                                                  .arg(r.x())
+                                                  .arg(r.y())
+                                                  .arg(r.width())
+                                                  .arg(r.height())
+                                                  .arg(free.x())
+                                                  .arg(free.y())
+                                                  .arg(free.width())
+                                                  .arg(free.height())));
+    }
+    QVERIFY(inWindow(home->statusStrip()).top() > inWindow(functionPanel).bottom());
+
+    // Every shown entry inside its panel with room around it; the rows fill the panel.
+    int lowestEntry = 0;
+    for (QPushButton* entry : functionPanel->findChildren<QPushButton*>()) {
+        if (!entry->isVisible())
+            continue;
+        const QRect r = entry->geometry();
+        QVERIFY2(functionPanel->rect().adjusted(16, 16, -16, -16).contains(r),
+                 qPrintable(entry->objectName()));
+        lowestEntry = qMax(lowestEntry, r.bottom());
+    }
+    QVERIFY2(functionPanel->height() - lowestEntry < functionPanel->height() / 4,
+             "the lower part of the panel is not left empty");
+    for (QPushButton* entry : basicPanel->findChildren<QPushButton*>())
+        QVERIFY2(basicPanel->rect().adjusted(12, 12, -12, -12).contains(entry->geometry()),
+                 qPrintable(entry->objectName()));
+
+    // Rounded corners: the panel's corner pixel is the page's background, its side the panel's.
+    const QImage shot = window.grab().toImage();
+    for (QWidget* panel : {functionPanel, basicPanel, static_cast<QWidget*>(home->statusStrip())}) {
+        const QRect r = inWindow(panel);
+        const QColor corner = shot.pixelColor(r.topLeft() + QPoint(1, 1));
+        const QColor side = shot.pixelColor(r.left() + 3, r.center().y());
+        QCOMPARE(side.name(), QColor(SkinMgr::themeColor()).name().toLower());
+        QVERIFY2(corner != side, qPrintable(panel->objectName()));
+    }
+}
+
+void TestHomePage::statusStripFollowsTheService()
+{
+    const QString token = kvLibWebCommMgr()->getUserToken();
+    QVERIFY(kvClientData()->Init());
+    HomePageUI home(nullptr);
+    home.resize(1136, 560);
+    home.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&home));
+    QVERIFY(sdkConnected());
+    HomeStatusStrip* strip = home.statusStrip();
+    const QList<QLabel*> values = strip->findChildren<QLabel*>(QStringLiteral("homeStatusValue"));
+    QCOMPARE(values.size(), 3); // online, offline, unacknowledged alarms
+
+    // The service's own view of its devices.
+    auto serviceCounts = [&] {
+        HomeStatus::DeviceCounts counts;
+        const QJsonArray groups =
+            m_service->get(QStringLiteral("/api/devices"), token)[QStringLiteral("groups")].toArray();
+        for (const QJsonValue& group : groups) {
+            for (const QJsonValue& device : group[QStringLiteral("devices")].toArray()) {
+                int online = 0;
+                const QJsonArray channels = device[QStringLiteral("channels")].toArray();
+                for (const QJsonValue& channel : channels)
+                    online += channel[QStringLiteral("status")].toInt() == 1 ? 1 : 0;
+                counts.channelsOnline += online;
+                counts.channelsOffline += int(channels.size()) - online;
+                ++(online > 0 ? counts.devicesOnline : counts.devicesOffline);
+            }
+        }
+        return counts;
+    };
+    QTRY_COMPARE(strip->deviceCounts(), serviceCounts());
+
+    // Every channel of the first device goes offline: one device more offline, at once.
+    const QJsonObject device = m_service
+                                   ->get(QStringLiteral("/api/devices"),
+                                         token)[QStringLiteral("groups")][0][QStringLiteral("devices")][0]
+                                   .toObject();
+    QList<QPair<int, int>> restore;
+    auto cleanupStatus = qScopeGuard([&] {
+        for (const auto& [channelNo, status] : std::as_const(restore))
+            m_service->control(QStringLiteral("/control/devstatus"),
+                               {{QStringLiteral("deviceGuid"), device[QStringLiteral("guid")]},
+                                {QStringLiteral("channelNo"), channelNo},
+                                {QStringLiteral("status"), status}});
+    });
+    for (const QJsonValue& channel : device[QStringLiteral("channels")].toArray()) {
+        const int channelNo = channel[QStringLiteral("channelNo")].toInt();
+        restore.append({channelNo, channel[QStringLiteral("status")].toInt()});
+        QCOMPARE(m_service
+                     ->control(QStringLiteral("/control/devstatus"),
+                               {{QStringLiteral("deviceGuid"), device[QStringLiteral("guid")]},
+                                {QStringLiteral("channelNo"), channelNo},
+                                {QStringLiteral("status"), 0}})
+                     .value(QStringLiteral("code"))
+                     .toInt(-1),
+                 0);
+    }
+    const HomeStatus::DeviceCounts afterOffline = serviceCounts();
+    QVERIFY(afterOffline.devicesOffline >= 1);
+    QTRY_COMPARE_WITH_TIMEOUT(strip->deviceCounts(), afterOffline, 5000);
+    QCOMPARE(values.at(0)->text(), QString::number(afterOffline.devicesOnline));
+    QCOMPARE(values.at(1)->text(), QString::number(afterOffline.devicesOffline));
+
+    // Six alarms: the count of unacknowledged ones follows, the five newest are listed.
+    m_service->post(QStringLiteral("/api/events/ack"), {{QStringLiteral("all"), true}}, token);
+    home.jumpMainPage();
+    QTRY_COMPARE_WITH_TIMEOUT(strip->unacknowledgedAlarms(), 0, 5000);
+    for (int i = 1; i <= 6; ++i) {
+        const QJsonObject raised =
+            m_service->control(QStringLiteral("/control/event"),
+                               {{QStringLiteral("description"), QStringLiteral("Strip alarm %1").arg(i)}});
+        QCOMPARE(raised.value(QStringLiteral("code")).toInt(-1), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(strip->unacknowledgedAlarms(), 6, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(values.at(2)->text(), QStringLiteral("6"), 5000);
+    QList<QPushButton*> rows;
+    QTRY_COMPARE_WITH_TIMEOUT((rows = strip->eventRows()).size(), HomeStatusStrip::kNewestEvents, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(strip->eventRows().first()->toolTip().contains(QStringLiteral("Strip alarm 6")),
+                             5000);
+    for (int i = 0; i < rows.size(); ++i)
+        QVERIFY2(rows.at(i)->toolTip().contains(QStringLiteral("Strip alarm %1").arg(6 - i)),
+                 qPrintable(rows.at(i)->toolTip()));
+
+    // Acknowledged on the service (no push): the home page shows it when it comes back.
+    m_service->post(QStringLiteral("/api/events/ack"), {{QStringLiteral("all"), true}}, token);
+    home.entryButton(QStringLiteral("livePlayBtn"))->click();
+    QVERIFY(!strip->isVisible());
+    home.jumpMainPage();
+    QTRY_COMPARE_WITH_TIMEOUT(strip->unacknowledgedAlarms(), 0, 5000);
+
+    // An event opens the alarm information page.
+    rows = strip->eventRows();
+    QVERIFY(!rows.isEmpty());
+    rows.first()->click();
+    QVERIFY(home.isAlarmInfoTabCurrent());
+    QVERIFY(home.findPage(KV::PAGE_ALARM_INFORMATION));
+    QCOMPARE(home.pageStack()->currentWidget(), home.findPage(KV::PAGE_ALARM_INFORMATION));
+}
+
+void TestHomePage::forbiddenEntriesLookForbidden_data()
+{
+    QTest::addColumn<QString>("entryName");
+    QTest::addColumn<QString>("tabName");
+    QTest::addColumn<QList<int>>("rights");
+    QTest::newRow("large entry, playback without right 11") << "playbackBtn"
+                                                            << "playbackMenuBtn" << QList<int>{1, 10};
+    QTest::newRow("small entry, system log without right 9") << "systemLogBtn"
+                                                             << "systemLogMenuBtn" << QList<int>{1, 10};
+    QTest::newRow("user management for an operator")
+        << "userManageBtn"
+        << "userMenuBtn" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+}
+
+void TestHomePage::forbiddenEntriesLookForbidden()
+{
+    QFETCH(QString, entryName);
+    QFETCH(QString, tabName);
+    QFETCH(QList<int>, rights);
+    // The brightest pixel of a widget as painted.
+    auto brightest = [](QWidget* widget) {
+        // Grabbed with what lies behind it, as the user sees it.
+        QWidget* window = widget->window();
+        const QImage image =
+            window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+        int best = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                best = qMax(best, image.pixelColor(x, y).lightness());
+        return best;
+    };
+    HomePageUI home(nullptr);
+    home.resize(1136, 560);
+    home.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&home));
+    QPushButton* entry = home.entryButton(entryName);
+    QPushButton* allowedEntry = home.entryButton(QStringLiteral("livePlayBtn"));
+    QVERIFY(entry && allowedEntry);
+    QVERIFY(!entry->property("noRight").toBool());
+    QVERIFY(entry->toolTip().isEmpty());
+    const int asAdministrator = brightest(entry);
+
+    // Another user logs in: the home page shows the rights of that user.
+    QVERIFY(loginAs(2, rights));
+    QVERIFY(entry->property("noRight").toBool());
+    QCOMPARE(entry->toolTip(), QStringLiteral("No permission"));
+    HomePageMenuBtn* tab = home.tabButton(tabName);
+    QVERIFY(tab);
+    QVERIFY(tab->property("noRight").toBool());
+    QCOMPARE(tab->toolTip(), QStringLiteral("No permission"));
+    QVERIFY(!allowedEntry->property("noRight").toBool());
+    QVERIFY(allowedEntry->toolTip().isEmpty());
+    const int forbidden = brightest(entry);
+    QVERIFY2(forbidden < asAdministrator * 3 / 4,
+             qPrintable(QStringLiteral("brightest %1, was %2").arg(forbidden).arg(asAdministrator)));
+
+    // It still refuses to open, and says why.
+    entry->click();
+    QCOMPARE(notices(home), QStringList{QStringLiteral("Note: No permission")});
+    QCOMPARE(home.pageStack()->count(), 1);
+
+    // Back to the administrator: the same entry looks as before.
+    QVERIFY(loginAs(1, {}));
+    QVERIFY(!entry->property("noRight").toBool());
+    QVERIFY(entry->toolTip().isEmpty());
+    QCOMPARE(brightest(entry), asAdministrator);
+}
+
+void TestHomePage::forbiddenMenuItemLooksForbidden_data()
+{
+    QTest::addColumn<QList<int>>("rights");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("no playback, no event retrieval") << QList<int>{1, 10} << false;
+    QTest::newRow("playback") << QList<int>{1, 11} << true;
+    QTest::newRow("event retrieval") << QList<int>{1, 6} << true;
+}
+
+void TestHomePage::forbiddenMenuItemLooksForbidden()
+{
+    QFETCH(QList<int>, rights);
+    QFETCH(bool, allowed);
+    KvMainFrameUI window;
+    window.init();
+    QVERIFY(loginAs(2, rights));
+    QAction* download = nullptr;
+    QMenu* menu = nullptr;
+    for (QMenu* candidate : window.titleBar()->findChildren<QMenu*>()) {
+        for (QAction* action : candidate->actions()) {
+            if (action->text() == QStringLiteral("Download Content")) {
+                download = action;
+                menu = candidate;
+            }
+        }
+    }
+    QVERIFY(download && menu);
+    // The rights are read as the menu opens.
+    emit menu->aboutToShow();
+    QCOMPARE(download->isEnabled(), allowed);
+    QCOMPARE(download->toolTip(),
+             allowed ? QStringLiteral("Download Content") : QStringLiteral("No permission"));
+    QVERIFY(menu->toolTipsVisible());
+    // The other items need no right.
+    for (QAction* action : menu->actions())
+        if (action != download)
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+}
+
+void TestHomePage::cornerNoticeInsideTheMainWindow()
+{
+    QVERIFY(loginAs(2, {1}));
+    // A main window well inside the screen, away from its corner.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    KvMainFrameUI window;
+    window.init();
+    window.setFixedSize(screen.size() * 0.7);
+    window.move(screen.topLeft() + QPoint(40, 30));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.homePage()->entryButton(QStringLiteral("livePlayBtn"))->click();
+    const QList<KvLowerRightCornerMessageBox*> shown =
+        window.homePage()->findChildren<KvLowerRightCornerMessageBox*>();
+    QCOMPARE(shown.size(), 1);
+    const QRect notice = shown.first()->frameGeometry();
+    const QRect frame = window.frameGeometry();
+    const QString where = QStringLiteral("notice %1,%2 %3x%4 window %5,%6 %7x%8")
+                              .arg(notice.x())
+                              .arg(notice.y())
+                              .arg(notice.width())
+                              .arg(notice.height())
+                              .arg(frame.x())
+                              .arg(frame.y())
+                              .arg(frame.width())
+                              .arg(frame.height());
+    QVERIFY2(frame.contains(notice), qPrintable(where));
+    // In its lower right corner, not the screen's.
+    QVERIFY2(frame.right() - notice.right() <= 20, qPrintable(where));
+    QVERIFY2(frame.bottom() - notice.bottom() <= 20, qPrintable(where));
+    QVERIFY(screen.bottom() - notice.bottom() > 20);
 }
 
 void TestHomePage::debugOutputHoldsNoSecret()

@@ -6,7 +6,10 @@
 
 // A large entry of the home page: an icon above its text. The icon is chosen by the
 // object name: "./skin/client/default/HomePage/<objectName>.png" ("<objectName>_hover.png" while
-// hovered), so every entry of the skin folder gets its own picture.
+// hovered), so every entry of the skin folder gets its own picture. With the dynamic
+// property "noRight" set to true (a function the user has no right for) the whole entry
+// is painted dimmed and does not light up under the pointer; it can still be clicked, so
+// that its owner can say why nothing opens.
 class KVCOMMONUI_EXPORT HomePageFunctionBtn : public QPushButton
 {
     Q_OBJECT

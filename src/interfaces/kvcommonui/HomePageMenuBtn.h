@@ -11,6 +11,10 @@
 // when it has none) emits dragOuted() instead of a click. Its width stays between
 // kMinWidth and kMaxWidth; a title too long for the tab ends in an ellipsis and the full
 // title is the tab's tool tip. The close mark always lies inside the tab.
+//
+// With the dynamic property "noRight" set to true (a function the user has no right for)
+// the tab is painted dimmed and keeps the tool tip its owner gave it; it still emits its
+// signals, so the owner decides what a click does.
 class KVCOMMONUI_EXPORT HomePageMenuBtn : public QPushButton
 {
     Q_OBJECT

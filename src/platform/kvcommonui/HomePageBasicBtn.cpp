@@ -2,6 +2,13 @@
 
 #include "SkinMgr.h"
 
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace {
+constexpr qreal kNoRightOpacity = 0.4;
+} // namespace
+
 HomePageBasicBtn::HomePageBasicBtn(const QString& text, const QString& objectName, QWidget* parent)
     : QPushButton(text, parent)
 {
@@ -15,3 +22,15 @@ HomePageBasicBtn::HomePageBasicBtn(const QString& text, const QString& objectNam
 }
 
 HomePageBasicBtn::~HomePageBasicBtn() = default;
+
+void HomePageBasicBtn::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    if (property("noRight").toBool()) {
+        painter.setOpacity(kNoRightOpacity);
+        option.state &= ~(QStyle::State_MouseOver | QStyle::State_Sunken);
+    }
+    painter.drawControl(QStyle::CE_PushButton, option);
+}

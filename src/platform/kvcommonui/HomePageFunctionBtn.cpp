@@ -6,6 +6,10 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+namespace {
+constexpr qreal kNoRightOpacity = 0.35;
+} // namespace
+
 HomePageFunctionBtn::HomePageFunctionBtn(const QString& text, const QString& objectName, QWidget* parent)
     : QPushButton(text, parent)
 {
@@ -26,11 +30,16 @@ void HomePageFunctionBtn::paintEvent(QPaintEvent* e)
     initStyleOption(&option);
     option.text.clear();
     option.icon = QIcon();
+    const bool noRight = property("noRight").toBool();
     QPainter painter(this);
+    if (noRight) {
+        painter.setOpacity(kNoRightOpacity);
+        option.state &= ~(QStyle::State_MouseOver | QStyle::State_Sunken);
+    }
     style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
     Q_UNUSED(e);
 
-    const QPixmap& icon = (m_bHovered && !m_hoverIcon.isNull()) ? m_hoverIcon : m_icon;
+    const QPixmap& icon = (m_bHovered && !noRight && !m_hoverIcon.isNull()) ? m_hoverIcon : m_icon;
     const int iconSide = qMin(width(), height()) / 2;
     const QRect iconRect((width() - iconSide) / 2, height() / 8, iconSide, iconSide);
     if (!icon.isNull())

@@ -13,6 +13,7 @@ constexpr int kCloseMargin = 8;
 constexpr int kTextLeft = 36;
 constexpr int kTextRight = kCloseSize + 2 * kCloseMargin;
 constexpr int kTextSlack = 4;
+constexpr qreal kNoRightOpacity = 0.4;
 } // namespace
 
 HomePageMenuBtn::HomePageMenuBtn(const QString& text, const QString& objectName, QWidget* parent)
@@ -78,8 +79,9 @@ QSize HomePageMenuBtn::minimumSizeHint() const
 
 bool HomePageMenuBtn::event(QEvent* e)
 {
-    // The tool tip follows the title, which may change with the language.
-    if (e->type() == QEvent::ToolTip && toolTip() != text())
+    // The tool tip follows the title, which may change with the language; a tab without
+    // the right keeps its owner's tool tip.
+    if (e->type() == QEvent::ToolTip && !property("noRight").toBool() && toolTip() != text())
         setToolTip(text());
     return QPushButton::event(e);
 }
@@ -87,6 +89,8 @@ bool HomePageMenuBtn::event(QEvent* e)
 void HomePageMenuBtn::paintEvent(QPaintEvent*)
 {
     QStylePainter painter(this);
+    if (property("noRight").toBool())
+        painter.setOpacity(kNoRightOpacity);
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text = displayedText();

@@ -135,17 +135,32 @@ KvLowerRightCornerMessageBox* KvLowerRightCornerMessageBox::success(QWidget* par
     return notice;
 }
 
-void KvLowerRightCornerMessageBox::placeInCorner()
+QRect KvLowerRightCornerMessageBox::cornerArea(const QWidget* parent)
 {
-    QScreen* s = parentWidget() ? parentWidget()->screen() : nullptr;
+    const QWidget* window = parent ? parent->window() : nullptr;
+    QScreen* s = window ? window->screen() : nullptr;
     if (!s)
         s = QGuiApplication::primaryScreen();
-    if (!s)
+    const QRect screenArea = s ? s->availableGeometry() : QRect();
+    if (!window || !window->isVisible() || window->isMinimized())
+        return screenArea;
+    const QRect windowArea = window->frameGeometry();
+    const QRect shown = screenArea.isValid() ? windowArea.intersected(screenArea) : windowArea;
+    // A window that is almost off the screen leaves no room: the screen's corner then.
+    if (shown.width() < kWidth + 2 * kMargin || shown.height() < 2 * kMargin + 60)
+        return screenArea;
+    return shown;
+}
+
+void KvLowerRightCornerMessageBox::placeInCorner()
+{
+    const QRect area = cornerArea(parentWidget());
+    if (!area.isValid())
         return;
-    const QRect area = s->availableGeometry();
+    m_area = area;
     int bottom = area.bottom() - kMargin;
     for (const auto& other : std::as_const(shownNotices()))
-        if (other && other != this && other->isVisible())
+        if (other && other != this && other->isVisible() && other->m_area == area)
             bottom = qMin(bottom, other->geometry().top() - kMargin);
     const QSize size = sizeHint().expandedTo(QSize(kWidth, 0));
     resize(kWidth, size.height());

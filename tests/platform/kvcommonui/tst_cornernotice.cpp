@@ -12,7 +12,16 @@
 class TestCornerNotice : public QObject
 {
     Q_OBJECT
+    enum ParentKind
+    {
+        NoParent,
+        ShownWindow,
+        ChildOfShownWindow,
+        HiddenWindow,
+    };
+
 private slots:
+    void appearsInLowerRightCornerAndGoesAway_data();
     void appearsInLowerRightCornerAndGoesAway();
     void laterNoticeStacksAbove();
     void openLinkOnlyForLocalPaths_data();
@@ -20,19 +29,43 @@ private slots:
     void noticeWithLinkOffersOpen();
 };
 
+void TestCornerNotice::appearsInLowerRightCornerAndGoesAway_data()
+{
+    QTest::addColumn<int>("parentKind");
+    QTest::addColumn<bool>("inWindow"); // else in the screen's corner
+    QTest::newRow("no parent: the screen") << int(NoParent) << false;
+    QTest::newRow("shown window: its corner") << int(ShownWindow) << true;
+    QTest::newRow("child of a shown window: the window's corner") << int(ChildOfShownWindow) << true;
+    QTest::newRow("hidden window: the screen") << int(HiddenWindow) << false;
+}
+
 void TestCornerNotice::appearsInLowerRightCornerAndGoesAway()
 {
-    QWidget parent;
-    parent.show();
+    QFETCH(int, parentKind);
+    QFETCH(bool, inWindow);
+    // A main window in the upper left part of the screen, far from the screen's corner.
+    QWidget window;
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    window.setGeometry(60, 40, 700, 460);
+    auto* child = new QWidget(&window);
+    child->setGeometry(10, 10, 100, 100);
+    if (parentKind != HiddenWindow) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    QWidget* parent = parentKind == NoParent ? nullptr : parentKind == ChildOfShownWindow ? child : &window;
+
     QPointer<KvLowerRightCornerMessageBox> notice = KvLowerRightCornerMessageBox::success(
-        &parent, QStringLiteral("No permission"), QStringLiteral("Note"), false);
+        parent, QStringLiteral("No permission"), QStringLiteral("Note"), false);
     QVERIFY(notice);
     QVERIFY(notice->isVisible());
     QVERIFY(notice->isWindow());
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect area =
+        inWindow ? window.frameGeometry() : QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(KvLowerRightCornerMessageBox::cornerArea(parent), area);
     const QRect g = notice->frameGeometry();
-    QVERIFY2(area.contains(g), "the notice lies inside the available screen area");
-    // Close to the lower right corner.
+    QVERIFY2(area.contains(g), "the notice lies inside its area");
+    // Close to the area's lower right corner.
     QVERIFY(area.right() - g.right() <= 20);
     QVERIFY(area.bottom() - g.bottom() <= 20);
     QVERIFY(g.left() > area.center().x());
