@@ -210,3 +210,27 @@ QString historyUsersText(const QStringList& users)
         text += user + QLatin1Char(';');
     return text;
 }
+
+bool changeSavedPassword(SavedLogins* logins, const QString& user, const QString& newPassword)
+{
+    bool changed = false;
+    const auto remembered = logins->passwords.find(user);
+    if (remembered != logins->passwords.end() && !remembered->isEmpty()) {
+        *remembered = newPassword;
+        changed = true;
+    }
+    if (logins->lastUser == user && !logins->lastPassword.isEmpty()) {
+        logins->lastPassword = newPassword;
+        changed = true;
+    }
+    return changed;
+}
+
+bool updateSavedPassword(const QString& dirPath, const QString& user, const QString& newPassword)
+{
+    SavedLogins logins;
+    if (!loadSavedLogins(QDir(dirPath).filePath(QString::fromLatin1(kSavedLoginsFileName)), &logins) ||
+        !changeSavedPassword(&logins, user, newPassword))
+        return false;
+    return saveSavedLogins(dirPath, logins);
+}

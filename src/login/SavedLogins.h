@@ -48,5 +48,13 @@ bool loadSavedLogins(const QString& filePath, SavedLogins* logins);
 // when the folder cannot be created or the file cannot be written.
 bool saveSavedLogins(const QString& dirPath, const SavedLogins& logins);
 
+// After user changed their own password: a password remembered for user (in the pairs,
+// or as the last login's) becomes newPassword; nothing is remembered where nothing was.
+// False when nothing was remembered for user, so there is nothing to write.
+bool changeSavedPassword(SavedLogins* logins, const QString& user, const QString& newPassword);
+// The same on "login.db" in dirPath, written (protected, atomically) only when it held a
+// password for user. False when nothing was remembered or the file could not be written.
+bool updateSavedPassword(const QString& dirPath, const QString& user, const QString& newPassword);
+
 // The "normal/history_users" value: every user followed by ";" ("a;b;").
 QString historyUsersText(const QStringList& users);

@@ -1,6 +1,7 @@
 #include "TitleBarUI.h"
 
 #include "AboutDlg.h"
+#include "AppdataPath.h"
 #include "ChangePasswordDlg.h"
 #include "CustomMenu.h"
 #include "ExportModel.h"
@@ -12,6 +13,8 @@
 #include "MainWindowBase.h"
 #include "NyLoginWnd.h"
 #include "ParamsMgr.h"
+#include "RunLogin.h"
+#include "SavedLogins.h"
 #include "SkinMgr.h"
 #include "VideoFileDlg.h"
 
@@ -110,18 +113,6 @@ void TitleBarUI::initMoreMenu()
     m_pOpenVideoAction = m_pMoreMenu->addAction(tr("Open Video File"));
     m_pOpenPictureAction = m_pMoreMenu->addAction(tr("Open Picture File"));
     m_pMoreMenu->updateActionWith();
-    // An item the user has no right for is dimmed and says why; rights may change during
-    // the session, so they are read each time the menu opens.
-    m_pMoreMenu->setToolTipsVisible(true);
-    auto updateRights = [this] {
-        // Downloads are made by remote playback and by event retrieval only.
-        const bool downloads = kvLibWebCommMgr()->getUserFunctionRights(KV::RIGHT_REMOTE_PLAYBACK) ||
-                               kvLibWebCommMgr()->getUserFunctionRights(KV::RIGHT_EVENT_RETRIEVAL);
-        m_pDownloadAction->setEnabled(downloads);
-        m_pDownloadAction->setToolTip(downloads ? QString() : tr("No permission"));
-    };
-    updateRights();
-    connect(m_pMoreMenu, &QMenu::aboutToShow, this, updateRights);
 
     connect(m_pMoreBtn, &QPushButton::clicked, this, &TitleBarUI::OnMoreClicked);
     connect(m_pMoreMenu, &QMenu::triggered, this, &TitleBarUI::onMoreTriggered);
@@ -381,13 +372,31 @@ void TitleBarUI::onUserTriggered(QAction* ac)
         onChangePassword();
 }
 
+namespace {
+
+void rememberChangedPassword(const QString& user, const QString& newPassword)
+{
+    // A remembered password would fail the next automatic or prefilled login: it follows
+    // the change, stored protected as every saved password; an unremembered one stays
+    // unremembered. A login of this run held for logging in again follows too.
+    updateSavedPassword(AppdataPath::GetPath(), user, newPassword);
+    if (RunLogin::user() == user)
+        RunLogin::set(user, newPassword);
+}
+
+} // namespace
+
 void TitleBarUI::onChangePassword()
 {
     auto send = [](const QString& oldPassword, const QString& newPassword) {
+        const QString user = kvLibWebCommMgr()->currentUserName();
         const LibWebCommMgr::Reply reply = kvLibWebCommMgr()->request(
             "POST", QStringLiteral("/api/user/password"),
             {{QStringLiteral("oldPassword"), oldPassword}, {QStringLiteral("newPassword"), newPassword}});
-        return reply.reached ? reply.code() : -1;
+        const int code = reply.reached ? reply.code() : -1;
+        if (code == 0)
+            rememberChangedPassword(user, newPassword);
+        return code;
     };
     auto* dialog = new ChangePasswordDlg(send, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -145,6 +145,8 @@ private slots:
     void writeCreatesMissingFolders();
     void failedWriteKeepsTheOldFile();
     void missingFileReadsNothing();
+    void changedPasswordReplacesOnlyARememberedOne_data();
+    void changedPasswordReplacesOnlyARememberedOne();
     void historyUsersText_data();
     void historyUsersText();
 };
@@ -402,6 +404,59 @@ void TestSavedLogins::missingFileReadsNothing()
     QVERIFY(!loadSavedLogins(QDir::temp().filePath("no-such-folder-kv/login.db"), &logins));
     QVERIFY(logins.passwords.isEmpty());
     QVERIFY(logins.lastUser.isEmpty());
+}
+
+void TestSavedLogins::changedPasswordReplacesOnlyARememberedOne_data()
+{
+    // The store before the change: the pairs as "user=password;..." and the last login.
+    QTest::addColumn<QString>("pairs");
+    QTest::addColumn<QString>("lastUser");
+    QTest::addColumn<QString>("lastPassword");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("pairsAfter");
+    QTest::addColumn<QString>("lastPasswordAfter");
+
+    QTest::newRow("remembered and last") << "ann=Old12345;bob=Bob12345"
+                                         << "ann"
+                                         << "Old12345" << true << "ann=New#2027;bob=Bob12345"
+                                         << "New#2027";
+    QTest::newRow("remembered, another user last") << "ann=Old12345;bob=Bob12345"
+                                                   << "bob"
+                                                   << "Bob12345" << true << "ann=New#2027;bob=Bob12345"
+                                                   << "Bob12345";
+    QTest::newRow("last login only") << "bob=Bob12345"
+                                     << "ann"
+                                     << "Old12345" << true << "bob=Bob12345"
+                                     << "New#2027";
+    QTest::newRow("not remembered") << "bob=Bob12345"
+                                    << "ann"
+                                    << "" << false << "bob=Bob12345"
+                                    << "";
+    QTest::newRow("user names are case-sensitive") << "Ann=Old12345"
+                                                   << "Ann"
+                                                   << "Old12345" << false << "Ann=Old12345"
+                                                   << "Old12345";
+}
+
+void TestSavedLogins::changedPasswordReplacesOnlyARememberedOne()
+{
+    QFETCH(QString, pairs);
+    QFETCH(QString, lastUser);
+    QFETCH(QString, lastPassword);
+    QFETCH(bool, changed);
+    QFETCH(QString, pairsAfter);
+    QFETCH(QString, lastPasswordAfter);
+    const auto toMap = [](const QString& text) {
+        QMap<QString, QString> map;
+        for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            map.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        return map;
+    };
+    SavedLogins logins{toMap(pairs), lastUser, lastPassword};
+    QCOMPARE(changeSavedPassword(&logins, QStringLiteral("ann"), QStringLiteral("New#2027")), changed);
+    QCOMPARE(logins.passwords, toMap(pairsAfter));
+    QCOMPARE(logins.lastUser, lastUser);
+    QCOMPARE(logins.lastPassword, lastPasswordAfter);
 }
 
 void TestSavedLogins::historyUsersText_data()

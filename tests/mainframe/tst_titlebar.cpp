@@ -1,25 +1,33 @@
+#include "AppdataPath.h"
 #include "ChangePasswordDlg.h"
 #include "CornerNotices.h"
 #include "CustomMenu.h"
 #include "ExportModel.h"
 #include "KvDownLoadListWidget.h"
 #include "KvTestMain.h"
+#include "LibWebCommMgr.h"
 #include "MainWindowBase.h"
 #include "ModalAnswerer.h"
 #include "MyWebEngineView.h"
 #include "ParamsMgr.h"
+#include "RunLogin.h"
+#include "SavedLogins.h"
+#include "ServiceFixture.h"
 #include "TitleBarUI.h"
 #include "VideoFileDlg.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -95,6 +103,8 @@ private slots:
     void userMenuOpensChangePassword();
     void changePasswordChecksBeforeSending_data();
     void changePasswordChecksBeforeSending();
+    void changedPasswordFollowsIntoSavedLogins_data();
+    void changedPasswordFollowsIntoSavedLogins();
     void moreMenuEntries_data();
     void moreMenuEntries();
     void downloadButtonFollowsDownloadState();
@@ -331,6 +341,76 @@ void TestTitleBar::changePasswordChecksBeforeSending()
     QCOMPARE(dialog.message(), message);
     QCOMPARE(dialog.result() == QDialog::Accepted, message.isEmpty());
     QCOMPARE(dialog.isVisible(), !message.isEmpty());
+}
+
+void TestTitleBar::changedPasswordFollowsIntoSavedLogins_data()
+{
+    QTest::addColumn<bool>("remembered");
+    QTest::newRow("remembered") << true;
+    QTest::newRow("not remembered") << false;
+}
+
+void TestTitleBar::changedPasswordFollowsIntoSavedLogins()
+{
+    QFETCH(bool, remembered);
+    const QString oldPassword = QStringLiteral("Admin@123");
+    const QString newPassword = QStringLiteral("Night#2027");
+    ServiceFixture service;
+    QVERIFY(service.isRunning());
+    QVERIFY(service.createSuperUser(QStringLiteral("admin"), oldPassword));
+    QString message;
+    QCOMPARE(kvLibWebCommMgr()->userLogin(QStringLiteral("admin"), oldPassword, message),
+             int(LibWebCommMgr::LOGIN_SUCCESS));
+    const auto logout = qScopeGuard([] {
+        kvLibWebCommMgr()->logout();
+        RunLogin::clear();
+    });
+    // What the login dialog left: the admin's password remembered or not, and another
+    // user's remembered password.
+    SavedLogins before;
+    before.passwords.insert(QStringLiteral("operator"), QStringLiteral("Oper@1234"));
+    before.lastUser = QStringLiteral("admin");
+    if (remembered) {
+        before.passwords.insert(QStringLiteral("admin"), oldPassword);
+        before.lastPassword = oldPassword;
+    }
+    const QString dir = AppdataPath::GetPath();
+    QVERIFY(saveSavedLogins(dir, before));
+    RunLogin::set(QStringLiteral("admin"), oldPassword);
+
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
+    shell.bar->changePasswordAction()->trigger();
+    QPointer<ChangePasswordDlg> dialog;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            dialog = shell.window.findChild<ChangePasswordDlg*>();
+            return dialog && dialog->isVisible();
+        },
+        3000));
+    dialog->findChild<QLineEdit*>(QStringLiteral("oldPasswordEdit"))->setText(oldPassword);
+    dialog->findChild<QLineEdit*>(QStringLiteral("newPasswordEdit"))->setText(newPassword);
+    dialog->findChild<QLineEdit*>(QStringLiteral("confirmPasswordEdit"))->setText(newPassword);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okBtn")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull() || !dialog->isVisible(), 5000);
+
+    // The next login of this user finds the new password where the old one was kept.
+    SavedLogins after;
+    const QString file = QDir(dir).filePath(QString::fromLatin1(kSavedLoginsFileName));
+    QVERIFY(loadSavedLogins(file, &after));
+    QCOMPARE(after.passwords.contains(QStringLiteral("admin")), remembered);
+    QCOMPARE(after.passwords.value(QStringLiteral("admin")), remembered ? newPassword : QString());
+    QCOMPARE(after.lastPassword, remembered ? newPassword : QString());
+    QCOMPARE(after.lastUser, QStringLiteral("admin"));
+    QCOMPARE(after.passwords.value(QStringLiteral("operator")), QStringLiteral("Oper@1234"));
+    QCOMPARE(RunLogin::password(), newPassword);
+    // Stored protected, never in the clear.
+    QFile stored(file);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stored.readAll();
+    QVERIFY(!bytes.contains(newPassword.toUtf8()));
+    QVERIFY(!bytes.contains(
+        QByteArray(reinterpret_cast<const char*>(newPassword.utf16()), int(newPassword.size() * 2))));
 }
 
 void TestTitleBar::moreMenuEntries_data()
