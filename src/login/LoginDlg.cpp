@@ -13,6 +13,7 @@
 #include "ParamsMgr.h"
 #include "RunLogin.h"
 #include "SkinMgr.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -94,7 +95,8 @@ LoginDlg::LoginDlg(LoginType type, QApplication* app, bool allowCancel, QWidget*
         readParams();
         if (canAutoLogin(type)) {
             m_pLoginBtn->setEnabled(false);
-            QTimer::singleShot(KvLogic::designedWaitMs(kAutoLoginDelayMs), this, &LoginDlg::onTimerSingleShot);
+            QTimer::singleShot(KvLogic::designedWaitMs(kAutoLoginDelayMs), this,
+                               &LoginDlg::onTimerSingleShot);
         }
         return;
     }
@@ -178,6 +180,9 @@ void LoginDlg::initUI()
     KvLogic::setLayoutMarginsAndSpacing(layout, 0, 0, 0, 1, 0);
     layout->addWidget(illustration, 0, Qt::AlignLeft);
     layout->addWidget(panel, 0, Qt::AlignRight);
+    // A border in the skin's colours, as the client's other windows have; it also takes
+    // the dialog's bottom row, which the layout leaves free and which would show light.
+    WindowPlacement::addBorder(this, SkinMgr::dlgBorderColor());
 }
 
 void LoginDlg::buildLanguageBox()

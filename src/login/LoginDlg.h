@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QMap>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +52,10 @@ public:
     // Every way of closing (close button, Escape, the window manager) ends here; while
     // closing is not allowed it only shows why.
     void reject() override;
+
+    // Where the security-question page lies: the panel right of the 540-pixel
+    // illustration, from below the window buttons to the dialog's bottom.
+    static constexpr QRect kSecurityPageArea{540, 60, 320, 440};
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -75,7 +75,9 @@ QString LoginDlg::backButtonSheet()
 void LoginDlg::initSecurityUI()
 {
     m_pSecurityPage = new QWidget(this);
-    m_pSecurityPage->setGeometry(531, 60, 328, 400);
+    // Right of the illustration (not over its edge) down to the dialog's bottom, so the
+    // page covers the login page's panel exactly.
+    m_pSecurityPage->setGeometry(kSecurityPageArea);
     m_pSecurityPage->setStyleSheet(
         QStringLiteral("QWidget{background-color: %1;}").arg(SkinMgr::themeColor()));
     m_pSecurityPage->hide();
@@ -96,7 +98,7 @@ void LoginDlg::initSecurityUI()
     });
 
     auto* layout = new QVBoxLayout(m_pSecurityPage);
-    KvLogic::setLayoutMarginsAndSpacing(layout, 20, 0, 20, 0, 5);
+    KvLogic::setLayoutMarginsAndSpacing(layout, 15, 0, 15, 0, 5);
     layout->addSpacing(12);
     layout->addWidget(backBtn, 0, Qt::AlignLeft);
     layout->addSpacing(27);
@@ -136,7 +138,8 @@ void LoginDlg::buildSecurityFields(QWidget* page, QVBoxLayout* layout)
         *answers[k] = answer;
 
         auto* error = new QLabel(page);
-        KvLogic::setMyFixedSize(error, 340, 12);
+        // As wide as its answer, inside the page.
+        KvLogic::setMyFixedSize(error, 290, 12);
         error->setStyleSheet(errorLabelSheet());
         *errors[k] = error;
         clearOnTyping(answer, error);

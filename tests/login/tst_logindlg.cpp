@@ -169,7 +169,7 @@ struct Screen
         return bars;
     }
 
-    QWidget* securityPage() const { return childAt<QWidget>(dlg, QRect(531, 60, 328, 400)); }
+    QWidget* securityPage() const { return childAt<QWidget>(dlg, LoginDlg::kSecurityPageArea); }
     QList<QComboBox*> questionBoxes() const
     {
         return securityPage()->findChildren<QComboBox*>("securityQuestion");
@@ -261,6 +261,7 @@ private slots:
     void securityPrompt_data();
     void securityPrompt();
     void firstRunCreatesTheSuperAdministrator();
+    void securityPageCoversThePanelBesideTheIllustration();
     void firstRunRefuses_data();
     void firstRunRefuses();
     void strengthMeter_data();
@@ -598,6 +599,34 @@ void TestLoginDlg::securityPrompt()
 }
 
 // ---- First run ---------------------------------------------------------------------
+
+void TestLoginDlg::securityPageCoversThePanelBesideTheIllustration()
+{
+    auto dlg = showDialog();
+    Screen screen(dlg.get());
+    typeText(screen.passwordEdit(), kAdminPassword);
+    typeText(screen.confirmEdit(), kAdminPassword);
+    QTest::mouseClick(screen.loginBtn(), Qt::LeftButton);
+    QWidget* page = screen.securityPage();
+    QVERIFY(page && page->isVisible());
+
+    // Right of the 540-pixel illustration, down to the dialog's bottom edge.
+    const QRect area = page->geometry();
+    QVERIFY2(area.left() >= 540, qPrintable(QString::number(area.left())));
+    QCOMPARE(area.right(), dlg->width() - 1);
+    QCOMPARE(area.bottom(), dlg->height() - 1);
+    for (const QWidget* field : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (field->isVisibleTo(page))
+            QVERIFY2(page->rect().contains(field->geometry()), qPrintable(field->metaObject()->className()));
+    }
+
+    // No light line: the dialog's bottom row is the skin's border colour from edge to edge.
+    const QImage shot = dlg->grab().toImage();
+    const int bottom = shot.height() / int(dlg->devicePixelRatio()) - 1;
+    const QColor border(SkinMgr::dlgBorderColor());
+    for (int x : {0, 100, 539, 540, 700, dlg->width() - 1})
+        QCOMPARE(shot.pixelColor(x, bottom), border);
+}
 
 void TestLoginDlg::firstRunCreatesTheSuperAdministrator()
 {
