@@ -66,6 +66,10 @@ bool KvServiceCore::start(quint16 port)
     const bool newSystem = !QFileInfo::exists(m_state->filePath());
     if (!m_state->load(&m_error))
         return false;
+    if (newSystem && m_options.demoDevices > 0 && !m_state->seedDemoSite(m_options.demoDevices)) {
+        m_error = QStringLiteral("cannot write %1").arg(m_state->filePath());
+        return false;
+    }
     if (newSystem)
         DemoMedia::seed(m_state.get(), m_options.mediaDir, QFileInfo(m_state->filePath()).absolutePath());
     m_sessions->restore(m_state->sessions(), [this](const QJsonObject& digests) {
@@ -94,6 +98,7 @@ bool KvServiceCore::start(quint16 port)
     });
     setupRoutes();
     m_server->bind(tcp);
+    m_activity->setRate(m_options.activityRate);
     m_activity->setOn(m_options.activity);
     qCInfo(lcService) << "listening on 127.0.0.1:" << m_port << "data" << m_state->filePath();
     return true;

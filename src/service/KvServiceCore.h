@@ -33,6 +33,8 @@ struct KvServiceOptions
     QString webRoot;            // folder served under /web/static/; empty: <app dir>/web/static
     QString mediaDir;           // media listed on a new system (DemoMedia); empty: none
     bool activity = false;      // the demo activity generator
+    double activityRate = 0;    // its status changes and alarms per second; 0: the default pace
+    int demoDevices = 0;        // a new system's demo site of that many devices; 0: the default site
     bool controlRoutes = false; // the /control/ routes of tests and demos; off: unknown paths
     // Folders the client writes files to that file entries may name, besides the download
     // folder of the settings (e.g. the client's snapshot folder).

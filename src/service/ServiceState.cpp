@@ -152,13 +152,19 @@ bool ServiceState::load(QString* error)
 
 bool ServiceState::save()
 {
+    if (m_savesHeld) {
+        m_unsaved = true;
+        return true;
+    }
+    m_unsaved = false;
     QSaveFile file(filePath());
     if (!OwnerOnlyFiles::open(&file)) {
         qCWarning(lcService) << "cannot write" << filePath() << file.errorString();
         file.cancelWriting();
         return false;
     }
-    file.write(QJsonDocument(toJson()).toJson(QJsonDocument::Indented));
+    // Compact: a site of 10,000 channels is a third of the indented text.
+    file.write(QJsonDocument(toJson()).toJson(QJsonDocument::Compact));
     if (!file.commit()) {
         qCWarning(lcService) << "cannot commit" << filePath() << file.errorString();
         return false;

@@ -27,6 +27,15 @@ public:
     // Reads state.json, or seeds the demo data and writes it when there is none.
     bool load(QString* error);
     bool save();
+    // Replaces the device tree with a demo site of that many devices (DemoSite; the service's
+    // --demo-devices), for a new system; view groups and everything else stay. Saves.
+    bool seedDemoSite(int devices);
+    // While held, save() only notes that there is something to save; the holder saves
+    // later. The demo activity holds them, so that its many small changes reach the file
+    // at most once a second, where every change would write the whole state (megabytes
+    // for a large site).
+    void holdSaves(bool held) { m_savesHeld = held; }
+    bool hasUnsavedChanges() const { return m_unsaved; }
     QString filePath() const;
     QString dataDir() const { return m_dataDir; }
 
@@ -143,6 +152,8 @@ private:
     QJsonObject m_alarmConfig; // channel flags under "channels" by channel guid
     QJsonArray m_events;
     int m_nextEventId = 1;
+    bool m_savesHeld = false;
+    bool m_unsaved = false;
     QJsonObject m_recordPlans; // channel guid -> [7 masks]
     QJsonObject m_map;         // device guid -> {"x","y"}
 };

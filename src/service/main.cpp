@@ -15,6 +15,11 @@
 
 namespace {
 
+// Bounds of the demo options: a site of 5,000 devices holds 50,000 channels; 1,000 events
+// of each kind a second is ten times an alarm storm.
+constexpr int kMaxDemoDevices = 5000;
+constexpr int kMaxActivityRate = 1000;
+
 // Every open connection holds a descriptor; the usual soft limit (1024) would run out
 // long before the service's own connection limit does its work, so it goes up to the hard
 // limit the system allows.
@@ -66,7 +71,20 @@ int main(int argc, char** argv)
         QStringLiteral("control"),
         QStringLiteral("The /control/ routes of tests and demos (events, users, pushes): on or off."),
         QStringLiteral("on|off"), QStringLiteral("off"));
-    parser.addOptions({portOption, dataOption, activityOption, controlOption});
+    const QCommandLineOption activityRateOption(
+        QStringLiteral("activity-rate"),
+        QStringLiteral("Status changes and alarms per second of the demo activity (each; up to %1); "
+                       "0 = the default pace.")
+            .arg(kMaxActivityRate),
+        QStringLiteral("R"), QStringLiteral("0"));
+    const QCommandLineOption demoDevicesOption(
+        QStringLiteral("demo-devices"),
+        QStringLiteral("A new system's demo site of N devices of 4, 8 and 16 channels (1 to %1); "
+                       "without it the small default site.")
+            .arg(kMaxDemoDevices),
+        QStringLiteral("N"));
+    parser.addOptions(
+        {portOption, dataOption, activityOption, controlOption, activityRateOption, demoDevicesOption});
     parser.process(app);
 
     bool portOk = false;
@@ -76,7 +94,15 @@ int main(int argc, char** argv)
     const auto isSwitch = [](const QString& value) {
         return value == QLatin1String("on") || value == QLatin1String("off");
     };
-    if (!portOk || port > 65535 || !isSwitch(activity) || !isSwitch(control)) {
+    bool rateOk = false;
+    const double activityRate = parser.value(activityRateOption).toDouble(&rateOk);
+    bool devicesOk = true;
+    const int demoDevices =
+        parser.isSet(demoDevicesOption) ? parser.value(demoDevicesOption).toInt(&devicesOk) : 0;
+    const bool sizesOk =
+        rateOk && activityRate >= 0 && activityRate <= kMaxActivityRate && devicesOk &&
+        (!parser.isSet(demoDevicesOption) || (demoDevices >= 1 && demoDevices <= kMaxDemoDevices));
+    if (!portOk || port > 65535 || !isSwitch(activity) || !isSwitch(control) || !sizesOk) {
         std::fprintf(stderr, "kvservice: bad arguments\n%s", qPrintable(parser.helpText()));
         return 1;
     }
@@ -86,6 +112,8 @@ int main(int argc, char** argv)
                           ? parser.value(dataOption)
                           : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     options.activity = activity == QLatin1String("on");
+    options.activityRate = activityRate;
+    options.demoDevices = demoDevices;
     options.controlRoutes = control == QLatin1String("on");
     options.mediaDir = QCoreApplication::applicationDirPath() + QStringLiteral("/media");
     // The client keeps its snapshots in "<its data folder>/snapshots"; its data folder sits

@@ -36,7 +36,9 @@ bool ServiceFixture::start()
     KvServiceOptions options;
     options.dataDir = m_dataDir.path();
     options.webRoot = QStringLiteral(KV_BIN_DIR "/web/static");
-    options.activity = false;
+    options.activity = m_activity;
+    options.activityRate = m_activityRate;
+    options.demoDevices = m_demoDevices;
     options.controlRoutes = m_controlRoutes;
     options.mediaDir = m_mediaDir;
     const quint16 wanted = m_port;

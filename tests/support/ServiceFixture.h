@@ -26,6 +26,16 @@ public:
     void setMediaDir(const QString& dir) { m_mediaDir = dir; }
     // Whether the /control/ routes are on (before start()); on by default for tests.
     void setControlRoutes(bool on) { m_controlRoutes = on; }
+    // A new system's demo site of that many devices (before start()); 0, the default: the
+    // small default site.
+    void setDemoDevices(int devices) { m_demoDevices = devices; }
+    // The demo activity on, at that many status changes and alarms a second (before
+    // start()); 0: the default pace. Off by default for tests.
+    void setActivity(double rate)
+    {
+        m_activity = true;
+        m_activityRate = rate;
+    }
     void stop();    // stops the service; the data folder stays
     bool restart(); // stop, then start again on the same port with the same data
     bool isRunning() const { return m_core != nullptr; }
@@ -53,6 +63,9 @@ private:
     QTemporaryDir m_dataDir;
     QString m_mediaDir;
     bool m_controlRoutes = true;
+    int m_demoDevices = 0;
+    bool m_activity = false;
+    double m_activityRate = 0;
     QThread* m_thread = nullptr;
     QObject* m_anchor = nullptr; // lives in m_thread; the context of calls into it
     KvServiceCore* m_core = nullptr;
