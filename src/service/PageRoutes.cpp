@@ -64,8 +64,8 @@ QHttpServerResponse PageRoutes::servePage(const QByteArray& encodedPath, const Q
         return QHttpServerResponse(mime, content.readAll());
     // The shell carries the page language, so that the first paint is already translated.
     QByteArray html = content.readAll();
-    if (language == QLatin1String("zh_CN"))
-        html.replace("<html lang=\"en\">", "<html lang=\"zh_CN\">");
+    if (language != QLatin1String("en"))
+        html.replace("<html lang=\"en\">", "<html lang=\"" + language.toLatin1() + "\">");
     QHttpServerResponse response(mime, html);
     response.setHeader("Cache-Control", "no-store");
     return response;

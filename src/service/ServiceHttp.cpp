@@ -102,7 +102,12 @@ QString tokenOf(const QHttpServerRequest& request)
 QString languageOf(const QHttpServerRequest& request)
 {
     // Only the known codes; the cookie text itself never reaches a page.
-    return cookieValue(request, "language") == "zh_CN" ? QStringLiteral("zh_CN") : QStringLiteral("en");
+    const QByteArray code = cookieValue(request, "language");
+    for (const char* known : {"zh_CN", "de"}) {
+        if (code == known)
+            return QString::fromLatin1(known);
+    }
+    return QStringLiteral("en");
 }
 
 QString text(const QJsonObject& body, const char* key)

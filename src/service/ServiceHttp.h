@@ -20,7 +20,7 @@ QHttpServerResponse::StatusCode statusFor(int code);
 QByteArray headerOf(const QHttpServerRequest& request, const QByteArray& name);
 // The session token: the Bearer header, else the userToken cookie.
 QString tokenOf(const QHttpServerRequest& request);
-// The page language from the "language" cookie: "zh_CN" or "en".
+// The page language from the "language" cookie: "zh_CN", "de", or else "en".
 QString languageOf(const QHttpServerRequest& request);
 
 QString text(const QJsonObject& body, const char* key);

@@ -50,9 +50,16 @@
     window.kv = kv;
 
     // ---- language ----
-    // The service writes the language into <html lang> from the "language" cookie.
-    kv.lang = document.documentElement.lang === "zh_CN" ? "zh_CN" : "en";
-    var texts = { zh_CN: {} };
+    // The service writes the language of the "language" cookie into <html lang>: "en" (the
+    // source language of every text), "zh_CN" or "de". Texts, counted texts and dates all
+    // follow it; the client reloads its open pages when its language changes.
+    var LOCALES = { en: "en-US", zh_CN: "zh-CN", de: "de-DE" };
+    kv.languages = Object.keys(LOCALES);
+    kv.lang = Object.prototype.hasOwnProperty.call(LOCALES, document.documentElement.lang)
+        ? document.documentElement.lang : "en";
+    kv.locale = LOCALES[kv.lang];
+    // English needs a table only for counted texts, whose singular differs from the key.
+    var texts = { en: {}, zh_CN: {}, de: {} };
     kv.addTexts = function (lang, table) {
         if (!texts[lang])
             texts[lang] = {};
@@ -60,9 +67,25 @@
             texts[lang][key] = table[key];
         });
     };
+    kv.hasText = function (lang, text) {
+        return !!texts[lang] && Object.prototype.hasOwnProperty.call(texts[lang], text);
+    };
+    // A language's own entry of a text (a text, or [one, other]); undefined when it has none.
+    kv.textEntry = function (lang, text) {
+        return kv.hasText(lang, text) ? texts[lang][text] : undefined;
+    };
+    // The source texts a language has an entry for (for a check that no language lacks one).
+    kv.textKeys = function (lang) {
+        return Object.keys(texts[lang] || {});
+    };
+    function entryOf(text) {
+        if (kv.hasText(kv.lang, text))
+            return texts[kv.lang][text];
+        return kv.hasText("en", text) ? texts.en[text] : text;
+    }
     kv.t = function (text) {
-        var table = texts[kv.lang];
-        return table && Object.prototype.hasOwnProperty.call(table, text) ? table[text] : text;
+        var entry = entryOf(text);
+        return Array.isArray(entry) ? entry[entry.length - 1] : entry;
     };
     kv.addTexts("zh_CN", {
         "Device Manage": "设备管理",
@@ -97,11 +120,71 @@
         "Device status changed": "设备状态已变化",
         "Host response %1": "主机应答 %1",
         "Notification %1": "通知 %1",
-        "Service answer %1 (%2)": "服务应答 %1 (%2)"
+        "Service answer %1 (%2)": "服务应答 %1 (%2)",
+        "Motion detection": "移动侦测",
+        "Video loss": "视频丢失",
+        "Alarm (%1)": "报警 (%1)",
+        "Motion detected": "检测到移动"
+    });
+    kv.addTexts("de", {
+        "Device Manage": "Geräteverwaltung",
+        "Alarm Configuration": "Alarmkonfiguration",
+        "EMap": "E-Karte",
+        "Event Retrieval": "Ereignissuche",
+        "Setting": "Einstellungen",
+        "System Log": "Systemprotokoll",
+        "Record Schedule": "Aufnahmeplan",
+        "User Manage": "Benutzerverwaltung",
+        "Alarm Information": "Alarminformationen",
+        "Real-time Alarm Information": "Echtzeit-Alarminformationen",
+        "Video File Manage": "Videodateiverwaltung",
+        "Picture File Manage": "Bilddateiverwaltung",
+        "Pages of the local service": "Seiten des lokalen Dienstes",
+        "This page is being prepared.": "Diese Seite wird vorbereitet.",
+        "No notifications yet": "Noch keine Benachrichtigungen",
+        "standalone": "eigenständig",
+        "connected": "verbunden",
+        "Loading...": "Wird geladen...",
+        "No data": "Keine Daten",
+        "Saved": "Gespeichert",
+        "Save": "Speichern",
+        "Cancel": "Abbrechen",
+        "OK": "OK",
+        "Refresh": "Aktualisieren",
+        "Previous": "Zurück",
+        "Next": "Weiter",
+        "Page %1 of %2": "Seite %1 von %2",
+        "Request failed: %1": "Anfrage fehlgeschlagen: %1",
+        "No permission": "Keine Berechtigung",
+        "Device status changed": "Gerätestatus geändert",
+        "Host response %1": "Antwort des Clients %1",
+        "Notification %1": "Benachrichtigung %1",
+        "Service answer %1 (%2)": "Antwort des Dienstes %1 (%2)",
+        "Motion detection": "Bewegungserkennung",
+        "Video loss": "Videoverlust",
+        "Alarm (%1)": "Alarm (%1)",
+        "Motion detected": "Bewegung erkannt"
     });
     // kv.tf("Page %1 of %2", 1, 3): translated, then %1.. filled in.
     kv.tf = function (text) {
         var out = kv.t(text);
+        for (var i = 1; i < arguments.length; ++i)
+            out = out.split("%" + i).join(String(arguments[i]));
+        return out;
+    };
+    // A counted text: kv.tn("%1 files deleted", n, ...) takes the form for n in the page's
+    // language and fills in %1 = n, %2.. = the further arguments. Its entry is
+    // [one, other] in languages that tell one from many (English, German), a single text
+    // in those that do not (Chinese).
+    var pluralRules = typeof Intl !== "undefined" && Intl.PluralRules ? new Intl.PluralRules(kv.locale) : null;
+    kv.tn = function (text, count) {
+        var entry = entryOf(text);
+        var form = entry;
+        if (Array.isArray(entry)) {
+            var one = pluralRules ? pluralRules.select(Number(count)) === "one" : Number(count) === 1;
+            form = one ? entry[0] : entry[entry.length - 1];
+        }
+        var out = String(form);
         for (var i = 1; i < arguments.length; ++i)
             out = out.split("%" + i).join(String(arguments[i]));
         return out;
@@ -213,10 +296,6 @@
         return item;
     };
 
-    function pad(n) {
-        return (n < 10 ? "0" : "") + n;
-    }
-    // Local time "YYYY-MM-DD HH:MM:SS" of seconds since 1970.
     // A page's own style sheet, added once: lines of CSS under the element id.
     kv.addStyle = function (id, lines) {
         if (document.getElementById(id))
@@ -246,12 +325,41 @@
         return alarm;
     };
 
-    kv.formatTime = function (seconds) {
+    // Date and time of seconds since 1970 in the page's language ("12/25/2026, 08:54:01 PM",
+    // "25.12.2026, 20:54:01", "2026/12/25 20:54:01"); the time of day alone with formatClock.
+    var dateTimeFormat = null;
+    var clockFormat = null;
+    function dateOf(seconds) {
         var d = new Date(Number(seconds) * 1000);
-        if (isNaN(d.getTime()))
+        return seconds === null || seconds === undefined || seconds === "" || isNaN(d.getTime()) ? null : d;
+    }
+    kv.formatTime = function (seconds) {
+        var d = dateOf(seconds);
+        if (!d)
             return "";
-        return d.getFullYear() + "-" + pad(d.getMonth() + 1) + "-" + pad(d.getDate()) + " " + pad(d.getHours()) +
-            ":" + pad(d.getMinutes()) + ":" + pad(d.getSeconds());
+        if (!dateTimeFormat) {
+            dateTimeFormat = new Intl.DateTimeFormat(kv.locale, {
+                year: "numeric", month: "2-digit", day: "2-digit",
+                hour: "2-digit", minute: "2-digit", second: "2-digit"
+            });
+        }
+        return dateTimeFormat.format(d);
+    };
+    kv.formatClock = function (seconds) {
+        var d = dateOf(seconds);
+        if (!d)
+            return "";
+        if (!clockFormat)
+            clockFormat = new Intl.DateTimeFormat(kv.locale, { hour: "2-digit", minute: "2-digit", second: "2-digit" });
+        return clockFormat.format(d);
+    };
+
+    // A text the service wrote into an event ("Motion detected"), in the page's language
+    // when it is one of the service's own; a text a user typed stays as it is.
+    var serviceTexts = ["Motion detected"];
+    kv.serviceText = function (text) {
+        text = text === undefined || text === null ? "" : String(text);
+        return serviceTexts.indexOf(text) >= 0 ? kv.t(text) : text;
     };
 
     // ---- bridge ----

@@ -29,6 +29,30 @@
         "Choose a sound file first": "请先选择声音文件",
         "Available in the client only.": "仅在客户端中可用。"
     });
+    kv.addTexts("de", {
+        "Alarm prompt": "Alarmhinweis",
+        "Alarm sound": "Alarmton",
+        "Play a sound on alarms": "Bei Alarmen einen Ton abspielen",
+        "Sound file": "Tondatei",
+        "Browse...": "Durchsuchen...",
+        "Test": "Anhören",
+        "Alarm pop-up": "Alarmfenster",
+        "Prompt on alarms": "Bei Alarmen einen Hinweis zeigen",
+        "Alarm recording (seconds)": "Alarmaufnahme (Sekunden)",
+        "Channels": "Kanäle",
+        "Search channel": "Kanal suchen",
+        "Device": "Gerät",
+        "Channel": "Kanal",
+        "Motion detection": "Bewegungserkennung",
+        "Video loss": "Videoverlust",
+        "No channels": "Keine Kanäle",
+        "Saved successfully": "Erfolgreich gespeichert",
+        "Unsaved changes": "Nicht gespeicherte Änderungen",
+        "The alarm recording length must be a whole number from 0 to 300.":
+            "Die Dauer der Alarmaufnahme muss eine ganze Zahl von 0 bis 300 sein.",
+        "Choose a sound file first": "Bitte zuerst eine Tondatei wählen",
+        "Available in the client only.": "Nur im Client verfügbar."
+    });
 
     var kMaxRecordSeconds = 300;
     var kRight = 7; // alarm configuration

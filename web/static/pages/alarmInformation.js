@@ -31,6 +31,36 @@
         "%1 alarms acknowledged": "已确认 %1 条报警",
         "The picture viewer is available in the client only.": "图片查看器仅在客户端中可用。"
     });
+    kv.addTexts("en", {
+        "%1 alarms acknowledged": ["%1 alarm acknowledged", "%1 alarms acknowledged"]
+    });
+    kv.addTexts("de", {
+        "Time": "Zeit",
+        "Device": "Gerät",
+        "Channel": "Kanal",
+        "Type": "Typ",
+        "Description": "Beschreibung",
+        "Status": "Status",
+        "Operation": "Aktion",
+        "Snapshot": "Schnappschuss",
+        "Acknowledge": "Bestätigen",
+        "Acknowledge all": "Alle bestätigen",
+        "Acknowledged": "Bestätigt",
+        "Unacknowledged": "Unbestätigt",
+        "Unacknowledged: %1": "Unbestätigt: %1",
+        "Alarms: %1": "Alarme: %1",
+        "Only unacknowledged": "Nur unbestätigte",
+        "Picture files": "Bilddateien",
+        "Show picture": "Bild anzeigen",
+        "No alarms": "Keine Alarme",
+        "No snapshot": "Kein Schnappschuss",
+        "Select an alarm to see its snapshot.": "Einen Alarm wählen, um seinen Schnappschuss zu sehen.",
+        "Motion detection": "Bewegungserkennung",
+        "Video loss": "Videoverlust",
+        "Alarm (%1)": "Alarm (%1)",
+        "%1 alarms acknowledged": ["%1 Alarm bestätigt", "%1 Alarme bestätigt"],
+        "The picture viewer is available in the client only.": "Die Bildanzeige ist nur im Client verfügbar."
+    });
 
     var kMaxRows = 500; // rows shown; the service keeps more
 
@@ -120,7 +150,7 @@
         loadSnapshot(img, alarm);
         box.appendChild(kv.el("p", { text: kv.formatTime(alarm.time) + "  " + typeText(alarm.eventType) }));
         box.appendChild(kv.el("p", { text: (alarm.deviceName || "") + " / " + (alarm.channelName || "") }));
-        box.appendChild(kv.el("p", { text: alarm.description || "" }));
+        box.appendChild(kv.el("p", { text: kv.serviceText(alarm.description) }));
         var row = kv.el("div", { className: "toolbar" });
         row.appendChild(kv.el("button", {
             className: "btn", text: kv.t("Show picture"), disabled: !alarm.snapshotPath,
@@ -145,7 +175,7 @@
         tr.appendChild(kv.el("td", { text: alarm.deviceName || "" }));
         tr.appendChild(kv.el("td", { text: alarm.channelName || "" }));
         tr.appendChild(kv.el("td", { text: typeText(alarm.eventType) }));
-        tr.appendChild(kv.el("td", { className: "desc", text: alarm.description || "" }));
+        tr.appendChild(kv.el("td", { className: "desc", text: kv.serviceText(alarm.description) }));
         tr.appendChild(kv.el("td", {
             className: "status", text: kv.t(alarm.acknowledged ? "Acknowledged" : "Unacknowledged")
         }));
@@ -223,7 +253,7 @@
             if (!view)
                 return;
             markAcknowledged(ids);
-            kv.toast(kv.tf("%1 alarms acknowledged", answer.acknowledged !== undefined ? answer.acknowledged : 0));
+            kv.toast(kv.tn("%1 alarms acknowledged", answer.acknowledged !== undefined ? answer.acknowledged : 0));
         }, kv.failed);
     }
 

@@ -25,6 +25,29 @@
         "Opening the configuration of %1": "正在打开 %1 的配置",
         "The configuration page opens inside the client only.": "配置页面只能在客户端中打开。"
     });
+    kv.addTexts("de", {
+        "All devices": "Alle Geräte",
+        "Name": "Name",
+        "IP address": "IP-Adresse",
+        "Type": "Typ",
+        "Channels": "Kanäle",
+        "Status": "Status",
+        "Operation": "Aktion",
+        "Online": "Online",
+        "Offline": "Offline",
+        "Rename": "Umbenennen",
+        "Configure": "Konfigurieren",
+        "Recorder": "Rekorder",
+        "Camera": "Kamera",
+        "New name": "Neuer Name",
+        "The name must not be empty.": "Der Name darf nicht leer sein.",
+        "Renamed": "Umbenannt",
+        "Search": "Suchen",
+        "%1 of %2 online": "%1 von %2 online",
+        "Opening the configuration of %1": "Die Konfiguration von %1 wird geöffnet",
+        "The configuration page opens inside the client only.":
+            "Die Konfigurationsseite öffnet sich nur im Client."
+    });
 
     var state = null; // {root, groups, selectedGroup, expanded, filter, statuses}
 

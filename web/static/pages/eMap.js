@@ -15,6 +15,18 @@
         "Offline": "离线",
         "Alarm": "报警"
     });
+    kv.addTexts("de", {
+        "Devices": "Geräte",
+        "On the map": "Auf der Karte",
+        "Not placed": "Nicht platziert",
+        "Drag a device onto the map to place it.": "Ein Gerät auf die Karte ziehen, um es zu platzieren.",
+        "Remove from map": "Von der Karte entfernen",
+        "Placed": "Platziert",
+        "Removed": "Entfernt",
+        "Online": "Online",
+        "Offline": "Offline",
+        "Alarm": "Alarm"
+    });
 
     var ALARM_MS = 10000;
     var state = null;

@@ -38,6 +38,44 @@
         "The client refused the download": "客户端拒绝了下载",
         "Available in the client only.": "仅在客户端中可用。"
     });
+    kv.addTexts("en", {
+        "%1 events": ["%1 event", "%1 events"],
+        "%1 new events": ["%1 new event", "%1 new events"]
+    });
+    kv.addTexts("de", {
+        "From": "Von",
+        "To": "Bis",
+        "Channel": "Kanal",
+        "All channels": "Alle Kanäle",
+        "Type": "Typ",
+        "All types": "Alle Typen",
+        "Search": "Suchen",
+        "Reset": "Zurücksetzen",
+        "Time": "Zeit",
+        "Device": "Gerät",
+        "Description": "Beschreibung",
+        "Snapshot": "Schnappschuss",
+        "Operation": "Aktion",
+        "Show picture": "Bild anzeigen",
+        "Download": "Herunterladen",
+        "Download recording": "Aufnahme herunterladen",
+        "Save folder": "Zielordner",
+        "Browse...": "Durchsuchen...",
+        "Play downloaded file": "Heruntergeladene Datei abspielen",
+        "%1 events": ["%1 Ereignis", "%1 Ereignisse"],
+        "%1 new events": ["%1 neues Ereignis", "%1 neue Ereignisse"],
+        "No events": "Keine Ereignisse",
+        "Motion detection": "Bewegungserkennung",
+        "Video loss": "Videoverlust",
+        "Alarm (%1)": "Alarm (%1)",
+        "The end time must be after the start time": "Die Endzeit muss nach der Startzeit liegen",
+        "Choose a save folder first": "Bitte zuerst einen Zielordner wählen",
+        "Download started: %1": "Download gestartet: %1",
+        "Download failed: %1: %2": "Download fehlgeschlagen: %1: %2",
+        "Download paused: %1": "Download angehalten: %1",
+        "The client refused the download": "Der Client hat den Download abgelehnt",
+        "Available in the client only.": "Nur im Client verfügbar."
+    });
 
     var kPageSize = 20;
     var kAround = 30; // seconds of recording before and after an event, by default
@@ -323,7 +361,7 @@
             kv.el("td", { text: event.deviceName || "" }),
             kv.el("td", { text: event.channelName || "" }),
             kv.el("td", { text: typeText(event.eventType) }),
-            kv.el("td", { text: event.description || "", title: event.description || "" }),
+            kv.el("td", { text: kv.serviceText(event.description), title: kv.serviceText(event.description) }),
             kv.el("td", { className: "ops" }, [
                 kv.el("button", {
                     className: "btn small showPicture", text: kv.t("Show picture"),
@@ -349,9 +387,9 @@
         if (view.events.length === 0)
             body.appendChild(kv.el("tr", null,
                 kv.el("td", { className: "empty", colSpan: 7, text: kv.t("No events") })));
-        view.count.textContent = kv.tf("%1 events", view.events.length);
+        view.count.textContent = kv.tn("%1 events", view.events.length);
         view.newBtn.hidden = view.newCount === 0;
-        view.newBtn.textContent = kv.tf("%1 new events", view.newCount);
+        view.newBtn.textContent = kv.tn("%1 new events", view.newCount);
         view.playBtn.disabled = !kv.bridge();
         view.pageText.textContent = kv.tf("Page %1 of %2", view.page + 1, pages);
         view.prev.disabled = view.page === 0;
@@ -430,7 +468,7 @@
                 return;
             view.newCount += 1;
             view.newBtn.hidden = false;
-            view.newBtn.textContent = kv.tf("%1 new events", view.newCount);
+            view.newBtn.textContent = kv.tn("%1 new events", view.newCount);
         }
     });
 })();

@@ -27,6 +27,31 @@
         "Code %1": "代码 %1",
         "Entries: %1": "共 %1 条"
     });
+    kv.addTexts("de", {
+        "Time": "Zeit",
+        "Type": "Typ",
+        "Description": "Beschreibung",
+        "User": "Benutzer",
+        "Object": "Objekt",
+        "All types": "Alle Typen",
+        "Operation": "Bedienung",
+        "Alarm": "Alarm",
+        "Exception": "Ausnahme",
+        "From": "Von",
+        "To": "Bis",
+        "Search": "Suchen",
+        "Reset": "Zurücksetzen",
+        "Login": "Anmeldung",
+        "Logout": "Abmeldung",
+        "Lock screen": "Bildschirm sperren",
+        "Unlock screen": "Bildschirm entsperren",
+        "Switch user": "Benutzer wechseln",
+        "Exit client": "Client beenden",
+        "Motion detection": "Bewegungserkennung",
+        "Video loss": "Videoverlust",
+        "Code %1": "Code %1",
+        "Entries: %1": "Einträge: %1"
+    });
 
     var TYPES = { 0: "Operation", 1: "Alarm", 2: "Exception" };
     var OPERATIONS = { 1: "Login", 2: "Logout", 3: "Lock screen", 4: "Unlock screen", 5: "Switch user", 33: "Exit client" };

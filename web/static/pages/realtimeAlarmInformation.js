@@ -14,7 +14,18 @@
         "Motion detection": "移动侦测",
         "Video loss": "视频丢失",
         "Alarm (%1)": "报警 (%1)",
-        "%1 %2: %3 at %4": "%1 %2：%4 发生%3"
+        "%1 %2: %3 at %4": "%1 %2：%4 %3"
+    });
+    kv.addTexts("de", {
+        "Real-time alarms": "Echtzeit-Alarme",
+        "Acknowledge all": "Alle bestätigen",
+        "Snapshot": "Schnappschuss",
+        "No alarms": "Keine Alarme",
+        "Unacknowledged alarms": "Unbestätigte Alarme",
+        "Motion detection": "Bewegungserkennung",
+        "Video loss": "Videoverlust",
+        "Alarm (%1)": "Alarm (%1)",
+        "%1 %2: %3 at %4": "%1 %2: %3 am %4"
     });
 
     var kMaxItems = 100;
@@ -29,10 +40,7 @@
 
     var typeText = kv.eventTypeText;
 
-    function timeOfDay(seconds) {
-        var text = kv.formatTime(seconds);
-        return text.length > 11 ? text.substring(11) : text;
-    }
+    var timeOfDay = kv.formatClock;
 
     function ensureStyle() {
         // The panel is small and has its own close buttons over the top-right corner: the
@@ -69,16 +77,17 @@
 
     var readAlarm = kv.readAlarm;
 
-    // The text of the alarm prompt box.
-    // The device is named once: a channel whose name starts with its device's name
-    // ("Device 09 CH2") stands for both.
+    // The text of the alarm prompt box, wholly in the page's language: the service's own
+    // description ("Motion detected") translated, else the event type, and the time as the
+    // language writes it. The device is named once: a channel whose name starts with its
+    // device's name ("Device 09 CH2") stands for both.
     function promptText(alarm) {
         var device = String(alarm.deviceName || "");
         var channel = String(alarm.channelName || "");
         if (device && channel.indexOf(device) === 0)
             device = "";
-        return kv.tf("%1 %2: %3 at %4", device, channel,
-            alarm.description || typeText(alarm.eventType), kv.formatTime(alarm.time)).trim();
+        var what = alarm.description ? kv.serviceText(alarm.description) : typeText(alarm.eventType);
+        return kv.tf("%1 %2: %3 at %4", device, channel, what, kv.formatTime(alarm.time)).trim();
     }
 
     // ---- rendering ----
@@ -107,7 +116,7 @@
         }
         li.appendChild(kv.el("span", {
             className: "what",
-            text: typeText(alarm.eventType) + (alarm.description ? " \u00b7 " + alarm.description : "")
+            text: typeText(alarm.eventType) + (alarm.description ? " \u00b7 " + kv.serviceText(alarm.description) : "")
         }));
         return li;
     }

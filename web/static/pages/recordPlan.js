@@ -19,6 +19,22 @@
         "Unsaved changes": "有未保存的更改",
         "Channel": "通道"
     });
+    kv.addTexts("de", {
+        "Sunday": "Sonntag",
+        "Monday": "Montag",
+        "Tuesday": "Dienstag",
+        "Wednesday": "Mittwoch",
+        "Thursday": "Donnerstag",
+        "Friday": "Freitag",
+        "Saturday": "Samstag",
+        "Select all": "Alle auswählen",
+        "Clear": "Leeren",
+        "Apply to all channels": "Auf alle Kanäle anwenden",
+        "Recording": "Aufnahme",
+        "No recording": "Keine Aufnahme",
+        "Unsaved changes": "Nicht gespeicherte Änderungen",
+        "Channel": "Kanal"
+    });
 
     var DAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
     var ALL = 0xffffff;

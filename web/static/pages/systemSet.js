@@ -12,6 +12,15 @@
         "The folder can be chosen inside the client only.": "只能在客户端中选择目录。",
         "Clear": "清除"
     });
+    kv.addTexts("de", {
+        "Download folder": "Download-Ordner",
+        "Browse": "Durchsuchen",
+        "Ask every time": "Jedes Mal fragen",
+        "Language": "Sprache",
+        "Picture format": "Bildformat",
+        "The folder can be chosen inside the client only.": "Der Ordner kann nur im Client gewählt werden.",
+        "Clear": "Leeren"
+    });
 
     var LANGUAGES = [["en", "English"], ["zh_CN", "简体中文"], ["de", "Deutsch"]];
     var FORMATS = ["jpg", "png", "bmp"];
@@ -44,13 +53,23 @@
         kv.api("POST", "/api/settings", changes).then(function (settings) {
             applyDownloadPath(settings.downloadPath || "");
             kv.toast(kv.t("Saved"));
+            // The client takes the language at once: its windows and every open page
+            // (this one included) change to it.
+            if (kv.bridge() && changes.language !== kv.lang)
+                kv.host({ action: "setLanguage", language: changes.language });
         }, function (error) {
             kv.toast(error.code === 4 ? kv.t("No permission") : kv.tf("Request failed: %1", error.message));
         });
     }
 
+    // Inside the client the choice shows the client's language, which the page is in;
+    // in a browser it shows the stored one.
+    function shownLanguage(settings) {
+        return kv.bridge() ? kv.lang : settings.language || "en";
+    }
+
     function build(settings) {
-        var language = settings.language || "en";
+        var language = shownLanguage(settings);
         state.folder = kv.el("input", {
             type: "text",
             className: "downloadPath",
@@ -89,7 +108,9 @@
         mount: function (root) {
             state = { panel: kv.el("div", { className: "panel" }, kv.el("div", { className: "empty", text: kv.t("Loading...") })) };
             root.appendChild(state.panel);
-            kv.api("GET", "/api/settings").then(function (settings) {
+            // The bridge first: it tells whether the page runs inside the client.
+            Promise.all([kv.api("GET", "/api/settings"), kv.bridgeReady()]).then(function (answers) {
+                var settings = answers[0];
                 if (!state)
                     return;
                 build(settings);
@@ -111,7 +132,7 @@
                 var settings = JSON.parse(value);
                 if (settings.imageType)
                     state.format.value = settings.imageType;
-                if (settings.language)
+                if (settings.language && !kv.bridge())
                     state.language.value = settings.language;
             } catch (e) { /* not settings */ }
         }

@@ -38,6 +38,43 @@
         "LivePlay": "实时预览",
         "Playback": "远程回放"
     });
+    kv.addTexts("de", {
+        "Users": "Benutzer",
+        "Add user": "Benutzer hinzufügen",
+        "Delete user": "Benutzer löschen",
+        "User name": "Benutzername",
+        "Password": "Passwort",
+        "Confirm password": "Passwort bestätigen",
+        "Rights": "Rechte",
+        "Super administrator": "Superadministrator",
+        "Operator": "Bediener",
+        "The super administrator has every right.": "Der Superadministrator hat alle Rechte.",
+        "Only the super administrator can manage users.":
+            "Nur der Superadministrator kann Benutzer verwalten.",
+        "Enter a user name and a password.": "Bitte einen Benutzernamen und ein Passwort eingeben.",
+        "The passwords do not match.": "Die Passwörter stimmen nicht überein.",
+        "This user name is taken.": "Dieser Benutzername ist vergeben.",
+        "Delete the user %1?": "Den Benutzer %1 löschen?",
+        "Delete": "Löschen",
+        "Deleted": "Gelöscht",
+        "Added": "Hinzugefügt",
+        "Set password": "Passwort festlegen",
+        "New password": "Neues Passwort",
+        "Password set": "Passwort festgelegt",
+        "8 to 16 characters, with a letter and a digit or special character.":
+            "8 bis 16 Zeichen, mit einem Buchstaben und einer Ziffer oder einem Sonderzeichen.",
+        "Quit": "Beenden",
+        "EMap": "E-Karte",
+        "Record Schedule": "Aufnahmeplan",
+        "Setting": "Einstellungen",
+        "Device Manage": "Geräteverwaltung",
+        "Event Retrieval": "Ereignissuche",
+        "Alarm Configuration": "Alarmkonfiguration",
+        "Alarm Information": "Alarminformationen",
+        "System Log": "Systemprotokoll",
+        "LivePlay": "Live-Ansicht",
+        "Playback": "Fernwiedergabe"
+    });
 
     kv.addTexts("de", {
         "Set password": "Passwort festlegen",

@@ -29,6 +29,38 @@
         "Files can be played, copied and deleted in the client only.":
             "仅能在客户端中播放、复制和删除文件。"
     });
+    kv.addTexts("en", {
+        "%1 files, %2 selected": ["%1 file, %2 selected", "%1 files, %2 selected"],
+        "Copy %1 files to": ["Copy %1 file to", "Copy %1 files to"],
+        "Delete %1 files from this computer?":
+            ["Delete %1 file from this computer?", "Delete %1 files from this computer?"],
+        "Copying %1 files": ["Copying %1 file", "Copying %1 files"],
+        "%1 files deleted": ["%1 file deleted", "%1 files deleted"]
+    });
+    kv.addTexts("de", {
+        "File name or channel": "Dateiname oder Kanal",
+        "Select all": "Alle auswählen",
+        "%1 files, %2 selected": ["%1 Datei, %2 ausgewählt", "%1 Dateien, %2 ausgewählt"],
+        "Play": "Abspielen",
+        "Show": "Anzeigen",
+        "Copy to...": "Kopieren nach...",
+        "Delete": "Löschen",
+        "Browse...": "Durchsuchen...",
+        "Copy": "Kopieren",
+        "Copy %1 files to": ["%1 Datei kopieren nach", "%1 Dateien kopieren nach"],
+        "Delete %1 files from this computer?":
+            ["%1 Datei von diesem Computer löschen?", "%1 Dateien von diesem Computer löschen?"],
+        "Choose a folder first": "Bitte zuerst einen Ordner wählen",
+        "Copying %1 files": ["%1 Datei wird kopiert", "%1 Dateien werden kopiert"],
+        "%1 files deleted": ["%1 Datei gelöscht", "%1 Dateien gelöscht"],
+        "Video files": "Videodateien",
+        "Picture files": "Bilddateien",
+        "No video files": "Keine Videodateien",
+        "No picture files": "Keine Bilddateien",
+        "Target folder": "Zielordner",
+        "Files can be played, copied and deleted in the client only.":
+            "Dateien können nur im Client abgespielt, kopiert und gelöscht werden."
+    });
 
     var kPageSize = 48;
     var kImageSuffixes = ["jpg", "jpeg", "bmp", "png", "gif"];
@@ -214,7 +246,7 @@
             kv.call("CopyFileFunc", JSON.stringify(command)).then(function () {}, function () {
                 kv.toast(kv.t("Files can be played, copied and deleted in the client only."));
             });
-            kv.toast(kv.tf("Copying %1 files", paths.length));
+            kv.toast(kv.tn("Copying %1 files", paths.length));
             closeAction();
         }
 
@@ -239,7 +271,7 @@
                     return;
                 var done = results.reduce(function (a, b) { return a + b; }, 0);
                 paths.forEach(function (path) { delete view.selected[path]; });
-                kv.toast(kv.tf("%1 files deleted", done));
+                kv.toast(kv.tn("%1 files deleted", done));
                 load();
             }, function () {
                 kv.toast(kv.t("Files can be played, copied and deleted in the client only."));
@@ -277,7 +309,7 @@
                     type: "text", className: "copyFolder", value: remembered, placeholder: kv.t("Target folder")
                 });
                 kv.append(bar, [
-                    kv.el("span", { text: kv.tf("Copy %1 files to", action.paths.length) }), folder,
+                    kv.el("span", { text: kv.tn("Copy %1 files to", action.paths.length) }), folder,
                     button("", "Browse...", function () { browseFolder(folder); }),
                     kv.el("button", {
                         className: "btn primary", text: kv.t("Copy"),
@@ -287,7 +319,7 @@
                 ]);
             } else {
                 kv.append(bar, [
-                    kv.el("span", { text: kv.tf("Delete %1 files from this computer?", action.paths.length) }),
+                    kv.el("span", { text: kv.tn("Delete %1 files from this computer?", action.paths.length) }),
                     kv.el("span", { className: "spacer" }),
                     kv.el("button", {
                         className: "btn primary danger confirmDelete", text: kv.t("Delete"),
@@ -344,7 +376,7 @@
             });
             view.empty.hidden = files.length !== 0;
             var selected = selectedPaths();
-            view.count.textContent = kv.tf("%1 files, %2 selected", files.length, selected.length);
+            view.count.textContent = kv.tn("%1 files, %2 selected", files.length, selected.length);
             view.all.checked = files.length > 0 && files.every(function (f) { return view.selected[f.filePath]; });
             var client = !!kv.bridge();
             view.openBtn.disabled = !client || selected.length !== 1;
