@@ -28,9 +28,10 @@ void ClientSetup::setApplicationNames(QCoreApplication& app)
     app.setApplicationName(QLatin1String(HostApplication::kApplicationName));
 }
 
-bool ClientSetup::startService(QString* error)
+bool ClientSetup::startService(QString* error, const QStringList& serviceArguments)
 {
-    if (!m_service.start(QDir(m_scratch).absoluteFilePath(QStringLiteral("service"))) ||
+    if (!m_service.start(QDir(m_scratch).absoluteFilePath(QStringLiteral("service")), 60000,
+                         serviceArguments) ||
         !m_service.createAdministrator(QLatin1String(kUser), QLatin1String(kPassword))) {
         *error = m_service.errorString();
         return false;
@@ -38,9 +39,9 @@ bool ClientSetup::startService(QString* error)
     return true;
 }
 
-bool ClientSetup::prepare(QString* error)
+bool ClientSetup::prepare(QString* error, const QStringList& serviceArguments)
 {
-    if (!startService(error))
+    if (!startService(error, serviceArguments))
         return false;
     if (!HostDataDir::apply(m_clientDir, error))
         return false;

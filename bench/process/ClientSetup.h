@@ -31,10 +31,11 @@ public:
 
     // Before the application object: the standard folders of the data folder.
     void prepareEnvironment() const;
-    // Starts the service and creates the administrator.
-    bool startService(QString* error);
+    // Starts the service and creates the administrator; serviceArguments go to kvservice
+    // after its own (see ServiceProcess::start).
+    bool startService(QString* error, const QStringList& serviceArguments = {});
     // Starts the service, creates the administrator and prepares the data folder.
-    bool prepare(QString* error);
+    bool prepare(QString* error, const QStringList& serviceArguments = {});
 
     QString clientDir() const { return m_clientDir; }
     ServiceProcess& service() { return m_service; }

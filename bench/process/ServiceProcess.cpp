@@ -13,12 +13,14 @@ ServiceProcess::~ServiceProcess()
     stop();
 }
 
-bool ServiceProcess::start(const QString& dataDir, int timeoutMs)
+bool ServiceProcess::start(const QString& dataDir, int timeoutMs, const QStringList& extraArguments)
 {
     QDir().mkpath(dataDir);
     if (!m_program.start(BenchEnvironment::programPath(QStringLiteral("kvservice")),
-                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
-                          dataDir, QStringLiteral("--activity"), QStringLiteral("off")},
+                         QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                     QStringLiteral("--data-dir"), dataDir, QStringLiteral("--activity"),
+                                     QStringLiteral("off")} +
+                             extraArguments,
                          BenchEnvironment::childEnvironment(dataDir + QStringLiteral("/home")))) {
         m_error = QStringLiteral("kvservice did not start");
         return false;

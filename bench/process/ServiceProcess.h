@@ -18,7 +18,9 @@ public:
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
     // Starts the service and waits until it listens; false (with errorString()) if not.
-    bool start(const QString& dataDir, int timeoutMs = 20000);
+    // extraArguments come after the service's own (a later --activity wins), e.g.
+    // {"--demo-devices", "1000"} or {"--activity", "on", "--activity-rate", "10"}.
+    bool start(const QString& dataDir, int timeoutMs = 20000, const QStringList& extraArguments = {});
     void stop();
 
     quint16 port() const { return m_port; }
