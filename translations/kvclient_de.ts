@@ -475,6 +475,10 @@
         <source>A maximum of 4 windows can be separated.</source>
         <translation>Es können höchstens 4 Fenster abgetrennt werden.</translation>
     </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
 </context>
 <context>
     <name>KvMessageBox</name>

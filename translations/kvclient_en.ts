@@ -475,6 +475,10 @@
         <source>A maximum of 4 windows can be separated.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>KvMessageBox</name>

@@ -472,6 +472,10 @@
         <source>A maximum of 4 windows can be separated.</source>
         <translation>最多只能分离4个窗口。</translation>
     </message>
+    <message>
+        <source>Information</source>
+        <translation>提示</translation>
+    </message>
 </context>
 <context>
     <name>KvMessageBox</name>

@@ -319,7 +319,8 @@ void KvMainFrameUI::onPageTabIndependentRequested(KvPage* page, HomePageMenuBtn*
         return;
     if (page->pageData().pageType == KV::PAGE_LIVE_VIEW &&
         IndependentPageFrame::countOfPageType(KV::PAGE_LIVE_VIEW) >= kMaxDetachedLiveViews) {
-        KvMessageBox::information(this, tr("A maximum of 4 windows can be separated."), QString(),
+        // Titled as every information box of the client is.
+        KvMessageBox::information(this, tr("A maximum of 4 windows can be separated."), tr("Information"),
                                   QMessageBox::Ok);
         return;
     }

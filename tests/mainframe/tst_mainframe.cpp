@@ -342,6 +342,8 @@ void TestMainFrame::detachLimitAndRelease()
     QVERIFY2(box.pressed(), qPrintable(box.failure()));
     QVERIFY2(box.shownTexts().contains(QStringLiteral("A maximum of 4 windows can be separated.")),
              qPrintable(box.shownTexts().join('|')));
+    // The title every information box has.
+    QVERIFY2(box.shownTexts().contains(QStringLiteral("Information")), qPrintable(box.shownTexts().join('|')));
     QVERIFY(home->pageStack()->indexOf(fifth) >= 0);
     QVERIFY(home->tabBar()->findTabBtn(fifthTab) >= 0);
     QCOMPARE(IndependentPageFrame::s_vIndependentPage.size(), size_t(4));
@@ -751,6 +753,7 @@ void TestMainFrame::failureTextsAreTranslated_data()
              {general, "Are you sure you want to quit?"},
              {own, "Do you want to switch users?"},
              {own, "A maximum of 4 windows can be separated."},
+             {own, "Information"},
              {own, "The local playback video disk is full"}})
         QTest::addRow("%s: %s", context, text) << QString::fromLatin1(context) << QString::fromLatin1(text);
 }
