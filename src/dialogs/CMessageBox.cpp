@@ -29,6 +29,8 @@ constexpr int kMessageHeight = 30;
 // How high a long message with the count line under it may start (below the cross).
 constexpr int kHighestMessageTop = 40;
 constexpr int kMoreGap = 4;
+// How often a held prompt looks whether the modal window that holds it has gone.
+constexpr int kHoldCheckMs = 250;
 constexpr int kStripTop = 137;
 constexpr int kButtonHeight = 30;
 constexpr int kButtonPadding = 20;
@@ -281,7 +283,7 @@ public:
         auto promise = std::make_shared<QPromise<bool>>();
         promise->start();
         m_waiting.push_back(promise);
-        followLock();
+        followHold();
         apply(m_rules.arrive(message, now()));
         return promise->future();
     }
@@ -293,6 +295,8 @@ private:
     explicit AlarmPromptHost(QObject* parent) : QObject(parent)
     {
         m_clock.start();
+        m_holdTimer.setInterval(kHoldCheckMs);
+        connect(&m_holdTimer, &QTimer::timeout, this, &AlarmPromptHost::followHold);
         m_quietTimer.setSingleShot(true);
         m_quietTimer.setTimerType(Qt::PreciseTimer);
         connect(&m_quietTimer, &QTimer::timeout, this, [this] {
@@ -301,15 +305,26 @@ private:
                 m_quietTimer.start(int(left));
                 return;
             }
-            followLock();
+            followHold();
             apply(m_rules.quietEnded(now()));
         });
     }
 
     qint64 now() const { return m_clock.elapsed(); }
 
-    // Keeps the rules' lock state in line with the screen lock, and hears when it ends.
-    void followLock()
+    // The prompt is held while nothing else may take input: the screen lock, or another
+    // application-modal window (a question of the client), which it must not cover and
+    // which would leave it unanswerable.
+    bool clientHeld() const
+    {
+        if (LockDlg::current())
+            return true;
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal != m_pBox && modal->windowModality() == Qt::ApplicationModal;
+    }
+
+    // Keeps the rules' hold in line with the client, and hears when it ends.
+    void followHold()
     {
         LockDlg* lock = LockDlg::current();
         if (lock && lock != m_pLock) {
@@ -317,13 +332,19 @@ private:
             connect(lock, &QDialog::finished, this, &AlarmPromptHost::lockEnded, Qt::UniqueConnection);
             connect(lock, &QObject::destroyed, this, &AlarmPromptHost::lockEnded, Qt::UniqueConnection);
         }
-        apply(m_rules.setLocked(lock != nullptr, now()));
+        const bool held = clientHeld();
+        apply(m_rules.setLocked(held, now()));
+        // Other modal windows tell nothing when they close: look again while held.
+        if (held && !m_holdTimer.isActive())
+            m_holdTimer.start();
+        else if (!held)
+            m_holdTimer.stop();
     }
 
     void lockEnded()
     {
         m_pLock = nullptr;
-        followLock();
+        followHold();
     }
 
     void apply(AlarmPromptRules::Step step)
@@ -335,7 +356,7 @@ private:
             if (!m_pBox) {
                 m_pBox = new CMessageBox;
                 connect(m_pBox, &CMessageBox::answered, this, &AlarmPromptHost::answered);
-                connect(m_pBox, &CMessageBox::blocked, this, &AlarmPromptHost::followLock);
+                connect(m_pBox, &CMessageBox::blocked, this, &AlarmPromptHost::followHold);
             }
             m_pBox->placeOverMainWindow();
             m_pBox->showPrompt(m_rules.newest(), m_rules.more());
@@ -374,6 +395,7 @@ private:
     QPointer<LockDlg> m_pLock;
     std::vector<std::shared_ptr<QPromise<bool>>> m_waiting;
     QTimer m_quietTimer;
+    QTimer m_holdTimer;
     QElapsedTimer m_clock;
 };
 

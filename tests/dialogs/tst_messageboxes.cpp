@@ -107,6 +107,7 @@ private slots:
     void moreAlarmsTextIsTranslated();
     void promptLeavesTheMainWindowAtWork();
     void promptLaterGathersForAQuietPeriod();
+    void lockHidesTheOpenPrompt_data();
     void lockHidesTheOpenPrompt();
     void tipBoxEnds_data();
     void tipBoxEnds();
@@ -403,23 +404,39 @@ void TestMessageBoxes::promptLaterGathersForAQuietPeriod()
     CMessageBox::setQuietPeriod(300);
 }
 
+void TestMessageBoxes::lockHidesTheOpenPrompt_data()
+{
+    QTest::addColumn<bool>("screenLock"); // else a question box of the client
+    QTest::newRow("screen lock") << true;
+    QTest::newRow("modal question") << false;
+}
+
 void TestMessageBoxes::lockHidesTheOpenPrompt()
 {
+    QFETCH(bool, screenLock);
     const QList<QFuture<bool>> before = raiseAlarms({QStringLiteral("Device 02 Server room: Video loss")});
     QVERIFY(promptShown());
     CMessageBox* box = CMessageBox::shownPrompt();
 
-    // The lock opens over the prompt: the prompt goes, nothing of it can be answered.
-    auto* lock = new LockDlg(nullptr);
-    lock->show();
-    QVERIFY(QTest::qWaitForWindowExposed(lock));
+    // The lock (or a question that must be answered first) opens over the prompt: the
+    // prompt goes, nothing of it can be answered and it covers nothing.
+    QDialog* holder = nullptr;
+    if (screenLock) {
+        holder = new LockDlg(nullptr);
+    } else {
+        holder = new QDialog;
+        holder->setWindowModality(Qt::ApplicationModal);
+        holder->resize(440, 230);
+    }
+    holder->show();
+    QVERIFY(QTest::qWaitForWindowExposed(holder));
     QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 5000);
     const QList<QFuture<bool>> during = raiseAlarms({QStringLiteral("Device 05 Goods in: Motion detection")});
     QCoreApplication::processEvents();
     QVERIFY(!CMessageBox::shownPrompt());
 
-    lock->accept();
-    delete lock;
+    holder->accept();
+    delete holder;
     QVERIFY(promptShown());
     QCOMPARE(CMessageBox::shownPrompt()->message(), QStringLiteral("Device 05 Goods in: Motion detection"));
     QCOMPARE(CMessageBox::shownPrompt()->moreText(), QStringLiteral("and 1 more alarm"));
