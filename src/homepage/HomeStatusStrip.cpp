@@ -11,9 +11,6 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -21,94 +18,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-
-namespace HomeStatus {
-
-DeviceCounts countDevices(const std::vector<ClientData::Group>& groups)
-{
-    DeviceCounts counts;
-    for (const ClientData::Group& group : groups) {
-        for (const ClientData::Device& device : group.devices) {
-            bool anyOnline = device.channels.empty() && device.online;
-            for (const ClientData::Channel& channel : device.channels) {
-                if (channel.status == 1) {
-                    ++counts.channelsOnline;
-                    anyOnline = true;
-                } else {
-                    ++counts.channelsOffline;
-                }
-            }
-            ++(anyOnline ? counts.devicesOnline : counts.devicesOffline);
-        }
-    }
-    return counts;
-}
-
-EventSummary summarizeEvents(const QByteArray& answer, int newestCount)
-{
-    EventSummary summary;
-    const QJsonDocument document = QJsonDocument::fromJson(answer);
-    if (!document.isObject())
-        return summary;
-    const QJsonObject object = document.object();
-    const QJsonValue code = object.value(QStringLiteral("code"));
-    if (!code.isDouble())
-        return summary;
-    summary.code = code.toInt(-1);
-    const QJsonValue events = object.value(QStringLiteral("events"));
-    if (summary.code != 0 || !events.isArray())
-        return summary;
-    summary.valid = true;
-    for (const QJsonValue& value : events.toArray()) {
-        if (!value.isObject())
-            continue;
-        const QJsonObject event = value.toObject();
-        EventRow row;
-        row.id = event.value(QStringLiteral("id")).toInt();
-        row.time = qint64(event.value(QStringLiteral("time")).toDouble());
-        row.deviceName = event.value(QStringLiteral("deviceName")).toString();
-        row.channelName = event.value(QStringLiteral("channelName")).toString();
-        row.description = event.value(QStringLiteral("description")).toString();
-        row.acknowledged = event.value(QStringLiteral("acknowledged")).toBool();
-        if (!row.acknowledged)
-            ++summary.unacknowledged;
-        if (summary.newest.size() < newestCount)
-            summary.newest.append(row);
-    }
-    return summary;
-}
-
-QString eventTimeText(qint64 eventTime, qint64 now, const QLocale& locale)
-{
-    const QDateTime when = QDateTime::fromSecsSinceEpoch(eventTime).toLocalTime();
-    const QDateTime today = QDateTime::fromSecsSinceEpoch(now).toLocalTime();
-    if (when.date() == today.date())
-        return locale.toString(when.time(), QLocale::ShortFormat);
-    return locale.toString(when, QLocale::ShortFormat);
-}
-
-QString eventPlaceText(const EventRow& row)
-{
-    const QString device = row.deviceName.trimmed();
-    const QString channel = row.channelName.trimmed();
-    if (device.isEmpty())
-        return channel;
-    if (channel.isEmpty())
-        return device;
-    if (channel.startsWith(device, Qt::CaseInsensitive))
-        return channel;
-    return device + QStringLiteral(" \u00b7 ") + channel;
-}
-
-QString eventRowText(const EventRow& row, qint64 now, const QLocale& locale)
-{
-    QStringList parts{eventTimeText(row.time, now, locale), eventPlaceText(row)};
-    if (!row.description.trimmed().isEmpty())
-        parts << row.description.trimmed();
-    return parts.join(QStringLiteral("  "));
-}
-
-} // namespace HomeStatus
 
 namespace {
 
@@ -132,8 +41,12 @@ QVBoxLayout* makeTile(QLabel* value, QLabel* caption, QLabel* detail)
     tile->addStretch();
     tile->addWidget(value);
     tile->addWidget(caption);
-    if (detail)
-        tile->addWidget(detail);
+    // A tile without a detail keeps the line empty, so the figures stay level.
+    if (!detail) {
+        detail = makeLabel(caption->parentWidget(), "homeStatusDetail");
+        detail->setText(QStringLiteral(" "));
+    }
+    tile->addWidget(detail);
     tile->addStretch();
     return tile;
 }
@@ -175,6 +88,7 @@ HomeStatusStrip::HomeStatusStrip(QWidget* parent) : QWidget(parent)
     auto* events = new QVBoxLayout;
     events->setContentsMargins(0, 0, 0, 0);
     events->setSpacing(0);
+    events->addStretch();
     events->addWidget(m_pEventsCaption);
     events->addSpacing(4);
     m_pRowsLayout = new QVBoxLayout;
@@ -253,7 +167,7 @@ void HomeStatusStrip::refreshDevices()
     m_pOfflineValue->setText(QString::number(m_counts.devicesOffline));
     m_pOnlineDetail->setText(tr("%n channel(s) online", nullptr, m_counts.channelsOnline));
     m_pOfflineDetail->setText(tr("%n channel(s) offline", nullptr, m_counts.channelsOffline));
-    const bool offline = m_counts.devicesOffline > 0 || m_counts.channelsOffline > 0;
+    const bool offline = m_counts.devicesOffline > 0;
     if (m_pOfflineValue->property(kAlert).toBool() != offline) {
         m_pOfflineValue->setProperty(kAlert, offline);
         repolish(m_pOfflineValue);
@@ -339,7 +253,7 @@ void HomeStatusStrip::updateRows()
             row->hide();
             continue;
         }
-        const QString text = HomeStatus::eventRowText(m_events.at(i), now, locale());
+        const QString text = HomeStatus::eventRowText(m_events.at(i), now, QLocale());
         const int room = qMax(0, m_pRowsLayout->geometry().width() - 16);
         row->setText(room > 0 ? row->fontMetrics().elidedText(text, Qt::ElideRight, room) : text);
         row->setToolTip(m_bAlarmPageAllowed ? text + QLatin1Char('\n') + tr("Open Alarm Information")

@@ -1,11 +1,13 @@
 #include "HomePageUILayout.h"
-#include "HomeStatusStrip.h"
+#include "HomeStatus.h"
 #include "KvTestMain.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <optional>
 
 using HomeStatus::DeviceCounts;
 using HomeStatus::EventRow;
@@ -53,6 +55,7 @@ struct SummaryCase
     bool valid;
     int unacknowledged;
     QList<int> newestIds;
+    std::optional<qint64> firstTime = std::nullopt; // the first row's time, where it is not the fixture's
 };
 
 struct GeometryCase
@@ -121,6 +124,12 @@ void TestHomeStatus::summarizeEvents_data()
     QTest::newRow("no events member") << SummaryCase{answer(0, QJsonValue::Undefined), false, 0, {}};
     QTest::newRow("not JSON") << SummaryCase{QByteArrayLiteral("<html>"), false, 0, {}};
     QTest::newRow("empty") << SummaryCase{QByteArray(), false, 0, {}};
+    QTest::newRow("time far outside any date reads as 0") << SummaryCase{
+        QByteArrayLiteral(R"({"code":0,"events":[{"id":4,"time":1e300,"acknowledged":false}]})"),
+        true,
+        1,
+        {4},
+        0};
     QTest::newRow("code of the wrong type")
         << SummaryCase{QByteArrayLiteral(R"({"code":"0","events":[]})"), false, 0, {}};
 }
@@ -135,7 +144,9 @@ void TestHomeStatus::summarizeEvents()
     for (const EventRow& row : summary.newest)
         ids << row.id;
     QCOMPARE(ids, c.newestIds);
-    if (!summary.newest.isEmpty()) {
+    if (c.firstTime)
+        QCOMPARE(summary.newest.first().time, *c.firstTime);
+    else if (!summary.newest.isEmpty()) {
         const EventRow& first = summary.newest.first();
         QCOMPARE(first.deviceName, QStringLiteral("Device 01"));
         QCOMPARE(first.channelName, QStringLiteral("Lobby"));
@@ -206,7 +217,7 @@ void TestHomeStatus::eventTimeShowsTheDateOnlyForAnotherDay()
     row.description = QStringLiteral("Motion detected");
     QCOMPARE(HomeStatus::eventRowText(row, 1700000000, locale),
              HomeStatus::eventTimeText(eventTime, 1700000000, locale) +
-                 QStringLiteral("  Device 01 \u00b7 Lobby  Motion detected"));
+                 QStringLiteral("  Device 01 \u00b7 Lobby \u2014 Motion detected"));
 }
 
 void TestHomeStatus::geometryFitsEveryArea_data()
