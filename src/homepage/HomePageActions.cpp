@@ -1,6 +1,7 @@
 #include "HomePageUI.h"
 
 #include "HomePageFunctionBtn.h"
+#include "HomePageLanguage.h"
 #include "HomePageRules.h"
 #include "KvLogging.h"
 #include "LibWebCommMgr.h"
@@ -56,6 +57,10 @@ void HomePageUI::FuncWebNotifyCallback(QString& msg, QString& sn)
     case PageAction::OpenSystemBrowser:
         if (request.browserUrl)
             openSystemBrowser(*request.browserUrl);
+        break;
+    case PageAction::SetLanguage:
+        // After the page's call has returned: the page that asked reloads with the others.
+        QTimer::singleShot(0, this, [this, code = request.language] { HomePageLanguage::apply(this, code); });
         break;
     case PageAction::None:
         break;

@@ -38,7 +38,7 @@ const std::array<std::pair<const char*, NotifyAction>, 15> kNotifyTable{{
     {"vms.notify.userstatus", NotifyAction::UserStatus},
 }};
 
-const std::array<std::pair<const char*, PageAction>, 8> kPageActionTable{{
+const std::array<std::pair<const char*, PageAction>, 9> kPageActionTable{{
     {"openUrl", PageAction::OpenUrl},
     {"alarm", PageAction::Alarm},
     {"playback", PageAction::Playback},
@@ -47,6 +47,7 @@ const std::array<std::pair<const char*, PageAction>, 8> kPageActionTable{{
     {"openDevConfig", PageAction::OpenDevConfig},
     {"showTip", PageAction::ShowTip},
     {"openSystemBrowser", PageAction::OpenSystemBrowser},
+    {"setLanguage", PageAction::SetLanguage},
 }};
 
 QString textMember(const QJsonObject& object, const char* member)
@@ -258,6 +259,9 @@ PageRequest pageRequestOf(const QString& msg)
     case PageAction::OpenSystemBrowser:
         if (const QJsonValue url = message.value(QLatin1String("url")); url.isString())
             request.browserUrl = url.toString();
+        break;
+    case PageAction::SetLanguage:
+        request.language = textMember(message, "language");
         break;
     default:
         break;

@@ -103,6 +103,7 @@ enum class PageAction
     OpenDevConfig,
     ShowTip,
     OpenSystemBrowser,
+    SetLanguage, // the settings page chose the client's language
 };
 
 // The device whose configuration window an "openDevConfig" message opens; members that
@@ -130,6 +131,7 @@ struct PageRequest
     QString tipTitle;                  // showTip "title"
     bool tipOpensPath = false;         // showTip "openPath" is a non-zero integer
     std::optional<QString> browserUrl; // openSystemBrowser "url", when it is a text
+    QString language;                  // setLanguage "language", a language code
 };
 
 // Parses a page message: the UTF-8 form of msg as a JSON object, dispatched on "action".

@@ -1,9 +1,11 @@
 #include "HomePageUI.h"
 
 #include "CWebPageHelper.h"
+#include "HomePageLanguage.h"
 #include "HomePageMenuBtn.h"
 #include "KvLogging.h"
 #include "KvWebPage.h"
+#include "LanguageMgr.h"
 #include "LibWebCommMgr.h"
 #include "LogMgr.h"
 #include "MyWebWidgets.h"
@@ -11,16 +13,22 @@
 #include "VideoFileDlg.h"
 #include "WebViewDataCenter.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 
 namespace {
 
 // What a page asks for with "openUrl".
 constexpr int kOpenFileDialog = 2;
 constexpr int kOpenHomeTab = 3;
+// How long a language change waits for the cookie store before the pages reload anyway.
+constexpr int kCookieWaitMs = 2000;
 
 // The window that carries the session cookies into the web engine: one per process,
 // made by the first home page that primes the cookies and reused by later ones. It is
@@ -74,9 +82,40 @@ void HomePageUI::loadWebView()
     auto* web = cookies.window->findChild<MyWebWidgets*>();
     LibWebCommMgr* session = kvLibWebCommMgr();
     web->SetCookie(QByteArrayLiteral("userToken"), session->getUserToken().toUtf8());
-    web->SetCookie(QByteArrayLiteral("language"), session->systemLanguage().toUtf8());
+    // The pages speak the client's language, the one its own windows are in.
+    web->SetCookie(QByteArrayLiteral("language"), LanguageMgr::curCode().toUtf8());
     web->OpenUrl(QStringLiteral("http://127.0.0.1"));
     cookies.window->hide();
+}
+
+void HomePageLanguage::setPageLanguage(const QString& code)
+{
+    CookieWindow& cookies = cookieWindow();
+    MyWebWidgets* web = cookies.window ? cookies.window->findChild<MyWebWidgets*>() : nullptr;
+    if (!web) {
+        // No cookie window (no home page primed the cookies): the store takes it directly.
+        QWebEngineProfile::defaultProfile()->cookieStore()->setCookie(
+            MyWebWidgets::serviceCookie(QByteArrayLiteral("language"), code.toUtf8()),
+            MyWebWidgets::cookieOrigin());
+        QTimer::singleShot(kCookieWaitMs, QCoreApplication::instance(),
+                           &HomePageLanguage::reloadServicePages);
+        return;
+    }
+    // The pages reload once the store has the new cookie, or after a bounded wait.
+    auto* once = new QObject(web);
+    auto reload = [once] {
+        if (once->property("done").toBool())
+            return;
+        once->setProperty("done", true);
+        once->deleteLater();
+        HomePageLanguage::reloadServicePages();
+    };
+    QObject::connect(web, &MyWebWidgets::cookieStored, once, [reload](const QByteArray& name) {
+        if (name == "language")
+            reload();
+    });
+    QTimer::singleShot(kCookieWaitMs, once, reload);
+    web->SetCookie(QByteArrayLiteral("language"), code.toUtf8());
 }
 
 void HomePageUI::releaseCookieWindow()

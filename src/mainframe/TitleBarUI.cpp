@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -113,6 +114,18 @@ void TitleBarUI::initMoreMenu()
     m_pOpenVideoAction = m_pMoreMenu->addAction(tr("Open Video File"));
     m_pOpenPictureAction = m_pMoreMenu->addAction(tr("Open Picture File"));
     m_pMoreMenu->updateActionWith();
+    // An item the user has no right for is dimmed and says why; rights may change during
+    // the session, so they are read each time the menu opens.
+    m_pMoreMenu->setToolTipsVisible(true);
+    auto updateRights = [this] {
+        // Downloads are made by remote playback and by event retrieval only.
+        const bool downloads = kvLibWebCommMgr()->getUserFunctionRights(KV::RIGHT_REMOTE_PLAYBACK) ||
+                               kvLibWebCommMgr()->getUserFunctionRights(KV::RIGHT_EVENT_RETRIEVAL);
+        m_pDownloadAction->setEnabled(downloads);
+        m_pDownloadAction->setToolTip(downloads ? QString() : tr("No permission"));
+    };
+    updateRights();
+    connect(m_pMoreMenu, &QMenu::aboutToShow, this, updateRights);
 
     connect(m_pMoreBtn, &QPushButton::clicked, this, &TitleBarUI::OnMoreClicked);
     connect(m_pMoreMenu, &QMenu::triggered, this, &TitleBarUI::onMoreTriggered);
@@ -327,13 +340,49 @@ void TitleBarUI::onNyLoginClicked()
     m_pNyLoginWnd->show();
 }
 
+void TitleBarUI::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateTexts();
+    QFrame::changeEvent(event);
+}
+
+void TitleBarUI::retranslateTexts()
+{
+    if (!m_pDownloadBtn)
+        return; // not built yet
+    m_pMoreBtn->setToolTip(tr("More"));
+    if (m_pVersionAction)
+        m_pVersionAction->setText(tr("Version"));
+    m_pSwitchUserAction->setText(tr("Switch User"));
+    m_pDownloadAction->setText(tr("Download Content"));
+    m_pDownloadAction->setToolTip(m_pDownloadAction->isEnabled() ? QString() : tr("No permission"));
+    m_pOpenVideoAction->setText(tr("Open Video File"));
+    m_pOpenPictureAction->setText(tr("Open Picture File"));
+    m_pMoreMenu->updateActionWith();
+    m_pChangePasswordAction->setText(tr("Change password"));
+    updateAutoLoginText();
+    m_pUserMenu->updateActionWith();
+    m_pLockBtn->setToolTip(tr("Lock"));
+    m_pMinBtn->setToolTip(tr("Minimize"));
+    setMaxState(m_pMaxBtn->isChecked());
+    m_pCloseBtn->setToolTip(tr("Close"));
+    m_pDownloadBtn->setToolTip(tr("Download Content"));
+    if (m_bNyLoggedIn)
+        OnNyLoginSuccess();
+    else
+        OnNyLogout();
+}
+
 void TitleBarUI::OnNyLoginSuccess()
 {
+    m_bNyLoggedIn = true;
     m_pNyLoginBtn->setText(ParamsMgr::p2pDisplay() + QLatin1Char(' ') + tr("has been logged in"));
 }
 
 void TitleBarUI::OnNyLogout()
 {
+    m_bNyLoggedIn = false;
     m_pNyLoginBtn->setText(ParamsMgr::p2pDisplay() + QLatin1Char(' ') + tr("not logged in"));
 }
 

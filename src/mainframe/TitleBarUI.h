@@ -75,6 +75,8 @@ public slots:
     void slots_downLoadState(bool bDown);
 
 protected:
+    // A change of language sets every text and tool tip of the bar and its menus again.
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -93,9 +95,11 @@ private:
     void showFileDlg(VideoFileDlg** dialog, VideoFileDlg** other, const QString& url);
     void setMaxState(bool maxed);
     void updateAutoLoginText();
+    void retranslateTexts();
     void popUpMenu(CustomMenu* menu, QPushButton* button);
     void showDownListAt(QPushButton* button);
 
+    bool m_bNyLoggedIn = false; // the cloud button's state, for its text in every language
     VideoFileDlg* m_pVideoFileDlg = nullptr;
     VideoFileDlg* m_pPictureFileDlg = nullptr;
     CustomMenu* m_pMoreMenu = nullptr;

@@ -8,6 +8,7 @@
 #include "CornerNotices.h"
 #include "ExportModel.h"
 #include "HomePageEntries.h"
+#include "HomePageLanguage.h"
 #include "HomePageMenuBtn.h"
 #include "HomePageRules.h"
 #include "HomePageUI.h"
@@ -21,6 +22,7 @@
 #include "KvNvrPlayPage.h"
 #include "KvTestMain.h"
 #include "KvWebPage.h"
+#include "LanguageMgr.h"
 #include "LibWebCommMgr.h"
 #include "LivePage.h"
 #include "LogMgr.h"
@@ -128,6 +130,13 @@ QStringList notices(const HomePageUI& home)
                      (text ? text->text() : QString());
     }
     return shown;
+}
+
+// Puts a language in force as the login dialog does: stored, then its translators.
+bool useLanguage(const QString& code)
+{
+    ParamsMgr::setCurrentLanCode(code);
+    return LanguageMgr::init(qApp) && LanguageMgr::curCode() == code;
 }
 
 // Runs script in the page and returns its value; invalid on a time-out. Waits in an
@@ -377,6 +386,7 @@ private slots:
     void webTabComesBackAndClosingFreesIt_data();
     void webTabComesBackAndClosingFreesIt();
     void newTabSendsTheSessionCookies();
+    void languageChoiceReachesOpenPagesAndTabs();
     void webViewFillsThePage();
     void serviceStatusChangeReachesTheDevicePage();
     void pageGetsTheUserTokenSynchronously();
@@ -924,14 +934,9 @@ void TestHomePage::loadWebViewPrimesTheSessionCookies()
 {
     const QString token = kvLibWebCommMgr()->getUserToken();
     QVERIFY(!token.isEmpty());
-    QCOMPARE(m_service
-                 ->post(QStringLiteral("/api/settings"), {{QStringLiteral("language"), QStringLiteral("de")}},
-                        token)
-                 .value(QStringLiteral("code"))
-                 .toInt(-1),
-             0);
-    QVERIFY(kvLibWebCommMgr()->initSystemSetting());
-    QCOMPARE(kvLibWebCommMgr()->systemLanguage(), QStringLiteral("de"));
+    // The language cookie carries the client's language.
+    auto restore = qScopeGuard([] { useLanguage(QStringLiteral("en")); });
+    QVERIFY(useLanguage(QStringLiteral("de")));
 
     auto cookieWindows = [] {
         QList<QWidget*> found;
@@ -1087,21 +1092,21 @@ void TestHomePage::webTabComesBackAndClosingFreesIt()
 
 void TestHomePage::newTabSendsTheSessionCookies()
 {
+    // The pages speak the client's language, whatever the service has stored.
     const QString token = kvLibWebCommMgr()->getUserToken();
-    auto setLanguage = [this, &token](const QString& language) {
+    auto storeLanguage = [this, &token](const QString& language) {
         return m_service
-                       ->post(QStringLiteral("/api/settings"), {{QStringLiteral("language"), language}},
-                              token)
-                       .value(QStringLiteral("code"))
-                       .toInt(-1) == 0 &&
-               kvLibWebCommMgr()->initSystemSetting() && kvLibWebCommMgr()->systemLanguage() == language;
+                   ->post(QStringLiteral("/api/settings"), {{QStringLiteral("language"), language}}, token)
+                   .value(QStringLiteral("code"))
+                   .toInt(-1) == 0;
     };
-    QVERIFY(setLanguage(QStringLiteral("zh_CN")));
+    QVERIFY(storeLanguage(QStringLiteral("de")));
+    QVERIFY(useLanguage(QStringLiteral("zh_CN")));
     HomePageUI home(nullptr);
     home.loadWebView();
     home.entryButton(QStringLiteral("systemLogBtn"))->click();
     KvWebPage* page = loadedWebPage(home, KV::PAGE_SYSTEM_LOG);
-    const bool restored = setLanguage(QStringLiteral("en"));
+    const bool restored = useLanguage(QStringLiteral("en")) && storeLanguage(QStringLiteral("en"));
     QVERIFY(page);
     QVERIFY(restored);
 
@@ -1119,6 +1124,59 @@ void TestHomePage::newTabSendsTheSessionCookies()
     const QJsonObject answer = QJsonDocument::fromJson(info.toUtf8()).object();
     QCOMPARE(answer.value(QStringLiteral("code")).toInt(-1), 0);
     QCOMPARE(answer.value(QStringLiteral("userName")).toString(), kAdmin);
+}
+
+// The language chosen in the settings page reaches the client at once: the home page's
+// tabs and entries, and every open page, which reloads in it.
+void TestHomePage::languageChoiceReachesOpenPagesAndTabs()
+{
+    QVERIFY(useLanguage(QStringLiteral("en")));
+    HomePageUI home(nullptr);
+    home.loadWebView();
+    home.entryButton(QStringLiteral("systemLogBtn"))->click();
+    KvWebPage* log = loadedWebPage(home, KV::PAGE_SYSTEM_LOG);
+    home.entryButton(QStringLiteral("settingBtn"))->click();
+    KvWebPage* settings = loadedWebPage(home, KV::PAGE_SETTING);
+    QVERIFY(log && settings);
+    HomePageMenuBtn* logTab = home.tabButton(QStringLiteral("systemLogMenuBtn"));
+    QVERIFY(logTab);
+    QCOMPARE(logTab->text(), QStringLiteral("SystemLog"));
+
+    const QString choice = QStringLiteral(
+        "(function (s) { return s ? s.value + ' ' + document.querySelector('#view h2').textContent : ''; })("
+        "document.querySelector('select.language'))");
+    QWebEnginePage* settingsPage = enginePage(settings);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(settingsPage, choice).toString(), QStringLiteral("en Setting"), 10000);
+    // The user chooses German and saves.
+    evaluate(settingsPage, QStringLiteral("document.querySelector('select.language').value = 'de';"
+                                          " document.querySelector('.saveBtn').click(); true"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(logTab->text(), QStringLiteral("Systemprotokoll"), 10000);
+    QCOMPARE(home.tabButton(QStringLiteral("settingMenuBtn"))->text(), QStringLiteral("Einstellungen"));
+    QCOMPARE(home.entryButton(QStringLiteral("settingBtn"))->text(), QStringLiteral("Einstellungen"));
+    QCOMPARE(home.findChild<QLabel*>(QStringLiteral("functionLab"))->text(),
+             QStringLiteral("Häufige Funktionen"));
+    QCOMPARE(LanguageMgr::curCode(), QStringLiteral("de"));
+    QCOMPARE(ParamsMgr::currentLanCode(), QStringLiteral("de"));
+    // Both open pages reload in German; the settings page shows the choice in force.
+    const QString shell = QStringLiteral(
+        "document.documentElement.lang + ' ' + (document.querySelector('#view h2') || {}).textContent");
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(enginePage(log), shell).toString(),
+                              QStringLiteral("de Systemprotokoll"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(settingsPage, choice).toString(), QStringLiteral("de Einstellungen"),
+                              15000);
+
+    // Back to English the same way the client does it.
+    QVERIFY(HomePageLanguage::apply(&home, QStringLiteral("en")));
+    QCOMPARE(logTab->text(), QStringLiteral("SystemLog"));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(enginePage(log), shell).toString(), QStringLiteral("en System Log"),
+                              15000);
+    // A code the client has no translation of changes nothing.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not one of the client's")));
+    QVERIFY(!HomePageLanguage::apply(&home, QStringLiteral("fr")));
+    QCOMPARE(LanguageMgr::curCode(), QStringLiteral("en"));
+    m_service->post(QStringLiteral("/api/settings"), {{QStringLiteral("language"), QStringLiteral("en")}},
+                    kvLibWebCommMgr()->getUserToken());
 }
 
 void TestHomePage::webViewFillsThePage()

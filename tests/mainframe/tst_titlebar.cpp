@@ -5,6 +5,7 @@
 #include "ExportModel.h"
 #include "KvDownLoadListWidget.h"
 #include "KvTestMain.h"
+#include "LanguageMgr.h"
 #include "LibWebCommMgr.h"
 #include "MainWindowBase.h"
 #include "ModalAnswerer.h"
@@ -113,6 +114,7 @@ private slots:
     void closedFileDialogIsOpenedAnew_data();
     void closedFileDialogIsOpenedAnew();
     void versionEntryRunsAboutModally();
+    void textsFollowTheLanguage();
 };
 
 void TestTitleBar::init()
@@ -577,6 +579,31 @@ void TestTitleBar::versionEntryRunsAboutModally()
     QCOMPARE(shownParent, shell.bar);
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(shell.bar->findChildren<QDialog*>().isEmpty()); // gone with its exec()
+}
+
+// A change of language reaches the open bar: its tool tips and menu entries.
+void TestTitleBar::textsFollowTheLanguage()
+{
+    Shell shell;
+    auto restore = qScopeGuard([] {
+        ParamsMgr::setCurrentLanCode(QStringLiteral("en"));
+        LanguageMgr::init(qApp);
+    });
+    ParamsMgr::setCurrentLanCode(QStringLiteral("de"));
+    QVERIFY(LanguageMgr::init(qApp));
+    QTRY_COMPARE(shell.bar->findChild<QPushButton*>(QStringLiteral("lockBtn"))->toolTip(),
+                 QStringLiteral("Sperren"));
+    const QMenu* more = nullptr;
+    for (const QMenu* menu : shell.bar->findChildren<QMenu*>()) {
+        if (actionByText(menu, QStringLiteral("Benutzer wechseln")))
+            more = menu;
+    }
+    QVERIFY(more);
+    ParamsMgr::setCurrentLanCode(QStringLiteral("en"));
+    QVERIFY(LanguageMgr::init(qApp));
+    QTRY_COMPARE(shell.bar->findChild<QPushButton*>(QStringLiteral("lockBtn"))->toolTip(),
+                 QStringLiteral("Lock"));
+    QVERIFY(actionByText(more, QStringLiteral("Switch User")));
 }
 
 KV_TEST_MAIN(TestTitleBar)

@@ -133,7 +133,7 @@
         "Event Retrieval": "Ereignissuche",
         "Setting": "Einstellungen",
         "System Log": "Systemprotokoll",
-        "Record Schedule": "Aufnahmeplan",
+        "Record Schedule": "Aufzeichnungsplan",
         "User Manage": "Benutzerverwaltung",
         "Alarm Information": "Alarminformationen",
         "Real-time Alarm Information": "Echtzeit-Alarminformationen",

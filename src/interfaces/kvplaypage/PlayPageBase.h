@@ -67,6 +67,8 @@ signals:
     void modeRequested(int mode);
 
 protected:
+    // A change of language sets the tool bar's texts and the tiles' menu entries again.
+    void changeEvent(QEvent* event) override;
     virtual DeviceTreeModelBase* model() const = 0;
     virtual std::shared_ptr<CTreeNodeInfo> clientTree() const = 0;
     virtual int stopType() const = 0;

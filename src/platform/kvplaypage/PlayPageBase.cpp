@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -115,6 +116,21 @@ void PlayPageBase::buildUi()
 
     rebuildGrid();
     selectTile(0);
+}
+
+void PlayPageBase::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && m_pFullScreenBtn) {
+        for (int i = 0; i < m_splitBtns.size(); ++i)
+            m_splitBtns.at(i)->setToolTip(tr("%n window(s)", nullptr, kSplits[i]));
+        m_pFullScreenBtn->setText(tr("Full Screen"));
+        m_pFullScreenBtn->setToolTip(tr("Full Screen"));
+        for (TestFeedTile* tile : std::as_const(m_allTiles)) {
+            if (auto* close = tile->findChild<QAction*>(QStringLiteral("closeTileAction")))
+                close->setText(tr("Close"));
+        }
+    }
+    KvPage::changeEvent(event);
 }
 
 void PlayPageBase::addTileCloseAction(TestFeedTile* tile)

@@ -65,7 +65,7 @@
             "8 bis 16 Zeichen, mit einem Buchstaben und einer Ziffer oder einem Sonderzeichen.",
         "Quit": "Beenden",
         "EMap": "E-Karte",
-        "Record Schedule": "Aufnahmeplan",
+        "Record Schedule": "Aufzeichnungsplan",
         "Setting": "Einstellungen",
         "Device Manage": "Geräteverwaltung",
         "Event Retrieval": "Ereignissuche",
@@ -73,7 +73,7 @@
         "Alarm Information": "Alarminformationen",
         "System Log": "Systemprotokoll",
         "LivePlay": "Live-Ansicht",
-        "Playback": "Fernwiedergabe"
+        "Playback": "Wiedergabe"
     });
 
     kv.addTexts("de", {

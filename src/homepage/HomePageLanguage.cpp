@@ -1,0 +1,77 @@
+#include "HomePageLanguage.h"
+
+#include "HomePageEntries.h"
+#include "HomePageMenuBtn.h"
+#include "HomePageUI.h"
+#include "KvLogging.h"
+#include "LanguageMgr.h"
+#include "MyWebEngineView.h"
+#include "ParamsMgr.h"
+#include "WebOrigin.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+QString translated(const char* sourceText)
+{
+    return QCoreApplication::translate("HomePageUI", sourceText);
+}
+
+bool isClientLanguage(const QString& code)
+{
+    const QList<KvLanguage> languages = LanguageMgr::suportedLanguages();
+    return std::any_of(languages.cbegin(), languages.cend(),
+                       [&code](const KvLanguage& language) { return language.code == code; });
+}
+
+} // namespace
+
+bool HomePageLanguage::apply(HomePageUI* home, const QString& code)
+{
+    if (!isClientLanguage(code)) {
+        qCWarning(lcHomePage) << "language" << code.left(16) << "is not one of the client's";
+        return false;
+    }
+    if (code != LanguageMgr::curCode() || ParamsMgr::currentLanCode() != code) {
+        ParamsMgr::setCurrentLanCode(code);
+        LanguageMgr::init(QCoreApplication::instance());
+    }
+    if (home)
+        retranslate(home);
+    setPageLanguage(code);
+    return true;
+}
+
+void HomePageLanguage::retranslate(HomePageUI* home)
+{
+    for (const HomePageEntry& entry : homePageEntries()) {
+        if (HomePageMenuBtn* tab =
+                home->tabButton(QString::fromLatin1(entry.tabObjectName), entry.pageType)) {
+            tab->setText(translated(entry.tabText));
+            tab->setToolTip(tab->text());
+        }
+        if (QPushButton* btn = home->entryButton(QString::fromLatin1(entry.entryObjectName)))
+            btn->setText(translated(entry.entryText));
+    }
+    if (auto* caption = home->findChild<QLabel*>(QStringLiteral("functionLab")))
+        caption->setText(translated("Common Functions"));
+    if (auto* caption = home->findChild<QLabel*>(QStringLiteral("basicSettingsLab")))
+        caption->setText(translated("BasicSettings"));
+}
+
+void HomePageLanguage::reloadServicePages()
+{
+    // Every view is a child of some window: the main window's tabs, detached windows, the
+    // alarm panel, the file windows.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* view = qobject_cast<MyWebEngineView*>(widget);
+        if (view && WebOrigin::isServicePage(view->url()))
+            view->reload();
+    }
+}
