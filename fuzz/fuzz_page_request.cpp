@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzSupport::check(request.downloads.isEmpty(), "only recordDownload carries downloads");
     if (request.action != PageAction::OpenSystemBrowser)
         FuzzSupport::check(!request.browserUrl, "only openSystemBrowser carries an address");
+    if (request.action != PageAction::SetLanguage)
+        FuzzSupport::check(request.language.isEmpty(), "only setLanguage carries a language");
     if (request.action != PageAction::ShowTip)
         FuzzSupport::check(request.tipText.isEmpty() && request.tipTitle.isEmpty() && !request.tipOpensPath,
                            "only showTip carries a tip");

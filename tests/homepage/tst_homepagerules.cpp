@@ -54,6 +54,8 @@ class TestHomePageRules : public QObject
 private slots:
     void pageRequest_data();
     void pageRequest();
+    void languageRequest_data();
+    void languageRequest();
     void hostRequest_data();
     void hostRequest();
     void utcOfLocalTime_data();
@@ -180,6 +182,29 @@ void TestHomePageRules::pageRequest()
     QCOMPARE(request.tipTitle, c.tipTitle);
     QCOMPARE(request.tipOpensPath, c.tipOpensPath);
     QCOMPARE(request.browserUrl, c.browserUrl);
+}
+
+void TestHomePageRules::languageRequest_data()
+{
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("setLanguage") << R"({"action":"setLanguage","language":"de"})"
+                                 << int(PageAction::SetLanguage) << "de";
+    QTest::newRow("setLanguage with a code of another type")
+        << R"({"action":"setLanguage","language":["de"]})" << int(PageAction::SetLanguage) << "";
+    QTest::newRow("another action carries no language")
+        << R"({"action":"showTip","language":"de"})" << int(PageAction::ShowTip) << "";
+}
+
+void TestHomePageRules::languageRequest()
+{
+    QFETCH(QString, msg);
+    QFETCH(int, action);
+    QFETCH(QString, language);
+    const PageRequest request = pageRequestOf(msg);
+    QCOMPARE(int(request.action), action);
+    QCOMPARE(request.language, language);
 }
 
 void TestHomePageRules::hostRequest_data()
