@@ -56,7 +56,8 @@ KVCOMMONUI_EXPORT void placeOnScreenUnderPointer(QWidget* window);
 KVCOMMONUI_EXPORT void placeBeside(QWidget* window, const QWidget* other);
 
 // Draws a 1-pixel line of color along the four edges of window, above its children (a
-// web view that fills the window included); the lines follow the window's size.
+// web view that fills the window included); the lines follow the window's size and are
+// hidden while the window is full screen.
 KVCOMMONUI_EXPORT void addBorder(QWidget* window, const QString& color);
 inline constexpr const char* kBorderName = "windowBorderLine";
 

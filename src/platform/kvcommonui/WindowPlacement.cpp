@@ -73,8 +73,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched == m_pWindow && (e->type() == QEvent::Resize || e->type() == QEvent::Show ||
-                                     e->type() == QEvent::ChildAdded || e->type() == QEvent::LayoutRequest))
+        if (watched == m_pWindow &&
+            (e->type() == QEvent::Resize || e->type() == QEvent::Show || e->type() == QEvent::ChildAdded ||
+             e->type() == QEvent::LayoutRequest || e->type() == QEvent::WindowStateChange))
             place();
         return false;
     }
@@ -90,8 +91,10 @@ private:
         m_lines[1]->setGeometry(0, h - 1, w, 1);
         m_lines[2]->setGeometry(0, 0, 1, h);
         m_lines[3]->setGeometry(w - 1, 0, 1, h);
+        // A full-screen window (a page showing video) has no frame to draw.
+        const bool shown = !(m_pWindow->windowState() & Qt::WindowFullScreen);
         for (QWidget* line : m_lines) {
-            line->show();
+            line->setVisible(shown);
             line->raise();
         }
     }

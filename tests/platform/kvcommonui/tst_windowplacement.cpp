@@ -126,6 +126,19 @@ void TestWindowPlacement::borderLinesFollowTheWindow()
         QCOMPARE(shot.pixelColor(edge), border);
     QCOMPARE(shot.pixelColor(1, 130), QColor(0x20, 0x20, 0x20));
     QCOMPARE(shot.pixelColor(418, 258), QColor(0x20, 0x20, 0x20));
+
+    // Full screen shows the content edge to edge; back to normal, the border returns.
+    const auto linesShown = [&window] {
+        int shown = 0;
+        for (const QWidget* line : window.findChildren<QWidget*>(QLatin1String(WindowPlacement::kBorderName)))
+            shown += line->isVisible() ? 1 : 0;
+        return shown;
+    };
+    QCOMPARE(linesShown(), 4);
+    window.showFullScreen();
+    QTRY_COMPARE_WITH_TIMEOUT(linesShown(), 0, 2000);
+    window.showNormal();
+    QTRY_COMPARE_WITH_TIMEOUT(linesShown(), 4, 2000);
 }
 
 KV_TEST_MAIN(TestWindowPlacement)
