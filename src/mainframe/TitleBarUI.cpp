@@ -439,10 +439,7 @@ void TitleBarUI::onChangePassword()
 {
     auto send = [](const QString& oldPassword, const QString& newPassword) {
         const QString user = kvLibWebCommMgr()->currentUserName();
-        const LibWebCommMgr::Reply reply = kvLibWebCommMgr()->request(
-            "POST", QStringLiteral("/api/user/password"),
-            {{QStringLiteral("oldPassword"), oldPassword}, {QStringLiteral("newPassword"), newPassword}});
-        const int code = reply.reached ? reply.code() : -1;
+        const int code = kvLibWebCommMgr()->changeOwnPassword(oldPassword, newPassword);
         if (code == 0)
             rememberChangedPassword(user, newPassword);
         return code;

@@ -7,6 +7,7 @@
 #include "KvTestMain.h"
 #include "LanguageMgr.h"
 #include "LibWebCommMgr.h"
+#include "LockDlg.h"
 #include "MainWindowBase.h"
 #include "ModalAnswerer.h"
 #include "MyWebEngineView.h"
@@ -406,6 +407,9 @@ void TestTitleBar::changedPasswordFollowsIntoSavedLogins()
     QCOMPARE(after.lastUser, QStringLiteral("admin"));
     QCOMPARE(after.passwords.value(QStringLiteral("operator")), QStringLiteral("Oper@1234"));
     QCOMPARE(RunLogin::password(), newPassword);
+    // The screen lock asks for the new password from now on.
+    QVERIFY(LockDlg::isSessionPassword(newPassword, kvLibWebCommMgr()->currentPassWord()));
+    QVERIFY(!LockDlg::isSessionPassword(oldPassword, kvLibWebCommMgr()->currentPassWord()));
     // Stored protected, never in the clear.
     QFile stored(file);
     QVERIFY(stored.open(QIODevice::ReadOnly));

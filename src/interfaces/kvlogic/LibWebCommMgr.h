@@ -117,6 +117,10 @@ public:
     bool resetSurperUserPassword(const QString& password);
     // The record above, refreshed from the service (a failed refresh keeps the last).
     SecurityRecord* securityRecord();
+    // Changes the logged-in user's own password after the old one (POST
+    // /api/user/password). The service's answer code, -1 when it was not reached; on 0 the
+    // session's password (the one the screen lock asks for) is the new one.
+    int changeOwnPassword(const QString& oldPassword, const QString& newPassword);
 
     int getServerStatus();
 

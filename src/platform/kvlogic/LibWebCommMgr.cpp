@@ -375,6 +375,24 @@ bool LibWebCommMgr::resetSurperUserPassword(const QString& password)
     return true;
 }
 
+int LibWebCommMgr::changeOwnPassword(const QString& oldPassword, const QString& newPassword)
+{
+    const QJsonObject body{{QStringLiteral("oldPassword"), oldPassword},
+                           {QStringLiteral("newPassword"), newPassword}};
+    const Reply reply = request("POST", QStringLiteral("/api/user/password"), body);
+    const int code = reply.reached ? reply.code() : -1;
+    if (code != 0)
+        return code;
+    QString user;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_password = newPassword;
+        user = m_userName;
+    }
+    LogMgr::logInfo(QStringLiteral("password changed by user %1").arg(user));
+    return code;
+}
+
 int LibWebCommMgr::getServerStatus()
 {
     const Reply reply = request("GET", QStringLiteral("/api/status"), {}, false);
