@@ -1240,7 +1240,8 @@ private slots:
         QTest::newRow("chinese") << QByteArray("userToken=x; language=zh_CN") << QStringLiteral("zh_CN");
         QTest::newRow("english") << QByteArray("language=en") << QStringLiteral("en");
         QTest::newRow("none") << QByteArray() << QStringLiteral("en");
-        QTest::newRow("unknown") << QByteArray("language=de") << QStringLiteral("en");
+        QTest::newRow("german") << QByteArray("language=de") << QStringLiteral("de");
+        QTest::newRow("unknown") << QByteArray("language=fr") << QStringLiteral("en");
         QTest::newRow("markup") << QByteArray("language=zh_CN\"><script>x()</script>")
                                 << QStringLiteral("en");
     }
