@@ -237,6 +237,13 @@
     </message>
 </context>
 <context>
+    <name>HomePageLanguage</name>
+    <message>
+        <source>Motion detected</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>HomePageUI</name>
     <message>
         <source>LivePlay</source>

@@ -234,6 +234,13 @@
     </message>
 </context>
 <context>
+    <name>HomePageLanguage</name>
+    <message>
+        <source>Motion detected</source>
+        <translation>检测到移动</translation>
+    </message>
+</context>
+<context>
     <name>HomePageUI</name>
     <message>
         <source>LivePlay</source>

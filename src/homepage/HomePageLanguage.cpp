@@ -23,6 +23,11 @@ QString translated(const char* sourceText)
     return QCoreApplication::translate("HomePageUI", sourceText);
 }
 
+// The texts the service itself writes into events.
+const char* const kServiceTexts[] = {
+    QT_TRANSLATE_NOOP("HomePageLanguage", "Motion detected"),
+};
+
 bool isClientLanguage(const QString& code)
 {
     const QList<KvLanguage> languages = LanguageMgr::suportedLanguages();
@@ -54,7 +59,6 @@ void HomePageLanguage::retranslate(HomePageUI* home)
         if (HomePageMenuBtn* tab =
                 home->tabButton(QString::fromLatin1(entry.tabObjectName), entry.pageType)) {
             tab->setText(translated(entry.tabText));
-            tab->setToolTip(tab->text());
         }
         if (QPushButton* btn = home->entryButton(QString::fromLatin1(entry.entryObjectName)))
             btn->setText(translated(entry.entryText));
@@ -74,4 +78,13 @@ void HomePageLanguage::reloadServicePages()
         if (view && WebOrigin::isServicePage(view->url()))
             view->reload();
     }
+}
+
+QString HomePageLanguage::serviceText(const QString& text)
+{
+    for (const char* known : kServiceTexts) {
+        if (text == QLatin1String(known))
+            return QCoreApplication::translate("HomePageLanguage", known);
+    }
+    return text;
 }

@@ -27,4 +27,8 @@ void setPageLanguage(const QString& code);
 // Reloads every open web view that shows a page of the local service.
 void reloadServicePages();
 
+// A text the service writes into its events ("Motion detected") in the language in force;
+// any other text (typed by a user) as it stands. The pages translate the same texts.
+QString serviceText(const QString& text);
+
 } // namespace HomePageLanguage

@@ -11,6 +11,7 @@
 #include "SkinMgr.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,6 +217,22 @@ void NyLoginWnd::initCheckBoxRow()
     layout->addWidget(m_pAutoLoginBox);
     connect(m_pRememberBox, &QCheckBox::stateChanged, this, &NyLoginWnd::onRememberStateChanged);
     connect(m_pAutoLoginBox, &QCheckBox::stateChanged, this, &NyLoginWnd::onAutoLoginStateChanged);
+}
+
+void NyLoginWnd::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && m_pLogoutBtn) {
+        m_pTitleLabel->setText(ParamsMgr::p2pDisplay() + QLatin1Char(' ') + tr("Login"));
+        m_pLoginBtn->setText(tr("Login"));
+        m_pUserEdit->setPlaceholderText(tr("User Name"));
+        m_pPasswordEdit->setPlaceholderText(tr("Password"));
+        m_pRememberBox->setText(tr("Remember Password"));
+        m_pRememberBox->setToolTip(m_pRememberBox->text());
+        m_pAutoLoginBox->setText(tr("Auto Login"));
+        m_pAutoLoginBox->setToolTip(m_pAutoLoginBox->text());
+        m_pLogoutBtn->setText(tr("Logout"));
+    }
+    QWidget::changeEvent(event);
 }
 
 void NyLoginWnd::initAccountPage()

@@ -71,6 +71,10 @@ private slots:
     void onAutoLoginStateChanged();
     void onRememberStateChanged();
 
+protected:
+    // A change of language sets the panel's own texts again (not the account's names).
+    void changeEvent(QEvent* event) override;
+
 private:
     void initWindow();
     void initLoginPage();

@@ -1158,6 +1158,10 @@ void TestHomePage::languageChoiceReachesOpenPagesAndTabs()
              QStringLiteral("Häufige Funktionen"));
     QCOMPARE(LanguageMgr::curCode(), QStringLiteral("de"));
     QCOMPARE(ParamsMgr::currentLanCode(), QStringLiteral("de"));
+    // The service's own event texts come in the language as well; a user's text stays.
+    QCOMPARE(HomePageLanguage::serviceText(QStringLiteral("Motion detected")),
+             QStringLiteral("Bewegung erkannt"));
+    QCOMPARE(HomePageLanguage::serviceText(QStringLiteral("Door forced")), QStringLiteral("Door forced"));
     // Both open pages reload in German; the settings page shows the choice in force.
     const QString shell = QStringLiteral(
         "document.documentElement.lang + ' ' + (document.querySelector('#view h2') || {}).textContent");

@@ -11,6 +11,7 @@
 #include "MainWindowBase.h"
 #include "ModalAnswerer.h"
 #include "MyWebEngineView.h"
+#include "NyLoginWnd.h"
 #include "ParamsMgr.h"
 #include "RunLogin.h"
 #include "SavedLogins.h"
@@ -603,6 +604,10 @@ void TestTitleBar::textsFollowTheLanguage()
             more = menu;
     }
     QVERIFY(more);
+    // The cloud panel under the bar as well.
+    auto* cloud = shell.bar->findChild<NyLoginWnd*>();
+    QVERIFY(cloud);
+    QCOMPARE(cloud->loginButton()->text(), QStringLiteral("Anmelden"));
     ParamsMgr::setCurrentLanCode(QStringLiteral("en"));
     QVERIFY(LanguageMgr::init(qApp));
     QTRY_COMPARE(shell.bar->findChild<QPushButton*>(QStringLiteral("lockBtn"))->toolTip(),

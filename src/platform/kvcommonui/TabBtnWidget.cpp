@@ -140,6 +140,13 @@ bool TabBtnWidget::event(QEvent* e)
     if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange ||
         e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show)
         relayout();
+    if (e->type() == QEvent::LanguageChange) {
+        m_pScrollLeft->setToolTip(tr("Previous tabs"));
+        m_pScrollRight->setToolTip(tr("Next tabs"));
+        m_pAllTabs->setToolTip(tr("All open tabs"));
+        // Retranslated titles have other widths.
+        relayout();
+    }
     return result;
 }
 

@@ -132,6 +132,9 @@ bool LanguageMgr::init(QCoreApplication* app)
     Installed& state = installed();
     state.app = app;
     state.code = code;
+    // Numbers, dates and times follow the language too, in the client's windows and in the
+    // web engine's own controls (its date fields take the default locale).
+    QLocale::setDefault(QLocale(code));
 
     bool ok = true;
     auto client = std::make_unique<QTranslator>();

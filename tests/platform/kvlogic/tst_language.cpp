@@ -2,7 +2,9 @@
 #include "LanguageMgr.h"
 #include "ParamsMgr.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <QLocale>
 
 class TestLanguage : public QObject
 {
@@ -61,6 +63,35 @@ private slots:
         QVERIFY(LanguageMgr::init(qApp));
         QCOMPARE(LanguageMgr::curCode(), QStringLiteral("en"));
         QCOMPARE(QCoreApplication::translate("KvMessageBox", "Cancel"), QStringLiteral("Cancel"));
+    }
+
+    // Numbers, dates and times follow the language in force, as its texts do.
+    void theLocaleFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("English") << "en"
+                                 << "en_US"
+                                 << "7/1/26";
+        QTest::newRow("German") << "de"
+                                << "de_DE"
+                                << "01.07.26";
+        QTest::newRow("Chinese") << "zh_CN"
+                                 << "zh_CN"
+                                 << "2026/7/1";
+    }
+    void theLocaleFollowsTheLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, locale);
+        QFETCH(QString, date);
+        QVERIFY2(compiled(code) || code == QLatin1String("en"),
+                 "the build puts its translations into bin/translations");
+        ParamsMgr::setCurrentLanCode(code);
+        QVERIFY(LanguageMgr::init(qApp));
+        QCOMPARE(QLocale().name(), locale);
+        QCOMPARE(QLocale().toString(QDate(2026, 7, 1), QLocale::ShortFormat), date);
     }
 
     void anUnknownCodeFallsBackToASupportedOne()
