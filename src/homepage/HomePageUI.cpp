@@ -16,6 +16,7 @@
 #include "WebViewDataCenter.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -201,6 +202,15 @@ void HomePageUI::updateEntryRights()
     }
     if (m_pStatusStrip)
         m_pStatusStrip->setAlarmPageAllowed(isAllowed(homePageEntry(HomePageFunction::AlarmInformation)));
+}
+
+void HomePageUI::changeEvent(QEvent* event)
+{
+    MainWindowBase::changeEvent(event);
+    // After the texts of the new language are in (the tabs take their titles as tool
+    // tips then), the marks of the entries without the right are set again.
+    if (event->type() == QEvent::LanguageChange)
+        QTimer::singleShot(0, this, &HomePageUI::updateEntryRights);
 }
 
 void HomePageUI::connectEntries()

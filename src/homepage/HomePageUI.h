@@ -120,6 +120,10 @@ public slots:
     void FuncWebNotifyCallback(QString& msg, QString& sn);
     void slots_itemDragouted();
 
+protected:
+    // The tool tips of entries without the right follow the language too.
+    void changeEvent(QEvent* event) override;
+
 private:
     // Construction (HomePageUI.cpp).
     void buildHomePage();

@@ -76,8 +76,6 @@ HomeStatusStrip::HomeStatusStrip(QWidget* parent) : QWidget(parent)
     m_pOfflineDetail = makeLabel(this, "homeStatusDetail");
     m_pAlarmValue = makeLabel(this, "homeStatusValue");
     m_pAlarmCaption = makeLabel(this, "homeStatusCaption");
-    m_pOnlineValue->setProperty("state", QStringLiteral("online"));
-    m_pOfflineValue->setProperty("state", QStringLiteral("offline"));
     m_pEventsCaption = makeLabel(this, "homeStatusCaption");
     m_pEventsEmpty = makeLabel(this, "homeStatusDetail");
 
@@ -138,8 +136,11 @@ HomeStatusStrip::HomeStatusStrip(QWidget* parent) : QWidget(parent)
 
 HomeStatusStrip::~HomeStatusStrip()
 {
-    if (m_pPending)
+    // An answer that comes while the strip goes is not read.
+    if (m_pPending) {
+        m_pPending->disconnect(this);
         m_pPending->abort();
+    }
 }
 
 QList<QPushButton*> HomeStatusStrip::eventRows() const
@@ -212,9 +213,7 @@ void HomeStatusStrip::onEventsReply(QNetworkReply* reply)
     const HomeStatus::EventSummary summary = HomeStatus::summarizeEvents(reply->readAll(), kNewestEvents);
     if (!summary.valid)
         qCDebug(lcHomePage) << "events list not read: code" << summary.code << reply->errorString();
-    ++m_eventLoads;
     showEvents(summary, true);
-    emit eventsLoaded();
     if (m_bAskAgain) {
         m_bAskAgain = false;
         refreshEvents();

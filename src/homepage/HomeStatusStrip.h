@@ -36,8 +36,6 @@ public:
     int unacknowledgedAlarms() const { return m_unacknowledged; }
     // The rows of the newest events as shown, newest first; times in the default locale.
     QList<QPushButton*> eventRows() const;
-    // How many event list requests have been answered (for tests and diagnostics).
-    int eventLoads() const { return m_eventLoads; }
 
     // Whether a click on an event may open the alarm information page; a row that may not
     // is dimmed with the tool tip "No permission".
@@ -50,7 +48,6 @@ public slots:
 signals:
     // An event row was clicked.
     void eventClicked(int eventId);
-    void eventsLoaded();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -69,7 +66,6 @@ private:
     bool m_bAskAgain = false;
     HomeStatus::DeviceCounts m_counts;
     int m_unacknowledged = -1;
-    int m_eventLoads = 0;
     bool m_bAlarmPageAllowed = true;
     bool m_bEventsAllowed = true;
     HomeStatus::EventSummary m_summary; // the last answer as read
