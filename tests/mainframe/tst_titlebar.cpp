@@ -608,6 +608,11 @@ void TestTitleBar::textsFollowTheLanguage()
     auto* cloud = shell.bar->findChild<NyLoginWnd*>();
     QVERIFY(cloud);
     QCOMPARE(cloud->loginButton()->text(), QStringLiteral("Anmelden"));
+    // And the download list.
+    auto* downloads = shell.bar->findChild<KvDownLoadListWidget*>();
+    QVERIFY(downloads);
+    QCOMPARE(downloads->findChild<QLabel*>(QStringLiteral("downLoadTitle"))->text(),
+             QStringLiteral("Downloadliste"));
     ParamsMgr::setCurrentLanCode(QStringLiteral("en"));
     QVERIFY(LanguageMgr::init(qApp));
     QTRY_COMPARE(shell.bar->findChild<QPushButton*>(QStringLiteral("lockBtn"))->toolTip(),

@@ -22,6 +22,10 @@ public:
     QListView* listView() const { return m_pList; }
     int shownTasks() const;
 
+protected:
+    // A change of language sets the panel's texts again.
+    void changeEvent(QEvent* event) override;
+
 private:
     void updateButtons();
     void updateEmptyText();

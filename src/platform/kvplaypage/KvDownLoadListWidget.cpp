@@ -4,6 +4,7 @@
 #include "SkinMgr.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,6 +154,21 @@ int KvDownLoadListWidget::selectedRow() const
 {
     const QModelIndex current = m_pList->currentIndex();
     return current.isValid() ? current.row() : -1;
+}
+
+void KvDownLoadListWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && m_pRemoveBtn) {
+        if (auto* title = findChild<QLabel*>(QStringLiteral("downLoadTitle")))
+            title->setText(tr("Download List"));
+        if (auto* close = findChild<QPushButton*>(QStringLiteral("downLoadCloseBtn")))
+            close->setText(tr("Close"));
+        m_pEmpty->setText(tr("No downloads"));
+        m_pStartBtn->setText(tr("Start"));
+        m_pPauseBtn->setText(tr("Pause"));
+        m_pRemoveBtn->setText(tr("Remove"));
+    }
+    QWidget::changeEvent(event);
 }
 
 void KvDownLoadListWidget::updateEmptyText()
