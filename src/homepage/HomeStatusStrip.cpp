@@ -1,5 +1,6 @@
 #include "HomeStatusStrip.h"
 
+#include "HomePageLanguage.h"
 #include "KvLogging.h"
 #include "LibWebCommMgr.h"
 #include "ListenerOwner.h"
@@ -252,7 +253,10 @@ void HomeStatusStrip::updateRows()
             row->hide();
             continue;
         }
-        const QString text = HomeStatus::eventRowText(m_events.at(i), now, QLocale());
+        // The service's own texts ("Motion detected") in the client's language.
+        HomeStatus::EventRow shown = m_events.at(i);
+        shown.description = HomePageLanguage::serviceText(shown.description);
+        const QString text = HomeStatus::eventRowText(shown, now, QLocale());
         const int room = qMax(0, m_pRowsLayout->geometry().width() - 16);
         row->setText(room > 0 ? row->fontMetrics().elidedText(text, Qt::ElideRight, room) : text);
         row->setToolTip(m_bAlarmPageAllowed ? text + QLatin1Char('\n') + tr("Open Alarm Information")

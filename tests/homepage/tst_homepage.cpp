@@ -2406,14 +2406,18 @@ void TestHomePage::playPageAsksTheHubForFullScreen()
 void TestHomePage::homePageFitsTheWindow_data()
 {
     QTest::addColumn<QSize>("windowSize");
-    QTest::newRow("1138 x 640 (default on a 1366 x 768 screen)") << QSize(1138, 640);
-    QTest::newRow("1366 x 768 (maximised)") << QSize(1366, 768);
-    QTest::newRow("1920 x 1080 (maximised)") << QSize(1920, 1080);
+    QTest::addColumn<QString>("language");
+    QTest::newRow("1138 x 640 (default on a 1366 x 768 screen)") << QSize(1138, 640) << "en";
+    QTest::newRow("1366 x 768 (maximised)") << QSize(1366, 768) << "en";
+    QTest::newRow("1920 x 1080 (maximised)") << QSize(1920, 1080) << "en";
+    // German has the longest words.
+    QTest::newRow("1138 x 640, German") << QSize(1138, 640) << "de";
 }
 
 void TestHomePage::homePageFitsTheWindow()
 {
     QFETCH(QSize, windowSize);
+    QFETCH(QString, language);
     KvMainFrameUI window;
     window.init();
     window.setFixedSize(windowSize);
@@ -2421,6 +2425,8 @@ void TestHomePage::homePageFitsTheWindow()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     HomePageUI* home = window.homePage();
+    auto english = qScopeGuard([home] { HomePageLanguage::apply(home, QStringLiteral("en")); });
+    QVERIFY(HomePageLanguage::apply(home, language));
     auto* functionPanel = home->findChild<QWidget*>(QStringLiteral("functionWidget1"));
     auto* basicPanel = home->findChild<QWidget*>(QStringLiteral("basicSettingsWidget"));
     QVERIFY(functionPanel && basicPanel);
@@ -2469,6 +2475,17 @@ void TestHomePage::homePageFitsTheWindow()
 
     // Rounded corners: the panel's corner pixel is the page's background, its side the panel's.
     const QImage shot = window.grab().toImage();
+    // No entry's text is cut at its edges: the outer columns below the icon stay dark.
+    for (QPushButton* entry : functionPanel->findChildren<QPushButton*>()) {
+        if (!entry->isVisible())
+            continue;
+        const QRect r = inWindow(entry);
+        int brightest = 0;
+        for (int y = r.top() + r.height() * 6 / 10; y < r.bottom(); ++y)
+            for (int x : {r.left() + 1, r.left() + 2, r.right() - 2, r.right() - 1})
+                brightest = qMax(brightest, shot.pixelColor(x, y).lightness());
+        QVERIFY2(brightest < 100, qPrintable(entry->text()));
+    }
     for (QWidget* panel : {functionPanel, basicPanel, static_cast<QWidget*>(home->statusStrip())}) {
         const QRect r = inWindow(panel);
         const QColor corner = shot.pixelColor(r.topLeft() + QPoint(1, 1));
@@ -2638,6 +2655,14 @@ void TestHomePage::forbiddenEntriesLookForbidden()
     entry->click();
     QCOMPARE(notices(home), QStringList{QStringLiteral("Note: No permission")});
     QCOMPARE(home.pageStack()->count(), 1);
+
+    // In another language it says so in that language, the tab too.
+    QVERIFY(HomePageLanguage::apply(&home, QStringLiteral("de")));
+    QTRY_COMPARE(entry->toolTip(), QStringLiteral("Keine Berechtigung"));
+    QTRY_COMPARE(tab->toolTip(), QStringLiteral("Keine Berechtigung"));
+    QVERIFY(tab->property("noRight").toBool());
+    QVERIFY(HomePageLanguage::apply(&home, QStringLiteral("en")));
+    QTRY_COMPARE(entry->toolTip(), QStringLiteral("No permission"));
 
     // Back to the administrator: the same entry looks as before.
     QVERIFY(loginAs(1, {}));

@@ -17,6 +17,11 @@ public:
     HomePageFunctionBtn(const QString& text, const QString& objectName, QWidget* parent = nullptr);
     ~HomePageFunctionBtn() override;
 
+    // The font the text is drawn in: base, made smaller (down to 10 pixels) until every
+    // word fits the width of room and the wrapped text its height, so that long words
+    // (as German ones are) are never cut at the entry's edges.
+    static QFont textFont(const QString& text, const QFont& base, const QSize& room);
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void enterEvent(QEnterEvent* e) override;

@@ -6,8 +6,13 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+
 namespace {
 constexpr qreal kNoRightOpacity = 0.35;
+// Room kept free at each side of the text.
+constexpr int kTextSide = 4;
+constexpr int kSmallestTextPixels = 10;
 } // namespace
 
 HomePageFunctionBtn::HomePageFunctionBtn(const QString& text, const QString& objectName, QWidget* parent)
@@ -44,9 +49,41 @@ void HomePageFunctionBtn::paintEvent(QPaintEvent* e)
     const QRect iconRect((width() - iconSide) / 2, height() / 8, iconSide, iconSide);
     if (!icon.isNull())
         painter.drawPixmap(iconRect, icon);
-    const QRect textRect(0, iconRect.bottom() + 8, width(), height() - iconRect.bottom() - 8);
+    const QRect textRect(kTextSide, iconRect.bottom() + 8, width() - 2 * kTextSide,
+                         height() - iconRect.bottom() - 8);
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+    painter.setFont(textFont(text(), font(), textRect.size()));
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const QFontMetrics metrics(painter.font());
+    // A word too long even for the smallest size ends in an ellipsis instead of being cut.
+    QStringList lines;
+    for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        lines << metrics.elidedText(word, Qt::ElideRight, textRect.width());
+    painter.drawText(textRect, flags, lines.join(QLatin1Char(' ')));
+}
+
+QFont HomePageFunctionBtn::textFont(const QString& text, const QFont& base, const QSize& room)
+{
+    QFont font = base;
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool pixels = font.pixelSize() > 0;
+    int size = pixels ? font.pixelSize() : font.pointSize();
+    const int smallest = pixels ? kSmallestTextPixels : kSmallestTextPixels * 3 / 4;
+    for (; size > smallest; --size) {
+        const QFontMetrics metrics(font);
+        const bool wordsFit = std::all_of(words.cbegin(), words.cend(), [&](const QString& word) {
+            return metrics.horizontalAdvance(word) <= room.width();
+        });
+        const QRect needed = metrics.boundingRect(QRect(QPoint(0, 0), QSize(room.width(), 10000)),
+                                                  Qt::AlignHCenter | Qt::TextWordWrap, text);
+        if (wordsFit && needed.height() <= room.height())
+            break;
+        if (pixels)
+            font.setPixelSize(size - 1);
+        else
+            font.setPointSize(size - 1);
+    }
+    return font;
 }
 
 void HomePageFunctionBtn::enterEvent(QEnterEvent* e)
