@@ -61,7 +61,7 @@
             "#view-realtimeAlarmInformation .rtHead button{padding:2px 8px;font-size:12px}",
             "#view-realtimeAlarmInformation ul.rtList{flex:1;margin:0;padding:0;list-style:none;",
             "overflow-y:auto;min-height:0}",
-            "#view-realtimeAlarmInformation li{display:grid;grid-template-columns:64px 1fr auto;gap:2px 8px;",
+            "#view-realtimeAlarmInformation li{display:grid;grid-template-columns:max-content 1fr auto;gap:2px 8px;",
             "padding:5px 12px;border-bottom:1px solid var(--border);font-size:12px}",
             "#view-realtimeAlarmInformation li.unacked{box-shadow:inset 3px 0 0 var(--alarm)}",
             "#view-realtimeAlarmInformation li.fresh{background:var(--panel2)}",
@@ -70,6 +70,8 @@
             "#view-realtimeAlarmInformation li .when,#view-realtimeAlarmInformation li .what{",
             "color:var(--muted)}",
             "#view-realtimeAlarmInformation li .what{grid-column:2/4}",
+            // The time as the language writes it ("09:42:28 PM", "21:42:28"), same width in every row.
+            "#view-realtimeAlarmInformation li .when{white-space:nowrap;font-variant-numeric:tabular-nums}",
             "#view-realtimeAlarmInformation li button{grid-row:1;grid-column:3;padding:0 6px;font-size:12px}",
             "#view-realtimeAlarmInformation li.empty{display:block;text-align:center;color:var(--muted)}"
         ]);
