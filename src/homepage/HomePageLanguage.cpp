@@ -3,10 +3,13 @@
 #include "HomePageEntries.h"
 #include "HomePageMenuBtn.h"
 #include "HomePageUI.h"
+#include "IndependentPageFrame.h"
 #include "KvLogging.h"
+#include "KvPage.h"
 #include "LanguageMgr.h"
 #include "MyWebEngineView.h"
 #include "ParamsMgr.h"
+#include "TitleBar.h"
 #include "WebOrigin.h"
 
 #include <QApplication>
@@ -62,6 +65,14 @@ void HomePageLanguage::retranslate(HomePageUI* home)
         }
         if (QPushButton* btn = home->entryButton(QString::fromLatin1(entry.entryObjectName)))
             btn->setText(translated(entry.entryText));
+    }
+    // The numbered copies of the tabs on the detached windows' title bars.
+    for (IndependentPageFrame* frame : IndependentPageFrame::s_vIndependentPage) {
+        const HomePageEntry* entry =
+            frame->page() ? homePageEntryForPageType(frame->page()->pageData().pageType) : nullptr;
+        auto* bar = frame->findChild<TitleBar*>();
+        if (entry && bar && bar->tabCopy())
+            bar->tabCopy()->setText(TitleBar::numberedText(translated(entry->tabText), frame->number()));
     }
     if (auto* caption = home->findChild<QLabel*>(QStringLiteral("functionLab")))
         caption->setText(translated("Common Functions"));

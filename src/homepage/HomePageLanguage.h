@@ -16,7 +16,8 @@ namespace HomePageLanguage {
 // nothing changes, for a code that is not one of the client's languages.
 bool apply(HomePageUI* home, const QString& code);
 
-// The home page's tab titles, entry texts and column captions in the language in force.
+// The home page's tab titles, entry texts and column captions, and the tab copies of the
+// detached windows' title bars, in the language in force.
 void retranslate(HomePageUI* home);
 
 // The "language" cookie becomes code; then every open page of the local service (tabs,

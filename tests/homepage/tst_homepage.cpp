@@ -35,6 +35,7 @@
 #include "SkinMgr.h"
 #include "TabBtnWidget.h"
 #include "TestFeedTile.h"
+#include "TitleBar.h"
 #include "TitleBarUI.h"
 #include "VideoFileDlg.h"
 #include "VideoModel.h"
@@ -1127,7 +1128,7 @@ void TestHomePage::newTabSendsTheSessionCookies()
 }
 
 // The language chosen in the settings page reaches the client at once: the home page's
-// tabs and entries, and every open page, which reloads in it.
+// tabs and entries, a detached window's tab, and every open page, which reloads in it.
 void TestHomePage::languageChoiceReachesOpenPagesAndTabs()
 {
     QVERIFY(useLanguage(QStringLiteral("en")));
@@ -1141,6 +1142,13 @@ void TestHomePage::languageChoiceReachesOpenPagesAndTabs()
     HomePageMenuBtn* logTab = home.tabButton(QStringLiteral("systemLogMenuBtn"));
     QVERIFY(logTab);
     QCOMPARE(logTab->text(), QStringLiteral("SystemLog"));
+    // The log page goes on in a detached window, as a dragged tab does.
+    home.detachPage(log, logTab);
+    QPointer<IndependentPageFrame> window = new IndependentPageFrame(log, logTab, nullptr);
+    const auto closeWindow = qScopeGuard([&] { delete window.data(); });
+    auto* windowBar = window->findChild<TitleBar*>();
+    QVERIFY(windowBar && windowBar->tabCopy());
+    QCOMPARE(windowBar->tabCopy()->text(), QStringLiteral("SystemLog(1)"));
 
     const QString choice = QStringLiteral(
         "(function (s) { return s ? s.value + ' ' + document.querySelector('#view h2').textContent : ''; })("
@@ -1153,6 +1161,7 @@ void TestHomePage::languageChoiceReachesOpenPagesAndTabs()
 
     QTRY_COMPARE_WITH_TIMEOUT(logTab->text(), QStringLiteral("Systemprotokoll"), 10000);
     QCOMPARE(home.tabButton(QStringLiteral("settingMenuBtn"))->text(), QStringLiteral("Einstellungen"));
+    QCOMPARE(windowBar->tabCopy()->text(), QStringLiteral("Systemprotokoll(1)"));
     QCOMPARE(home.entryButton(QStringLiteral("settingBtn"))->text(), QStringLiteral("Einstellungen"));
     QCOMPARE(home.findChild<QLabel*>(QStringLiteral("functionLab"))->text(),
              QStringLiteral("Häufige Funktionen"));
@@ -1173,6 +1182,7 @@ void TestHomePage::languageChoiceReachesOpenPagesAndTabs()
     // Back to English the same way the client does it.
     QVERIFY(HomePageLanguage::apply(&home, QStringLiteral("en")));
     QCOMPARE(logTab->text(), QStringLiteral("SystemLog"));
+    QCOMPARE(windowBar->tabCopy()->text(), QStringLiteral("SystemLog(1)"));
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(enginePage(log), shell).toString(), QStringLiteral("en System Log"),
                               15000);
     // A code the client has no translation of changes nothing.
