@@ -120,13 +120,15 @@ void CWebComm::PlaySoundFile(const QString& file)
 {
     if (!callerAllowed("PlaySoundFile"))
         return;
-    if (m_pPlayer) {
-        m_pPlayer->deleteLater();
-        m_pAudioOutput->deleteLater();
+    // One player for the page, made at its first sound: an alarm page plays a sound for
+    // every alarm, and a player (its decoder and audio sink) made for each one cost the
+    // client memory all through a shift. A new sound replaces the one playing.
+    if (!m_pPlayer) {
+        m_pPlayer = new QMediaPlayer(this);
+        m_pAudioOutput = new QAudioOutput(this);
+        m_pPlayer->setAudioOutput(m_pAudioOutput);
     }
-    m_pPlayer = new QMediaPlayer(this);
-    m_pAudioOutput = new QAudioOutput(this);
-    m_pPlayer->setAudioOutput(m_pAudioOutput);
+    m_pPlayer->stop();
     m_pPlayer->setSource(QUrl::fromLocalFile(file));
     m_pPlayer->play();
     if (m_pPlayer->error() != QMediaPlayer::NoError)
