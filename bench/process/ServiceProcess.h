@@ -35,8 +35,10 @@ public:
     QString login(const QString& userName, const QString& password);
 
 private:
+    // 20 s: a password hash on a machine busy with other work takes more than the usual
+    // tenth of a second.
     QJsonObject post(const QString& path, const QJsonObject& body, const QString& token = {},
-                     int timeoutMs = 5000);
+                     int timeoutMs = 20000);
 
     ChildProgram m_program;
     quint16 m_port = 0;

@@ -11,7 +11,8 @@
 //   bench_shift --smoke    both forms, 3 s warm-up and 12 s each
 //   bench_shift --soak     both forms, 10 min warm-up and 110 min each (two hours)
 // Each form runs in a process of its own (this program with --form default|busy), so that
-// the second starts as fresh as the first.
+// the second starts as fresh as the first. --form quiet runs one with the activity off, to
+// tell what the activity costs from what the client grows by itself.
 #include "BenchEnvironment.h"
 #include "BenchReport.h"
 #include "ChildProgram.h"
@@ -117,7 +118,9 @@ void logBreakdown(const char* when, qint64 excluded, const QList<QWebEnginePage*
 
 int runForm(LiveClient& client, const QString& form, const Durations& durations, const QString& label)
 {
-    QStringList serviceArguments{QStringLiteral("--activity"), QStringLiteral("on")};
+    QStringList serviceArguments{QStringLiteral("--activity"), form == QLatin1String("quiet")
+                                                                   ? QStringLiteral("off")
+                                                                   : QStringLiteral("on")};
     if (form == QLatin1String("busy"))
         serviceArguments << QStringLiteral("--activity-rate") << QStringLiteral("10");
     QString error;
@@ -229,8 +232,8 @@ int main(int argc, char** argv)
             qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --enable-precise-memory-info");
     BenchEnvironment::prepare();
     const QString form = arguments.value(formAt + 1);
-    if (form != QLatin1String("default") && form != QLatin1String("busy")) {
-        std::fputs("bench_shift: --form is default or busy\n", stderr);
+    if (form != QLatin1String("default") && form != QLatin1String("busy") && form != QLatin1String("quiet")) {
+        std::fputs("bench_shift: --form is default, busy or quiet\n", stderr);
         return 2;
     }
     // The data folder's environment comes before the application object.
@@ -239,7 +242,8 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ClientSetup::setApplicationNames(app);
-    return runForm(client, form, durations,
-                   form == QLatin1String("busy") ? QStringLiteral("10 alarms/s")
-                                                 : QStringLiteral("demo activity"));
+    const QString label = form == QLatin1String("busy")    ? QStringLiteral("10 alarms/s")
+                          : form == QLatin1String("quiet") ? QStringLiteral("no activity")
+                                                           : QStringLiteral("demo activity");
+    return runForm(client, form, durations, label);
 }
