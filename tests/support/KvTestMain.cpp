@@ -121,6 +121,9 @@ int runTests(QObject* testObject, int argc, char** argv)
     qInstallMessageHandler(g_testLog);
     passOnHeldMessages();
     QTest::qCleanup();
+    // Threads that end with the application (the SDK link) may still write; the test log
+    // is closed by now, so their lines go to the standard error stream.
+    qInstallMessageHandler(nullptr);
     g_testLog = nullptr;
     return result;
 }
