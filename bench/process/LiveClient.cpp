@@ -41,6 +41,13 @@ LiveClient::LiveClient(const QString& scratch) : m_setup(scratch) {}
 
 LiveClient::~LiveClient()
 {
+    close();
+}
+
+void LiveClient::close()
+{
+    if (!QCoreApplication::instance())
+        return;
     m_window.reset();
     kvLibWebCommMgr()->logout();
     WebSettle::flushDeletes(200);

@@ -23,6 +23,8 @@ class LiveClient
 public:
     explicit LiveClient(const QString& scratch);
     ~LiveClient();
+    // Closes the main window and logs out; while the application object still exists.
+    void close();
 
     // Before the application object.
     void prepareEnvironment() const { m_setup.prepareEnvironment(); }

@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
@@ -174,6 +175,8 @@ int main(int argc, char** argv)
     client.prepareEnvironment();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // The client was made before the application object; its window goes before it.
+    const auto closeClient = qScopeGuard([&client] { client.close(); });
     ClientSetup::setApplicationNames(app);
     const bool smoke = BenchReport::smokeRequested(app.arguments());
     const int rate = smoke ? 20 : 100;
