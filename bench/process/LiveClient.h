@@ -26,8 +26,10 @@ public:
     // Closes the main window and logs out; while the application object still exists.
     void close();
 
-    // Before the application object.
-    void prepareEnvironment() const { m_setup.prepareEnvironment(); }
+    // Before the application object: the standard folders of the client's data folder in
+    // scratch. The client itself is made after the application object (and so goes before
+    // it), with the same scratch folder.
+    static void prepareEnvironment(const QString& scratch) { ClientSetup(scratch).prepareEnvironment(); }
     // After it: service, data folder, login, main window shown; false with a message.
     bool start(const QStringList& serviceArguments, QString* error);
 

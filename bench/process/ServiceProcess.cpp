@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 ServiceProcess::~ServiceProcess()
@@ -66,7 +67,10 @@ bool ServiceProcess::createAdministrator(const QString& userName, const QString&
         post(QStringLiteral("/api/superuser"),
              {{QStringLiteral("userName"), userName}, {QStringLiteral("password"), password}});
     if (created.value(QStringLiteral("code")).toInt(-1) != 0) {
-        m_error = QStringLiteral("the administrator was not created");
+        m_error =
+            QStringLiteral("the administrator was not created: ") +
+            (created.isEmpty() ? QStringLiteral("no answer")
+                               : QString::fromUtf8(QJsonDocument(created).toJson(QJsonDocument::Compact)));
         return false;
     }
     const QString token = login(userName, password);

@@ -8,7 +8,7 @@
 // samples as MB an hour) and the threads and files at the end against the start.
 //
 //   bench_shift            both forms, 30 s warm-up and 2 min each
-//   bench_shift --smoke    both forms, 3 s warm-up and 12 s each
+//   bench_shift --smoke    both forms, 2 s warm-up and 5 s each
 //   bench_shift --soak     both forms, 10 min warm-up and 110 min each (two hours)
 // Each form runs in a process of its own (this program with --form default|busy), so that
 // the second starts as fresh as the first. --form quiet runs one with the activity off, to
@@ -45,7 +45,7 @@ struct Durations
 Durations durationsOf(const QStringList& arguments)
 {
     if (arguments.contains(QStringLiteral("--smoke")))
-        return {3000, 12000, 1000};
+        return {2000, 5000, 1000};
     if (arguments.contains(QStringLiteral("--soak")))
         return {10 * 60000, 110 * 60000, 30000};
     return {};
@@ -237,11 +237,12 @@ int main(int argc, char** argv)
         return 2;
     }
     // The data folder's environment comes before the application object.
-    LiveClient client(BenchReport::scratchDir(QStringLiteral("bench_shift-") + form));
-    client.prepareEnvironment();
+    const QString scratch = BenchReport::scratchDir(QStringLiteral("bench_shift-") + form);
+    LiveClient::prepareEnvironment(scratch);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ClientSetup::setApplicationNames(app);
+    LiveClient client(scratch);
     const QString label = form == QLatin1String("busy")    ? QStringLiteral("10 alarms/s")
                           : form == QLatin1String("quiet") ? QStringLiteral("no activity")
                                                            : QStringLiteral("demo activity");

@@ -23,9 +23,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QScopeGuard>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -171,13 +171,12 @@ bool setActivity(LiveClient& client, bool on)
 int main(int argc, char** argv)
 {
     BenchEnvironment::prepare();
-    LiveClient client(BenchReport::scratchDir(QStringLiteral("bench_storm")));
-    client.prepareEnvironment();
+    const QString scratch = BenchReport::scratchDir(QStringLiteral("bench_storm"));
+    LiveClient::prepareEnvironment(scratch);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    // The client was made before the application object; its window goes before it.
-    const auto closeClient = qScopeGuard([&client] { client.close(); });
     ClientSetup::setApplicationNames(app);
+    LiveClient client(scratch);
     const bool smoke = BenchReport::smokeRequested(app.arguments());
     const int rate = smoke ? 20 : 100;
     const int seconds = smoke ? 3 : 60;
