@@ -149,11 +149,11 @@ void LoginDlg::initUI()
     illustration->setObjectName(QStringLiteral("illustration"));
 
     auto* logo = new QLabel(this);
-    const QPixmap logoPixmap(
-        SkinMgr::patchSkinPaths(QStringLiteral("./skin/client/custom/loading_logo.png")));
+    const QPixmap logoPixmap =
+        SkinMgr::loadPixmap(SkinMgr::patchSkinPaths(QStringLiteral("./skin/client/custom/loading_logo.png")));
     logo->setPixmap(logoPixmap);
     if (!logoPixmap.isNull())
-        logo->setFixedSize(logoPixmap.size());
+        logo->setFixedSize(logoPixmap.deviceIndependentSize().toSize());
     logo->move(24, 30);
 
     auto* panel = new QFrame(this);

@@ -89,10 +89,10 @@ void LoadingDlg::buildWidgets()
     logo->setObjectName(QStringLiteral("loadingLogo"));
     logo->move(24, 30);
     logo->setStyleSheet(QLatin1String(kLogoSheet));
-    const QPixmap logoPicture(SkinMgr::patchSkinPaths(QLatin1String(kLogoPath)));
+    const QPixmap logoPicture = SkinMgr::loadPixmap(SkinMgr::patchSkinPaths(QLatin1String(kLogoPath)));
     if (!logoPicture.isNull()) {
         logo->setPixmap(logoPicture);
-        logo->setFixedSize(logoPicture.size());
+        logo->setFixedSize(logoPicture.deviceIndependentSize().toSize());
     }
 
     m_pTextLabel = new QLabel(this);

@@ -89,10 +89,11 @@ void TitleBarUI::initStyle()
 void TitleBarUI::initLogo()
 {
     auto* logo = new QLabel(this);
-    const QPixmap picture(SkinMgr::patchSkinPaths(QStringLiteral("./skin/client/custom/mainFrame_logo.png")));
+    const QPixmap picture =
+        SkinMgr::loadPixmap(SkinMgr::patchSkinPaths(QStringLiteral("./skin/client/custom/mainFrame_logo.png")));
     if (!picture.isNull()) {
         logo->setPixmap(picture);
-        logo->setFixedSize(picture.size());
+        logo->setFixedSize(picture.deviceIndependentSize().toSize());
         logo->setScaledContents(true);
     }
     logo->move(kLogoPos);

@@ -106,6 +106,8 @@ private slots:
     void everySourceIsRendered();
     void renderedImagesShowSomething_data();
     void renderedImagesShowSomething();
+    void everyImageHasItsDouble_data();
+    void everyImageHasItsDouble();
 };
 
 void TestSkinFiles::initTestCase()
@@ -263,6 +265,48 @@ void TestSkinFiles::renderedImagesShowSomething()
     const QImage image(file);
     QVERIFY2(!image.isNull(), "does not load");
     QVERIFY2(SkinRender::hasVisiblePixel(image), "fully transparent");
+}
+
+void TestSkinFiles::everyImageHasItsDouble_data()
+{
+    // Every image is rendered for screens of pixel ratio 2 as well, from the same source.
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("doubled");
+    const QStringList files = filesBelow(builtSkinDir(), {QStringLiteral("*.png")});
+    int doubles = 0;
+    for (const QString& file : files) {
+        if (file.endsWith(QLatin1String("@2x.png"))) {
+            ++doubles;
+            continue;
+        }
+        QTest::newRow(qPrintable(file.mid(builtSkinDir().size())))
+            << file << file.chopped(4) + QStringLiteral("@2x.png");
+    }
+    QCOMPARE(doubles, files.size() / 2);
+}
+
+void TestSkinFiles::everyImageHasItsDouble()
+{
+    QFETCH(QString, plain);
+    QFETCH(QString, doubled);
+    QVERIFY2(QFile::exists(doubled),
+             qPrintable(doubled.mid(builtSkinDir().size()) + QStringLiteral(" missing")));
+    const QImage one(plain);
+    const QImage two(doubled);
+    QVERIFY(!one.isNull());
+    QVERIFY2(!two.isNull(), "the @2x image does not load");
+    QCOMPARE(two.size(), one.size() * 2);
+    // The same drawing: the double, brought down to the plain size, covers the same pixels.
+    const QImage down = two.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32);
+    const QImage base = one.convertToFormat(QImage::Format_ARGB32);
+    qint64 difference = 0;
+    for (int y = 0; y < base.height(); ++y) {
+        for (int x = 0; x < base.width(); ++x)
+            difference += qAbs(qAlpha(base.pixel(x, y)) - qAlpha(down.pixel(x, y)));
+    }
+    const qint64 mean = difference / (qint64(base.width()) * base.height());
+    QVERIFY2(mean <= 16, qPrintable(QStringLiteral("coverage differs by %1 on average").arg(mean)));
 }
 
 KV_TEST_MAIN(TestSkinFiles)

@@ -71,12 +71,17 @@ public:
     // The absolute skin folder, ending with "/".
     static QString skinRoot();
 
-    // An image of the skin: "<skin>/default/<module>/<name>" (else ".../custom/...").
-    // When size is valid the pixmap is scaled to it keeping its aspect ratio; otherwise a
-    // positive width and/or height scales it (a side given as -1 keeps the ratio). A null
-    // pixmap when the image does not exist.
+    // The image file at path for a screen of the given pixel ratio (0: the highest ratio of
+    // the application's screens): above 1, "<name>@2x.png" beside it when there is one,
+    // carrying a device pixel ratio of 2 so that it takes the place of the plain image at
+    // the same logical size; otherwise the file itself. A null pixmap when neither loads.
+    static QPixmap loadPixmap(const QString& path, qreal ratio = 0);
+    // An image of the skin: "<skin>/default/<module>/<name>" (else ".../custom/..."), loaded
+    // as loadPixmap does. When size is valid the pixmap is scaled to it (logical pixels)
+    // keeping its aspect ratio; otherwise a positive width and/or height scales it (a side
+    // given as -1 keeps the ratio). A null pixmap when the image does not exist.
     static QPixmap getPixmap(const QString& module, const QString& name, const QSize& size = QSize(),
-                             int width = -1, int height = -1);
+                             int width = -1, int height = -1, qreal ratio = 0);
     static QIcon getIcon(const QString& module, const QString& name);
 
 private:

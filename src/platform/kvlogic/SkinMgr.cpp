@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPixmapCache>
 #include <QRegularExpression>
 
@@ -181,34 +182,58 @@ QString SkinMgr::patchSkinPaths(const QString& text)
     return out.replace(QLatin1String("./skin/client/"), skinRoot());
 }
 
+QPixmap SkinMgr::loadPixmap(const QString& path, qreal ratio)
+{
+    if (ratio <= 0)
+        ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap;
+    if (ratio > 1.0 && path.endsWith(QLatin1String(".png"))) {
+        const QString doubled = path.chopped(4) + QStringLiteral("@2x.png");
+        if (QFileInfo::exists(doubled) && pixmap.load(doubled)) {
+            pixmap.setDevicePixelRatio(2.0);
+            return pixmap;
+        }
+    }
+    pixmap.load(path);
+    return pixmap;
+}
+
 QPixmap SkinMgr::getPixmap(const QString& module, const QString& name, const QSize& size, int width,
-                           int height)
+                           int height, qreal ratio)
 {
     const QString path = skinFile(module, name);
     if (path.isEmpty()) {
         qCWarning(lcKvLogic) << "skin image missing:" << module << name;
         return QPixmap();
     }
-    const QString key = QStringLiteral("%1|%2x%3|%4x%5")
+    if (ratio <= 0)
+        ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const QString key = QStringLiteral("%1|%2x%3|%4x%5|%6")
                             .arg(path)
                             .arg(size.width())
                             .arg(size.height())
                             .arg(width)
-                            .arg(height);
+                            .arg(height)
+                            .arg(ratio > 1.0 ? 2 : 1);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    if (!pixmap.load(path))
+    pixmap = loadPixmap(path, ratio);
+    if (pixmap.isNull())
         return QPixmap();
+    // Sizes are logical: scale to them in the image's own pixels and keep its ratio.
+    const qreal dpr = pixmap.devicePixelRatio();
     if (size.isValid() && !size.isEmpty()) {
-        pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        pixmap = pixmap.scaled(size * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     } else if (width > 0 && height > 0) {
-        pixmap = pixmap.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        pixmap = pixmap.scaled(qRound(width * dpr), qRound(height * dpr), Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
     } else if (width > 0) {
-        pixmap = pixmap.scaledToWidth(width, Qt::SmoothTransformation);
+        pixmap = pixmap.scaledToWidth(qRound(width * dpr), Qt::SmoothTransformation);
     } else if (height > 0) {
-        pixmap = pixmap.scaledToHeight(height, Qt::SmoothTransformation);
+        pixmap = pixmap.scaledToHeight(qRound(height * dpr), Qt::SmoothTransformation);
     }
+    pixmap.setDevicePixelRatio(dpr);
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
