@@ -463,6 +463,10 @@
 <context>
     <name>KvMainFrameUI</name>
     <message>
+        <source>Not restored: %1</source>
+        <translation>Nicht wiederhergestellt: %1</translation>
+    </message>
+    <message>
         <source>No permission</source>
         <translation>Keine Berechtigung</translation>
     </message>
@@ -961,6 +965,22 @@
     <message>
         <source>Auto Login Disabled</source>
         <translation>Automatische Anmeldung deaktiviert</translation>
+    </message>
+    <message>
+        <source>Do Not Restore Screen at Login</source>
+        <translation>Bildschirm bei der Anmeldung nicht wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Restore Screen at Login</source>
+        <translation>Bildschirm bei der Anmeldung wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Screen restore at login enabled</source>
+        <translation>Wiederherstellen des Bildschirms bei der Anmeldung aktiviert</translation>
+    </message>
+    <message>
+        <source>Screen restore at login disabled</source>
+        <translation>Wiederherstellen des Bildschirms bei der Anmeldung deaktiviert</translation>
     </message>
     <message>
         <source>Tip</source>

@@ -463,6 +463,10 @@
 <context>
     <name>KvMainFrameUI</name>
     <message>
+        <source>Not restored: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>No permission</source>
         <translation type="unfinished"></translation>
     </message>
@@ -960,6 +964,22 @@
     </message>
     <message>
         <source>Auto Login Disabled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do Not Restore Screen at Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore Screen at Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screen restore at login enabled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screen restore at login disabled</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -460,6 +460,10 @@
 <context>
     <name>KvMainFrameUI</name>
     <message>
+        <source>Not restored: %1</source>
+        <translation>未恢复：%1</translation>
+    </message>
+    <message>
         <source>No permission</source>
         <translation>无权限</translation>
     </message>
@@ -956,6 +960,22 @@
     <message>
         <source>Auto Login Disabled</source>
         <translation>已关闭自动登录</translation>
+    </message>
+    <message>
+        <source>Do Not Restore Screen at Login</source>
+        <translation>登录时不恢复界面</translation>
+    </message>
+    <message>
+        <source>Restore Screen at Login</source>
+        <translation>登录时恢复界面</translation>
+    </message>
+    <message>
+        <source>Screen restore at login enabled</source>
+        <translation>已开启登录时恢复界面</translation>
+    </message>
+    <message>
+        <source>Screen restore at login disabled</source>
+        <translation>已关闭登录时恢复界面</translation>
     </message>
     <message>
         <source>Tip</source>

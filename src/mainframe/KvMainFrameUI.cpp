@@ -1,6 +1,10 @@
 #include "KvMainFrameUI.h"
 
+#include "AppdataPath.h"
 #include "BottomBarUI.h"
+#include "ClientData.h"
+#include "HomePageEntries.h"
+#include "HomePageMenuBtn.h"
 #include "HomePageUI.h"
 #include "IClientUiElement.h"
 #include "IPfClientSdk.h"
@@ -15,15 +19,20 @@
 #include "LoadingMgr.h"
 #include "LockDlg.h"
 #include "ParamsMgr.h"
+#include "PlayPageBase.h"
 #include "RealAlarmInfoDlg.h"
+#include "SessionRestore.h"
 #include "SkinMgr.h"
 #include "StartSevice.h"
+#include "TabBtnWidget.h"
+#include "TestFeedTile.h"
 #include "TitleBarUI.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -145,6 +154,7 @@ void KvMainFrameUI::initFinish()
         runLocalRecordDiskCheck();
         if (!m_pRealAlarmInfoDlg)
             initRealAlarmInfoDlg();
+        restoreSession();
     });
 }
 
@@ -266,6 +276,7 @@ void KvMainFrameUI::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    saveSession();
     deleteDetachedWindows();
     kvLibWebCommMgr()->setSystemLog(JW_SYSTEMLOG_OPERATION, JW_LOG_EXIT_CLIENT, nullptr);
     e->accept();
@@ -286,6 +297,7 @@ void KvMainFrameUI::unLogin()
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes)
         return;
+    saveSession();
     kvParamsMgr()->setRememberPsw(false);
     kvParamsMgr()->setAutoLogin(false);
     QCoreApplication::exit(kRestartExitCode);
@@ -382,4 +394,175 @@ void KvMainFrameUI::resizeEvent(QResizeEvent*)
 {
     if (m_pRealAlarmInfoDlg)
         placeRealAlarmInfoDlg();
+}
+
+namespace {
+
+SessionRestore::Page savedPage(const KvPage* page)
+{
+    SessionRestore::Page saved;
+    saved.pageType = page->pageData().pageType;
+    if (const auto* play = qobject_cast<const PlayPageBase*>(page)) {
+        saved.split = play->splitCount();
+        for (const TestFeedTile* tile : play->tiles()) {
+            if (tile->hasChannel())
+                saved.tiles.append(
+                    {tile->index(), QString::fromStdString(tile->channelGuid()), tile->channelName()});
+        }
+    }
+    return saved;
+}
+
+} // namespace
+
+QString KvMainFrameUI::sessionFilePath()
+{
+    return SessionRestore::filePath(AppdataPath::GetPath(), kvLibWebCommMgr()->currentUserName());
+}
+
+SessionRestore::State KvMainFrameUI::sessionState() const
+{
+    SessionRestore::State state;
+    if (!m_pHomePage)
+        return state;
+    const TabBtnWidget* strip = m_pHomePage->tabBar();
+    // The open tabs in the strip's order, each with its page of the stack.
+    QList<QPair<int, const HomePageEntry*>> open;
+    for (const HomePageEntry& entry : homePageEntries()) {
+        HomePageMenuBtn* tab = m_pHomePage->tabButton(QLatin1String(entry.tabObjectName), entry.pageType);
+        const int position = tab ? strip->findTabBtn(tab) : -1;
+        if (position >= 0 && !SessionRestore::pageName(entry.pageType).isEmpty() &&
+            m_pHomePage->findPage(entry.pageType))
+            open.append({position, &entry});
+    }
+    std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [position, entry] : open) {
+        Q_UNUSED(position)
+        if (strip->currentTabBtn() ==
+            m_pHomePage->tabButton(QLatin1String(entry->tabObjectName), entry->pageType))
+            state.currentTab = static_cast<int>(state.tabs.size());
+        state.tabs.append(savedPage(m_pHomePage->findPage(entry->pageType)));
+    }
+    for (const IndependentPageFrame* window : IndependentPageFrame::s_vIndependentPage) {
+        const KvPage* page = window->page();
+        if (!page || SessionRestore::pageName(page->pageData().pageType).isEmpty())
+            continue;
+        SessionRestore::Window saved;
+        saved.page = savedPage(page);
+        saved.screen = window->screen() ? window->screen()->name() : QString();
+        saved.geometry = window->geometry();
+        saved.maximized = window->isMaxed() || window->isFullScreen();
+        state.windows.append(saved);
+    }
+    return state;
+}
+
+void KvMainFrameUI::saveSession()
+{
+    if (kvLibWebCommMgr()->currentUserName().isEmpty())
+        return;
+    const QString path = sessionFilePath();
+    SessionRestore::State previous;
+    // A damaged file reads as the defaults and is replaced here.
+    SessionRestore::read(path, &previous, nullptr);
+    SessionRestore::State state = sessionState();
+    if (!previous.enabled)
+        state = previous; // turned off: nothing of the screen is kept
+    QString error;
+    if (!SessionRestore::write(path, state, &error))
+        qCWarning(lcMainFrame).noquote() << "the screen of the session could not be saved:" << error;
+}
+
+KvPage* KvMainFrameUI::openSessionPage(const SessionRestore::Page& saved)
+{
+    const HomePageEntry* entry = homePageEntryForPageType(saved.pageType);
+    QPushButton* button = entry ? m_pHomePage->entryButton(QLatin1String(entry->entryObjectName)) : nullptr;
+    if (!button)
+        return nullptr;
+    // As the user opens it: the entry checks the right and opens or brings forward the page.
+    button->click();
+    KvPage* page = m_pHomePage->findPage(saved.pageType);
+    auto* play = qobject_cast<PlayPageBase*>(page);
+    if (play && SessionRestore::isValidSplit(saved.split)) {
+        play->closeAll();
+        play->setSplitCount(saved.split);
+        for (const SessionRestore::Tile& tile : saved.tiles)
+            play->openChannel(tile.guid.toStdString(), tile.index);
+    }
+    return page;
+}
+
+void KvMainFrameUI::restoreSession()
+{
+    if (!m_pHomePage || kvLibWebCommMgr()->currentUserName().isEmpty())
+        return;
+    SessionRestore::State saved;
+    QString error;
+    const SessionRestore::ReadResult result = SessionRestore::read(sessionFilePath(), &saved, &error);
+    if (result == SessionRestore::ReadResult::Damaged)
+        qCWarning(lcMainFrame).noquote()
+            << "the saved screen of the session is damaged and is ignored:" << error;
+    if (result != SessionRestore::ReadResult::Read || !saved.enabled)
+        return;
+
+    SessionRestore::Availability availability;
+    availability.pageAllowed = [this](int pageType) {
+        const HomePageEntry* entry = homePageEntryForPageType(pageType);
+        QPushButton* button =
+            entry ? m_pHomePage->entryButton(QLatin1String(entry->entryObjectName)) : nullptr;
+        return button && m_pHomePage->checkUserRights(button);
+    };
+    availability.channelExists = [](const QString& guid) {
+        return kvClientData()->findChannel(guid.toStdString(), nullptr);
+    };
+    SessionRestore::LeftOut leftOut;
+    const SessionRestore::State state = SessionRestore::available(saved, availability, &leftOut);
+
+    QList<SessionRestore::Screen> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append({screen->name(), screen->availableGeometry()});
+    const QScreen* mainScreen = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect fallback = mainScreen ? mainScreen->availableGeometry() : QRect(0, 0, 1920, 1080);
+
+    // The detached windows first: each takes its page out of the strip again.
+    for (const SessionRestore::Window& window : state.windows) {
+        if (window.page.pageType == KV::PAGE_LIVE_VIEW &&
+            IndependentPageFrame::countOfPageType(KV::PAGE_LIVE_VIEW) >= kMaxDetachedLiveViews)
+            continue;
+        KvPage* page = openSessionPage(window.page);
+        const HomePageEntry* entry = homePageEntryForPageType(window.page.pageType);
+        if (!page || !entry)
+            continue;
+        onPageTabIndependentRequested(
+            page, m_pHomePage->tabButton(QLatin1String(entry->tabObjectName), entry->pageType));
+        const auto& open = IndependentPageFrame::s_vIndependentPage;
+        if (open.empty() || open.back()->page() != page)
+            continue;
+        IndependentPageFrame* frame = open.back();
+        frame->setGeometry(SessionRestore::placedGeometry(window, screens, fallback));
+        if (window.maximized)
+            frame->myShowMax();
+    }
+    for (const SessionRestore::Page& tab : state.tabs)
+        openSessionPage(tab);
+    if (state.currentTab >= 0) {
+        const HomePageEntry* entry = homePageEntryForPageType(state.tabs.at(state.currentTab).pageType);
+        if (QPushButton* button =
+                entry ? m_pHomePage->entryButton(QLatin1String(entry->entryObjectName)) : nullptr)
+            button->click();
+    } else {
+        m_pHomePage->jumpMainPage();
+    }
+
+    if (leftOut.isEmpty())
+        return;
+    QStringList names;
+    for (int pageType : leftOut.pageTypes) {
+        const HomePageEntry* entry = homePageEntryForPageType(pageType);
+        if (entry)
+            names << QCoreApplication::translate("HomePageUI", entry->tabText);
+    }
+    names << leftOut.channels;
+    KvLowerRightCornerMessageBox::success(this, tr("Not restored: %1").arg(names.join(QStringLiteral(", "))),
+                                          tr("Note"), false);
 }

@@ -13,6 +13,10 @@ class BottomBarUI;
 class HomePageUI;
 class RealAlarmInfoDlg;
 class TitleBarUI;
+namespace SessionRestore {
+struct Page;
+struct State;
+} // namespace SessionRestore
 
 // The client's main window: title bar, home page and bottom bar stacked in a frameless
 // window. It is the hub of the client's notification records, hands the client SDK's
@@ -53,6 +57,15 @@ public:
     bool isTipShowing() const { return m_bTipShowing; }
     bool isRealAlarmHidden() const { return m_bRealAlarmHidden; }
 
+    // The user's screen between two logins (SessionRestore.h): the open tabs, the
+    // detached windows and the play pages' grids. Saved at quit and at switch user, brought
+    // back once the window shows after the login, unless the user turned it off.
+    SessionRestore::State sessionState() const;
+    void saveSession();
+    void restoreSession();
+    // The logged-in user's file in the data folder.
+    static QString sessionFilePath();
+
 signals:
     // Emitted by the host, from any thread, to have a problem of the local service shown.
     void onTipMessageBoxSignals(const QString& tip);
@@ -91,6 +104,9 @@ private:
     void placeRealAlarmInfoDlg();
     void runLocalRecordDiskCheck();
     void deleteDetachedWindows();
+    // Opens the page as its home entry does, then sets a play page's grid; null when the
+    // page did not open.
+    KvPage* openSessionPage(const SessionRestore::Page& saved);
 
     JwEventHelper m_eventMarshal;
     TitleBarUI* m_pTitleBar = nullptr;

@@ -6,6 +6,7 @@
 #include "CustomMenu.h"
 #include "ExportModel.h"
 #include "KvDownLoadListWidget.h"
+#include "KvLogging.h"
 #include "KvLogic.h"
 #include "KvLowerRightCornerMessageBox.h"
 #include "KvWebPage.h"
@@ -15,6 +16,7 @@
 #include "ParamsMgr.h"
 #include "RunLogin.h"
 #include "SavedLogins.h"
+#include "SessionRestore.h"
 #include "SkinMgr.h"
 #include "VideoFileDlg.h"
 
@@ -150,6 +152,8 @@ void TitleBarUI::initUserMenu()
     m_pChangePasswordAction = m_pUserMenu->addAction(tr("Change password"));
     m_pAutoLoginAction = m_pUserMenu->addAction(QString());
     updateAutoLoginText();
+    m_pSessionRestoreAction = m_pUserMenu->addAction(QString());
+    updateSessionRestoreText();
     m_pUserMenu->updateActionWith();
 
     connect(m_pUserSetBtn, &QPushButton::clicked, this, &TitleBarUI::OnUserClicked);
@@ -272,6 +276,23 @@ void TitleBarUI::updateAutoLoginText()
     m_pAutoLoginAction->setToolTip(text);
 }
 
+namespace {
+
+QString sessionFile()
+{
+    return SessionRestore::filePath(AppdataPath::GetPath(), kvLibWebCommMgr()->currentUserName());
+}
+
+} // namespace
+
+void TitleBarUI::updateSessionRestoreText()
+{
+    const QString text = SessionRestore::isEnabled(sessionFile()) ? tr("Do Not Restore Screen at Login")
+                                                                  : tr("Restore Screen at Login");
+    m_pSessionRestoreAction->setText(text);
+    m_pSessionRestoreAction->setToolTip(text);
+}
+
 void TitleBarUI::popUpMenu(CustomMenu* menu, QPushButton* button)
 {
     menu->popup(button->mapToGlobal(QPoint(button->width() / 2, button->height())));
@@ -363,6 +384,7 @@ void TitleBarUI::retranslateTexts()
     m_pMoreMenu->updateActionWith();
     m_pChangePasswordAction->setText(tr("Change password"));
     updateAutoLoginText();
+    updateSessionRestoreText();
     m_pUserMenu->updateActionWith();
     m_pLockBtn->setToolTip(tr("Lock"));
     m_pMinBtn->setToolTip(tr("Minimize"));
@@ -418,6 +440,8 @@ void TitleBarUI::onUserTriggered(QAction* ac)
 {
     if (ac == m_pAutoLoginAction)
         onSetAutoLogin();
+    else if (ac == m_pSessionRestoreAction)
+        onSetSessionRestore();
     else if (ac == m_pChangePasswordAction)
         onChangePassword();
 }
@@ -462,6 +486,21 @@ void TitleBarUI::onSetAutoLogin()
     ParamsMgr::setRememberPsw(autoLogin);
     updateAutoLoginText();
     KvLowerRightCornerMessageBox::success(this, tip, tr("Tip"), false);
+    m_pUserMenu->updateActionWith();
+}
+
+void TitleBarUI::onSetSessionRestore()
+{
+    const bool enabled = !SessionRestore::isEnabled(sessionFile());
+    QString error;
+    if (!SessionRestore::setEnabled(sessionFile(), enabled, &error)) {
+        qCWarning(lcMainFrame).noquote() << "the screen restore setting could not be saved:" << error;
+        return;
+    }
+    updateSessionRestoreText();
+    KvLowerRightCornerMessageBox::success(
+        this, enabled ? tr("Screen restore at login enabled") : tr("Screen restore at login disabled"),
+        tr("Tip"), false);
     m_pUserMenu->updateActionWith();
 }
 

@@ -38,6 +38,8 @@ public:
     CustomMenu* userMenu() const { return m_pUserMenu; }
     QAction* autoLoginAction() const { return m_pAutoLoginAction; }
     QAction* changePasswordAction() const { return m_pChangePasswordAction; }
+    // Turns the restore of the user's screen at the next login on or off.
+    QAction* sessionRestoreAction() const { return m_pSessionRestoreAction; }
     QAction* versionAction() const { return m_pVersionAction; }
     QAction* openVideoAction() const { return m_pOpenVideoAction; }
     QAction* openPictureAction() const { return m_pOpenPictureAction; }
@@ -72,6 +74,7 @@ public slots:
     // The user's own password, in a dialog over the main window.
     void onChangePassword();
     void onSetAutoLogin();
+    void onSetSessionRestore();
     void slots_downLoadState(bool bDown);
 
 protected:
@@ -95,6 +98,7 @@ private:
     void showFileDlg(VideoFileDlg** dialog, VideoFileDlg** other, const QString& url);
     void setMaxState(bool maxed);
     void updateAutoLoginText();
+    void updateSessionRestoreText();
     void retranslateTexts();
     void popUpMenu(CustomMenu* menu, QPushButton* button);
     void showDownListAt(QPushButton* button);
@@ -110,6 +114,7 @@ private:
     QAction* m_pSwitchUserAction = nullptr;
     QAction* m_pAutoLoginAction = nullptr;
     QAction* m_pChangePasswordAction = nullptr;
+    QAction* m_pSessionRestoreAction = nullptr;
     QAction* m_pDownloadAction = nullptr;
     QPushButton* m_pNyLoginBtn = nullptr;
     QPushButton* m_pDownloadBtn = nullptr;

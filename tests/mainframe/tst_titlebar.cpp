@@ -249,7 +249,8 @@ void TestTitleBar::autoLoginSwitchCouplesRememberPassword()
     ParamsMgr::setRememberPsw(rememberBefore);
     Shell shell;
     QAction* entry = shell.bar->autoLoginAction();
-    QCOMPARE(shell.bar->userMenu()->actions(), (QList<QAction*>{shell.bar->changePasswordAction(), entry}));
+    QCOMPARE(shell.bar->userMenu()->actions(),
+             (QList<QAction*>{shell.bar->changePasswordAction(), entry, shell.bar->sessionRestoreAction()}));
     QCOMPARE(entry->text(), textBefore);
     QCOMPARE(entry->toolTip(), textBefore);
 
