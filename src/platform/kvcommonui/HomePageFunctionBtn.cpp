@@ -21,8 +21,13 @@ HomePageFunctionBtn::HomePageFunctionBtn(const QString& text, const QString& obj
     setObjectName(objectName);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    m_icon = SkinMgr::getPixmap(QStringLiteral("HomePage"), objectName + QStringLiteral(".png"));
-    m_hoverIcon = SkinMgr::getPixmap(QStringLiteral("HomePage"), objectName + QStringLiteral("_hover.png"));
+    // The icon is drawn at half the button's side, which follows the window: take the double
+    // image whatever the screen and scale it smoothly, so it stays sharp at every size.
+    constexpr qreal kIconRatio = 2.0;
+    m_icon = SkinMgr::getPixmap(QStringLiteral("HomePage"), objectName + QStringLiteral(".png"), QSize(), -1,
+                                -1, kIconRatio);
+    m_hoverIcon = SkinMgr::getPixmap(QStringLiteral("HomePage"), objectName + QStringLiteral("_hover.png"),
+                                     QSize(), -1, -1, kIconRatio);
 }
 
 HomePageFunctionBtn::~HomePageFunctionBtn() = default;
@@ -47,8 +52,10 @@ void HomePageFunctionBtn::paintEvent(QPaintEvent* e)
     const QPixmap& icon = (m_bHovered && !noRight && !m_hoverIcon.isNull()) ? m_hoverIcon : m_icon;
     const int iconSide = qMin(width(), height()) / 2;
     const QRect iconRect((width() - iconSide) / 2, height() / 8, iconSide, iconSide);
-    if (!icon.isNull())
+    if (!icon.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(iconRect, icon);
+    }
     const QRect textRect(kTextSide, iconRect.bottom() + 8, width() - 2 * kTextSide,
                          height() - iconRect.bottom() - 8);
     painter.setPen(palette().color(QPalette::ButtonText));
