@@ -1,5 +1,6 @@
 // The skin on a screen of pixel ratio 2: images come from their "@2x" files, at the same
 // logical size as on a plain screen, both through SkinMgr and through the style sheet.
+#include "HomePageFunctionBtn.h"
 #include "KvTestMain.h"
 #include "SkinMgr.h"
 
@@ -20,6 +21,7 @@ QString skinImage(const QString& rel)
 QImage over(const QImage& image, const QColor& background)
 {
     QImage out(image.size(), QImage::Format_ARGB32);
+    out.setDevicePixelRatio(image.devicePixelRatio());
     out.fill(background);
     QPainter painter(&out);
     painter.drawImage(0, 0, image);
@@ -55,6 +57,8 @@ private slots:
     void plainImageWhenThereIsNoDouble();
     void styleSheetImages_data();
     void styleSheetImages();
+    void iconsFromFiles();
+    void entryIconsAtTheirDrawnSize();
 };
 
 void TestSkinRatio::initTestCase()
@@ -156,6 +160,53 @@ void TestSkinRatio::styleSheetImages()
              qPrintable(QStringLiteral("differs from the @2x image by %1, from the plain one blown up by %2")
                             .arg(toDouble)
                             .arg(toBlownUp)));
+}
+
+void TestSkinRatio::iconsFromFiles()
+{
+    // Line edits and menus make QIcons from skin paths: they find the double by its name.
+    const QString rel = QStringLiteral("default/MainFrame/Login/login_account");
+    const QImage plain(skinImage(rel + QStringLiteral(".png")));
+    const QImage doubled(skinImage(rel + QStringLiteral("@2x.png")));
+    QVERIFY(!plain.isNull());
+    const QPixmap pixmap = QIcon(skinImage(rel + QStringLiteral(".png"))).pixmap(plain.size());
+    QCOMPARE(pixmap.devicePixelRatio(), 2.0);
+    QCOMPARE(pixmap.toImage().convertToFormat(QImage::Format_ARGB32),
+             doubled.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestSkinRatio::entryIconsAtTheirDrawnSize()
+{
+    // A large entry draws its icon at half its side, here 55 of 110 logical pixels, 110
+    // on the screen: made from the 150 pixel double, not from the 75 pixel plain image.
+    const QColor background(SkinMgr::themeColor());
+    QWidget window;
+    window.resize(140, 140);
+    auto* button =
+        new HomePageFunctionBtn(QStringLiteral("LivePlay"), QStringLiteral("livePlayBtn"), &window);
+    button->setStyleSheet(
+        QStringLiteral("HomePageFunctionBtn{background:%1;border:none;}").arg(background.name()));
+    // Away from the pointer's corner, so that it is not hovered.
+    button->setGeometry(20, 20, 110, 110);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage shown = over(button->grab().toImage(), background);
+    QCOMPARE(shown.size(), QSize(220, 220));
+    const QRect icon(2 * ((110 - 55) / 2), 2 * (110 / 8), 110, 110);
+    const QImage drawn = shown.copy(icon);
+
+    const QString rel = QStringLiteral("default/HomePage/livePlayBtn");
+    const QImage fromDouble = over(QImage(skinImage(rel + QStringLiteral("@2x.png")))
+                                       .scaled(110, 110, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                   background);
+    const QImage fromPlain =
+        over(QImage(skinImage(rel + QStringLiteral(".png"))).scaled(110, 110), background);
+    const double toDouble = meanDifference(drawn, fromDouble);
+    const double toPlain = meanDifference(drawn, fromPlain);
+    QVERIFY2(toDouble < 3.0 && toDouble < toPlain,
+             qPrintable(QStringLiteral("differs from the double by %1, from the plain image by %2")
+                            .arg(toDouble)
+                            .arg(toPlain)));
 }
 
 int main(int argc, char** argv)
