@@ -59,7 +59,8 @@ void SdkHub::accept(std::unique_ptr<QWebSocket> owned)
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString& text) { onText(socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { forget(socket); });
-    socket->sendTextMessage(compact({{QStringLiteral("type"), QStringLiteral("welcome")}}));
+    socket->sendTextMessage(compact({{QStringLiteral("type"), QStringLiteral("welcome")},
+                                     {QStringLiteral("lastEventId"), m_state->lastEventId()}}));
     qCInfo(lcService) << "SDK link opened; links:" << m_links.size();
 }
 
@@ -107,10 +108,26 @@ void SdkHub::onText(QWebSocket* socket, const QString& text)
         answer = answerSessionId(message);
     else if (type == QLatin1String("p2pLogout"))
         qCInfo(lcService) << "SDK link: p2p logout";
+    else if (type == QLatin1String("eventsSince"))
+        replayAlarms(socket, message);
     else
         qCInfo(lcService) << "SDK link: unknown message type" << type;
     if (!answer.isEmpty())
         socket->sendTextMessage(compact(answer));
+}
+
+void SdkHub::replayAlarms(QWebSocket* socket, const QJsonObject& message) const
+{
+    ServiceState::EventFilter filter;
+    filter.afterId = qMax(0, message.value(QStringLiteral("since")).toInt());
+    const QJsonArray missed = m_state->events(filter); // newest first
+    for (qsizetype i = missed.size() - 1; i >= 0; --i) {
+        socket->sendTextMessage(compact({{QStringLiteral("type"), QStringLiteral("dataCache")},
+                                         {QStringLiteral("key"), QStringLiteral("vms.notify.alarm")},
+                                         {QStringLiteral("value"), compact(missed.at(i).toObject())}}));
+    }
+    if (!missed.isEmpty())
+        qCInfo(lcService) << "SDK link: alarms sent again:" << missed.size();
 }
 
 QJsonObject SdkHub::answerRequest(const QJsonObject& message) const

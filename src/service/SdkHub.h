@@ -12,7 +12,9 @@ class ServiceSessions;
 
 // The SDK links: one WebSocket per logged-in client, at /sdk?token=TOKEN. Answers the
 // clients' requests and carries the service's pushes (status, names, notifications,
-// events, export progress).
+// events, export progress). The greeting ("welcome") gives the id of the newest event
+// ("lastEventId"); a client that comes back asks for the alarms since the last one it had
+// ("eventsSince") and gets their notifications again.
 class SdkHub : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,9 @@ private:
     QJsonObject answerRequest(const QJsonObject& message) const;
     QJsonObject answerDeviceStatus(const QJsonObject& message) const;
     QJsonObject answerSessionId(const QJsonObject& message);
+    // Sends the link the alarm notifications of the events after message's "since", oldest
+    // first: what a client missed while its link was down.
+    void replayAlarms(QWebSocket* socket, const QJsonObject& message) const;
     void forget(QWebSocket* socket);
 
     ServiceState* m_state;

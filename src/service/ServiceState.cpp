@@ -874,6 +874,8 @@ QJsonArray ServiceState::events(const EventFilter& filter) const
             continue;
         if (filter.eventType >= 0 && e.value(QStringLiteral("eventType")).toInt() != filter.eventType)
             continue;
+        if (e.value(QStringLiteral("id")).toInt() <= filter.afterId)
+            continue;
         list.append(e);
     }
     return list;

@@ -105,10 +105,12 @@ public:
         qint64 start = -1, end = -1;
         QString channelId;
         int eventType = -1;
+        int afterId = 0; // only events of a greater id (those raised since that one)
     };
     QJsonArray events(const EventFilter& filter) const; // newest first
     QJsonObject event(int id) const;
-    int acknowledge(const QList<int>& ids); // empty: all; how many changed
+    int lastEventId() const { return m_nextEventId - 1; } // 0 before the first event
+    int acknowledge(const QList<int>& ids);               // empty: all; how many changed
     static constexpr int kMaxEvents = 2000;
 
     // Record schedule: per channel seven day masks (bit h = record in hour h), Sunday first.

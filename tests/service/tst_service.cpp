@@ -985,6 +985,9 @@ private slots:
         QTest::newRow("from now") << QStringLiteral("start=%2") << QList<int>{3, 2, 1};
         QTest::newRow("future") << QStringLiteral("start=%3") << QList<int>{};
         QTest::newRow("past") << QStringLiteral("end=1000") << QList<int>{};
+        QTest::newRow("since the first") << QStringLiteral("since=1") << QList<int>{3, 2};
+        QTest::newRow("since the last") << QStringLiteral("since=3") << QList<int>{};
+        QTest::newRow("since and channel") << QStringLiteral("since=1&channelId=%1") << QList<int>{3};
     }
     void eventFilters()
     {

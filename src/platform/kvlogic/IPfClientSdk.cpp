@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -47,6 +48,8 @@ QString qs(const std::string& text)
 }
 
 } // namespace
+
+using DataCacheMessage = SdkMessageParser::DataCache;
 
 struct IPfClientSdk::Private
 {
@@ -159,7 +162,47 @@ struct IPfClientSdk::Private
 
     void handleFrame(const QByteArray& text);
     void deliverEvent(const JW_EVENT_INFO& parsed);
+
+    // Alarms missed while the link was down (worker thread only). The first greeting gives
+    // the newest event's id; each later one asks the service for the alarms after the
+    // newest one heard. An alarm heard twice (live and again) is passed on once.
+    void onWelcome(const QJsonObject& frame);
+    bool firstHearing(const DataCacheMessage& message);
+    qint64 lastAlarmId = -1; // -1: no greeting yet on this start
+    std::set<qint64> heardAlarmIds;
+    static constexpr std::size_t kHeardAlarmIds = 512;
 };
+
+void IPfClientSdk::Private::onWelcome(const QJsonObject& frame)
+{
+    const qint64 newest = frame.value(QStringLiteral("lastEventId")).toInteger(-1);
+    if (lastAlarmId >= 0 && newest > lastAlarmId)
+        post(toFrame(QJsonObject{{"type", "eventsSince"}, {"since", lastAlarmId}}));
+    else if (newest >= 0) {
+        // The first link, or a service whose events started again from the first id.
+        if (newest < lastAlarmId)
+            heardAlarmIds.clear();
+        lastAlarmId = newest;
+    }
+}
+
+bool IPfClientSdk::Private::firstHearing(const DataCacheMessage& message)
+{
+    if (message.key != "vms.notify.alarm")
+        return true;
+    const QJsonValue idValue = QJsonDocument::fromJson(QByteArray::fromStdString(message.value))
+                                   .object()
+                                   .value(QStringLiteral("id"));
+    if (!idValue.isDouble())
+        return true;
+    const qint64 id = idValue.toInteger();
+    if (!heardAlarmIds.insert(id).second)
+        return false;
+    if (heardAlarmIds.size() > kHeardAlarmIds)
+        heardAlarmIds.erase(heardAlarmIds.begin());
+    lastAlarmId = qMax(lastAlarmId, id);
+    return true;
+}
 
 void IPfClientSdk::Private::handleFrame(const QByteArray& text)
 {
@@ -201,7 +244,7 @@ void IPfClientSdk::Private::handleFrame(const QByteArray& text)
     }
     case FrameType::DataCache: {
         DataCache message;
-        if (!parseDataCache(frame, message))
+        if (!parseDataCache(frame, message) || !firstHearing(message))
             return;
         DataCacheCallback cb;
         {
@@ -250,7 +293,9 @@ void IPfClientSdk::Private::handleFrame(const QByteArray& text)
             cb(message.taskId, message.progress, message.state, message.filePath);
         return;
     }
-    case FrameType::Welcome: // the link's state already follows it
+    case FrameType::Welcome: // the link's state already follows it; missed alarms do not
+        onWelcome(frame);
+        return;
     case FrameType::Unknown:
         return;
     }
@@ -344,6 +389,9 @@ void IPfClientSdk::start(quint16 port, const std::string& token)
         d->running = true;
         d->connected = false;
     }
+    // A new start (a new login) hears alarms from its own first greeting on.
+    d->lastAlarmId = -1;
+    d->heardAlarmIds.clear();
     {
         std::lock_guard<std::mutex> lock(d->linkMutex);
         d->thread = thread;

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QThread>
 #include <QWebSocket>
@@ -401,6 +402,53 @@ private slots:
         std::string out;
         QCOMPARE(m_sdk->requestInterface()->requestSync(3, "back", "", 3000, out), 0);
         QCOMPARE(out, std::string("back"));
+    }
+
+    // An alarm raised while the link is down reaches the client once the link is back, and
+    // one heard before the cut is not heard again.
+    void alarmsRaisedDuringCutArriveAfter()
+    {
+        Inbox<int> alarms;
+        m_sdk->notifyInterface()->setDataCacheCallback([&alarms](const std::string& k, const std::string& v) {
+            if (k == "vms.notify.alarm")
+                alarms.put(
+                    QJsonDocument::fromJson(QByteArray::fromStdString(v)).object().value("id").toInt());
+        });
+        const auto raise = [this] {
+            return m_service.control("/control/event", {{"channelGuid", m_channelGuid}})
+                .value("event")
+                .toObject()
+                .value("id")
+                .toInt();
+        };
+        const int before = raise();
+        QVERIFY(before > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(alarms.size(), 1, kWaitMs);
+        QList<int> expected{before};
+        // The service stops, comes back and raises an alarm before the client's link is
+        // back (its next try is up to two seconds away); the try is made again in the rare
+        // case the link was already back when the alarm was raised.
+        bool raisedWhileDown = false;
+        for (int attempt = 0; attempt < 3 && !raisedWhileDown; ++attempt) {
+            m_service.stop();
+            QTRY_VERIFY_WITH_TIMEOUT(!m_sdk->isConnected(), kWaitMs);
+            QTest::qWait(2000); // the link's tries reach their longest pace, 2 s apart
+            QVERIFY(m_service.start());
+            const int during = raise();
+            QVERIFY(during > expected.last());
+            expected << during;
+            raisedWhileDown = m_service.control("/control/notify", {{"key", "test.links"}, {"value", ""}})
+                                  .value("links")
+                                  .toInt() == 0;
+            QTRY_COMPARE_WITH_TIMEOUT(alarms.size(), int(expected.size()), 2 * kWaitMs);
+        }
+        QVERIFY(raisedWhileDown);
+        QVERIFY(m_sdk->isConnected());
+        QList<int> heard;
+        for (int i = 0; i < alarms.size(); ++i)
+            heard << alarms.at(i);
+        QCOMPARE(heard, expected);
+        m_sdk->notifyInterface()->setDataCacheCallback({});
     }
 
     // While the SDK thread is busy in callbacks, a blocking call from the GUI thread still
