@@ -3,6 +3,7 @@
 #include "KvTipMessageBox.h"
 #include "LockDlg.h"
 #include "ModalAnswerer.h"
+#include "ScopedTranslation.h"
 #include "SkinMgr.h"
 
 #include <QApplication>
@@ -317,15 +318,9 @@ void TestMessageBoxes::moreAlarmsTextIsTranslated()
     QFETCH(QString, language);
     QFETCH(int, more);
     QFETCH(QString, text);
-    QTranslator translator;
-    if (!language.isEmpty()) {
-        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("translations");
-        QVERIFY2(translator.load("kvclient_" + language, folder), qPrintable(folder));
-        QVERIFY(QCoreApplication::installTranslator(&translator));
-    }
-    const QString shown = CMessageBox::moreAlarmsText(more);
-    QCoreApplication::removeTranslator(&translator);
-    QCOMPARE(shown, text);
+    const KvTest::ScopedTranslation translation(language);
+    QVERIFY2(translation.isReady(), qPrintable(translation.folder()));
+    QCOMPARE(CMessageBox::moreAlarmsText(more), text);
 }
 
 void TestMessageBoxes::promptLeavesTheMainWindowAtWork()

@@ -1,6 +1,7 @@
 #include "AttemptLimit.h"
 #include "KvTestMain.h"
 #include "PasswordRules.h"
+#include "ScopedTranslation.h"
 #include "SecurityQuestions.h"
 
 #include <QCoreApplication>
@@ -151,15 +152,9 @@ void TestLoginRules::tooManyAttemptsText()
     QFETCH(QString, language);
     QFETCH(int, seconds);
     QFETCH(QString, text);
-    QTranslator translator;
-    if (!language.isEmpty()) {
-        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("translations");
-        QVERIFY2(translator.load("kvclient_" + language, folder), qPrintable(folder));
-        QVERIFY(QCoreApplication::installTranslator(&translator));
-    }
-    const QString shown = AttemptLimit::tooManyAttemptsText(seconds);
-    QCoreApplication::removeTranslator(&translator);
-    QCOMPARE(shown, text);
+    const KvTest::ScopedTranslation translation(language);
+    QVERIFY2(translation.isReady(), qPrintable(translation.folder()));
+    QCOMPARE(AttemptLimit::tooManyAttemptsText(seconds), text);
 }
 
 KV_TEST_MAIN(TestLoginRules)
