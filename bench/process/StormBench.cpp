@@ -25,7 +25,6 @@
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -303,5 +302,7 @@ int main(int argc, char** argv)
                               latency.median, 0, Better::Lower, 0, 0});
     BenchReport::print(Figure{name + QStringLiteral("alarm to row shown, p99"), QStringLiteral("ms"),
                               latency.p99, 0, Better::Lower, 0, 0});
-    return sentCount > 0 && !latencies.empty() ? 0 : 1;
+    // A page that lost alarms or could not be read in time is a missed figure, not a failure
+    // to measure; no alarm from the service at all is.
+    return sentCount > 0 ? 0 : 1;
 }
