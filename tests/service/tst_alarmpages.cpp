@@ -168,6 +168,41 @@ private slots:
                  0);
     }
 
+    // A storm of pushed alarms: every one is listed, and the list is drawn a few times for
+    // the burst, not once for every alarm.
+    void alarmInformationDrawsABurstTogether()
+    {
+        auto page = open(QStringLiteral("alarmInformation"));
+        QVERIFY(page);
+        const QJsonObject alarm = raise(QStringLiteral("Storm"));
+        QVERIFY(!alarm.isEmpty());
+        run(*page,
+            QStringLiteral("window.kvDraws = 0; new MutationObserver(function (records) {"
+                           " if (records.some(function (r) { return r.removedNodes.length > 0; }))"
+                           " ++window.kvDraws; }).observe("
+                           "document.querySelector('#view-alarmInformation tbody'), {childList: true});"));
+        constexpr int kBurst = 300;
+        constexpr int kFirstId = 100000;
+        for (int i = 0; i < kBurst; ++i) {
+            QJsonObject next = alarm;
+            next.insert("id", kFirstId + i);
+            notifyPages(QStringLiteral("vms.notify.alarm"), next);
+        }
+        const QString listed =
+            QStringLiteral(
+                "Array.prototype.filter.call(document.querySelectorAll('#view-alarmInformation tr[data-id]'),"
+                " function (r) { return Number(r.dataset.id) >= %1; }).length")
+                .arg(kFirstId);
+        QTRY_COMPARE_WITH_TIMEOUT(run(*page, listed).toInt(), kBurst, 10000);
+        const int draws = run(*page, QStringLiteral("window.kvDraws")).toInt();
+        QVERIFY2(draws >= 1 && draws < kBurst / 10, qPrintable(QString::number(draws)));
+        // The later tests count unacknowledged alarms of their own.
+        QCOMPARE(m_service.post(QStringLiteral("/api/events/ack"), {{"all", true}}, m_token)
+                     .value("code")
+                     .toInt(-1),
+                 0);
+    }
+
     void alarmInformationShowsPushedAlarm()
     {
         auto page = open(QStringLiteral("alarmInformation"));

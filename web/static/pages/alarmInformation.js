@@ -63,6 +63,9 @@
     });
 
     var kMaxRows = 500; // rows shown; the service keeps more
+    // Pushed alarms are drawn together at most this often: a storm of alarms rebuilds the
+    // rows a few times a second instead of once for every alarm.
+    var kPushRenderMs = 100;
 
     var view = null; // the mounted view's state
 
@@ -220,6 +223,17 @@
         renderPreview();
     }
 
+    function renderSoon() {
+        if (view.renderTimer)
+            return;
+        view.renderTimer = setTimeout(function () {
+            if (!view)
+                return;
+            view.renderTimer = null;
+            render();
+        }, kPushRenderMs);
+    }
+
     function select(id) {
         view.selected = id;
         render();
@@ -231,12 +245,12 @@
         for (var i = 0; i < view.alarms.length; ++i) {
             if (view.alarms[i].id === alarm.id) {
                 view.alarms[i] = alarm;
-                render();
+                renderSoon();
                 return;
             }
         }
         view.alarms.unshift(alarm);
-        render();
+        renderSoon();
     }
 
     function markAcknowledged(ids) {
@@ -330,6 +344,8 @@
             });
         },
         unmount: function () {
+            if (view && view.renderTimer)
+                clearTimeout(view.renderTimer);
             if (view && view.previewUrl)
                 URL.revokeObjectURL(view.previewUrl);
             view = null;
