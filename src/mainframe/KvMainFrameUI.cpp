@@ -3,7 +3,9 @@
 #include "AppdataPath.h"
 #include "BottomBarUI.h"
 #include "ClientData.h"
+#include "ConnectionBar.h"
 #include "HomePageEntries.h"
+#include "HomePageLanguage.h"
 #include "HomePageMenuBtn.h"
 #include "HomePageUI.h"
 #include "IClientUiElement.h"
@@ -124,6 +126,13 @@ void KvMainFrameUI::initUI()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_pTitleBar, 0, Qt::AlignTop);
+    // The link to the local service: while it is lost the pages and the live view are
+    // dimmed and take no input; when it is back they load their data again.
+    m_pConnectionBar =
+        new ConnectionBar([] { return KvLogic::clientSdk()->isConnected(); }, m_pHomePage, this);
+    layout->addWidget(m_pConnectionBar);
+    connect(m_pConnectionBar, &ConnectionBar::reconnected, this,
+            [] { HomePageLanguage::reloadServicePages(); });
     layout->addWidget(m_pHomePage, 0);
     layout->addWidget(m_pBottomBar, 0, Qt::AlignBottom);
 

@@ -10,6 +10,7 @@
 #include <QSize>
 
 class BottomBarUI;
+class ConnectionBar;
 class HomePageUI;
 class RealAlarmInfoDlg;
 class TitleBarUI;
@@ -53,6 +54,8 @@ public:
     TitleBarUI* titleBar() const { return m_pTitleBar; }
     HomePageUI* homePage() const { return m_pHomePage; }
     BottomBarUI* bottomBar() const { return m_pBottomBar; }
+    // The band under the title bar that shows a lost link to the local service.
+    ConnectionBar* connectionBar() const { return m_pConnectionBar; }
     RealAlarmInfoDlg* realAlarmInfoDlg() const { return m_pRealAlarmInfoDlg; }
     bool isTipShowing() const { return m_bTipShowing; }
     bool isRealAlarmHidden() const { return m_bRealAlarmHidden; }
@@ -112,6 +115,7 @@ private:
     TitleBarUI* m_pTitleBar = nullptr;
     HomePageUI* m_pHomePage = nullptr;
     BottomBarUI* m_pBottomBar = nullptr;
+    ConnectionBar* m_pConnectionBar = nullptr;
     bool m_bTipShowing = false;
     KV::ModeType m_mode = KV::MODE_NORMAL;
     RealAlarmInfoDlg* m_pRealAlarmInfoDlg = nullptr;

@@ -1,0 +1,117 @@
+#include "ConnectionBar.h"
+#include "CornerNotices.h"
+#include "IPfClientSdk.h"
+#include "KvTestMain.h"
+#include "ServiceFixture.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+constexpr int kWaitMs = 10000;
+const QString kLost = QStringLiteral("Connection to the local service lost. Reconnecting...");
+} // namespace
+
+// The band under the title bar against a real service: the service stops and comes back
+// while a client's SDK link watches it.
+class TestConnectionBar : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_service.isRunning());
+        QVERIFY(m_service.createSuperUser());
+        m_token = m_service.login(QStringLiteral("admin"), QStringLiteral("Admin@123")).toStdString();
+        QVERIFY(!m_token.empty());
+    }
+
+    void init()
+    {
+        m_sdk = std::make_unique<IPfClientSdk>();
+        m_sdk->start(m_service.port(), m_token);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sdk->isConnected(), kWaitMs);
+
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(800, 500);
+        m_area = new QWidget;
+        m_play = new QPushButton(QStringLiteral("Play"), m_area);
+        m_play->setGeometry(20, 20, 120, 40);
+        IPfClientSdk* sdk = m_sdk.get();
+        m_bar = new ConnectionBar([sdk] { return sdk->isConnected(); }, m_area, m_window.get());
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(m_bar);
+        layout->addWidget(m_area, 1);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_sdk.reset();
+        CornerNotices::closeAll();
+        QVERIFY(m_service.isRunning() || m_service.start());
+    }
+
+    // The band says the link is lost with the time since, the area is dimmed and refuses
+    // a click with a notice; when the service is back the band says "Reconnected", the
+    // area takes clicks again and the band goes after a few seconds.
+    void linkCutAndRestored()
+    {
+        QSignalSpy lost(m_bar, &ConnectionBar::linkLost);
+        QSignalSpy back(m_bar, &ConnectionBar::reconnected);
+        QSignalSpy played(m_play, &QPushButton::clicked);
+        QVERIFY(!m_bar->isVisible());
+
+        m_service.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_bar->isVisible(), kWaitMs);
+        QCOMPARE(lost.count(), 1);
+        QVERIFY2(m_bar->text().startsWith(kLost + QStringLiteral(" (0:0")), qPrintable(m_bar->text()));
+        QVERIFY(!m_area->isEnabled());
+        QVERIFY(m_bar->shade()->isVisible());
+        QCOMPARE(m_bar->shade()->geometry(), m_area->geometry());
+        // The bar is above the area, which is no smaller for it.
+        QVERIFY(m_bar->geometry().bottom() < m_area->geometry().top());
+
+        // A click where the button is lands on the shade: refused, with a notice.
+        const QPoint onButton = m_play->mapTo(m_window.get(), m_play->rect().center());
+        QCOMPARE(m_window->childAt(onButton), m_bar->shade());
+        QTest::mouseClick(m_bar->shade(), Qt::LeftButton, {},
+                          m_bar->shade()->mapFrom(m_window.get(), onButton));
+        QCOMPARE(played.count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(CornerNotices::shownTexts().contains(QStringLiteral(
+                                     "Not available while the connection to the local service is lost.")),
+                                 kWaitMs);
+        // The time since the link went counts up.
+        QTRY_VERIFY_WITH_TIMEOUT(m_bar->text() == kLost + QStringLiteral(" (0:01)"), kWaitMs);
+
+        QVERIFY(m_service.start());
+        QTRY_COMPARE_WITH_TIMEOUT(back.count(), 1, kWaitMs);
+        QCOMPARE(m_bar->text(), QStringLiteral("Reconnected"));
+        QVERIFY(m_bar->isVisible());
+        QVERIFY(m_area->isEnabled());
+        QVERIFY(!m_bar->shade()->isVisible());
+        QTest::mouseClick(m_play, Qt::LeftButton);
+        QCOMPARE(played.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bar->isVisible(), ConnectionBar::kReconnectedMs + kWaitMs);
+        QCOMPARE(lost.count(), 1);
+    }
+
+private:
+    ServiceFixture m_service;
+    std::string m_token;
+    std::unique_ptr<IPfClientSdk> m_sdk;
+    std::unique_ptr<QWidget> m_window;
+    QWidget* m_area = nullptr;
+    QPushButton* m_play = nullptr;
+    ConnectionBar* m_bar = nullptr;
+};
+
+KV_TEST_MAIN(TestConnectionBar)
+#include "tst_connectionbar.moc"
