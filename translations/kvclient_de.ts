@@ -42,6 +42,10 @@
         <source>Memory</source>
         <translation>Speicher</translation>
     </message>
+    <message>
+        <source>Real-time alarms</source>
+        <translation>Echtzeitalarme</translation>
+    </message>
 </context>
 <context>
     <name>CMessageBox</name>
@@ -367,6 +371,10 @@
     <message>
         <source>File save successfully</source>
         <translation>Datei erfolgreich gespeichert</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Startseite</translation>
     </message>
 </context>
 <context>
@@ -869,6 +877,10 @@
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
+    <message>
+        <source>Filter channels</source>
+        <translation>Kanäle filtern</translation>
+    </message>
 </context>
 <context>
     <name>PlayVideoDialog</name>
@@ -1005,6 +1017,10 @@
         <source>Tip</source>
         <translation>Hinweis</translation>
     </message>
+    <message>
+        <source>User menu</source>
+        <translation>Benutzermenü</translation>
+    </message>
 </context>
 <context>
     <name>ChangePasswordDlg</name>
@@ -1047,6 +1063,69 @@
     <message>
         <source>The password could not be changed.</source>
         <translation>Das Passwort konnte nicht geändert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>Shortcuts</name>
+    <message>
+        <source>Close Tab</source>
+        <translation>Tab schließen</translation>
+    </message>
+    <message>
+        <source>Next Tab</source>
+        <translation>Nächster Tab</translation>
+    </message>
+    <message>
+        <source>Previous Tab</source>
+        <translation>Vorheriger Tab</translation>
+    </message>
+    <message>
+        <source>Go to Tab 1 to 9 (1: home)</source>
+        <translation>Zu Tab 1 bis 9 wechseln (1: Startseite)</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>Vollbild</translation>
+    </message>
+    <message>
+        <source>Lock Screen</source>
+        <translation>Bildschirm sperren</translation>
+    </message>
+    <message>
+        <source>Find in Device Tree</source>
+        <translation>Im Gerätebaum suchen</translation>
+    </message>
+    <message>
+        <source>Leave the full screen of a page</source>
+        <translation>Vollbild einer Seite verlassen</translation>
+    </message>
+    <message>
+        <source>Tab / Shift+Tab</source>
+        <translation>Tab / Umschalt+Tab</translation>
+    </message>
+    <message>
+        <source>Next / previous control</source>
+        <translation>Nächstes / vorheriges Bedienelement</translation>
+    </message>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation>Tastenkürzel</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Home Tab</source>
+        <translation>Start-Tab</translation>
+    </message>
+    <message>
+        <source>Tab %1</source>
+        <translation>Tab %1</translation>
+    </message>
+    <message>
+        <source>Go to Tab</source>
+        <translation>Zu Tab wechseln</translation>
     </message>
 </context>
 </TS>

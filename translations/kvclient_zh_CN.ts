@@ -42,6 +42,10 @@
         <source>Memory</source>
         <translation>内存</translation>
     </message>
+    <message>
+        <source>Real-time alarms</source>
+        <translation>实时报警</translation>
+    </message>
 </context>
 <context>
     <name>CMessageBox</name>
@@ -364,6 +368,10 @@
     <message>
         <source>File save successfully</source>
         <translation>文件保存成功</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>首页</translation>
     </message>
 </context>
 <context>
@@ -864,6 +872,10 @@
         <source>Close</source>
         <translation>关闭</translation>
     </message>
+    <message>
+        <source>Filter channels</source>
+        <translation>筛选通道</translation>
+    </message>
 </context>
 <context>
     <name>PlayVideoDialog</name>
@@ -1000,6 +1012,10 @@
         <source>Tip</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <source>User menu</source>
+        <translation>用户菜单</translation>
+    </message>
 </context>
 <context>
     <name>ChangePasswordDlg</name>
@@ -1042,6 +1058,69 @@
     <message>
         <source>The password could not be changed.</source>
         <translation>密码修改失败。</translation>
+    </message>
+</context>
+<context>
+    <name>Shortcuts</name>
+    <message>
+        <source>Close Tab</source>
+        <translation>关闭标签页</translation>
+    </message>
+    <message>
+        <source>Next Tab</source>
+        <translation>下一个标签页</translation>
+    </message>
+    <message>
+        <source>Previous Tab</source>
+        <translation>上一个标签页</translation>
+    </message>
+    <message>
+        <source>Go to Tab 1 to 9 (1: home)</source>
+        <translation>转到标签页 1 至 9（1：首页）</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>Lock Screen</source>
+        <translation>锁定屏幕</translation>
+    </message>
+    <message>
+        <source>Find in Device Tree</source>
+        <translation>在设备树中查找</translation>
+    </message>
+    <message>
+        <source>Leave the full screen of a page</source>
+        <translation>退出页面全屏</translation>
+    </message>
+    <message>
+        <source>Tab / Shift+Tab</source>
+        <translation>Tab / Shift+Tab</translation>
+    </message>
+    <message>
+        <source>Next / previous control</source>
+        <translation>下一个 / 上一个控件</translation>
+    </message>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation>键盘快捷键</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Home Tab</source>
+        <translation>首页标签</translation>
+    </message>
+    <message>
+        <source>Tab %1</source>
+        <translation>标签页 %1</translation>
+    </message>
+    <message>
+        <source>Go to Tab</source>
+        <translation>转到标签页</translation>
     </message>
 </context>
 </TS>

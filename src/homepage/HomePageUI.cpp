@@ -84,6 +84,7 @@ void HomePageUI::buildHomePage()
 {
     m_pHomeBtn = new QPushButton(this);
     m_pHomeBtn->setObjectName(QStringLiteral("homeBtn"));
+    m_pHomeBtn->setAccessibleName(tr("Home"));
     m_pHomeBtn->setCheckable(true);
     m_pHomeBtn->setChecked(true);
     m_pTabBar->addMainTabBtn(m_pHomeBtn);

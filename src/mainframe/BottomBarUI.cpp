@@ -32,6 +32,8 @@ constexpr int kMemoryGaugeOffset = 16;
 BottomBarUI::BottomBarUI(QWidget* parent) : QWidget(parent)
 {
     m_pAlarmBtn = new QPushButton(this);
+    m_pAlarmBtn->setObjectName(QStringLiteral("bottomAlarmBtn"));
+    m_pAlarmBtn->setAccessibleName(tr("Real-time alarms"));
     KvLogic::setMyFixedSize(m_pAlarmBtn, kAlarmBtnSize, kAlarmBtnSize);
     m_pAlarmBtn->setStyleSheet(SkinMgr::patchSkinPaths(
         QStringLiteral("border-image:url(./skin/client/default/MainFrameUI/bottom_alarm.png);"

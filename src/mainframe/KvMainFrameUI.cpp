@@ -24,6 +24,7 @@
 #include "PlayPageBase.h"
 #include "RealAlarmInfoDlg.h"
 #include "SessionRestore.h"
+#include "Shortcuts.h"
 #include "SkinMgr.h"
 #include "StartSevice.h"
 #include "TabBtnWidget.h"
@@ -135,6 +136,7 @@ void KvMainFrameUI::initUI()
             [] { HomePageLanguage::reloadServicePages(); });
     layout->addWidget(m_pHomePage, 0);
     layout->addWidget(m_pBottomBar, 0, Qt::AlignBottom);
+    m_pShortcuts = new MainShortcuts(this);
 
     connect(m_pTitleBar, &TitleBarUI::switchUser, this, &KvMainFrameUI::unLogin);
     connect(m_pTitleBar, &TitleBarUI::lockUI, this, &KvMainFrameUI::lockUI);

@@ -13,6 +13,7 @@ class BottomBarUI;
 class ConnectionBar;
 class HomePageUI;
 class RealAlarmInfoDlg;
+class MainShortcuts;
 class TitleBarUI;
 namespace SessionRestore {
 struct Page;
@@ -56,6 +57,9 @@ public:
     BottomBarUI* bottomBar() const { return m_pBottomBar; }
     // The band under the title bar that shows a lost link to the local service.
     ConnectionBar* connectionBar() const { return m_pConnectionBar; }
+    // The keyboard shortcuts of the window (closing and moving between tabs, full
+    // screen, the lock, the device filter).
+    MainShortcuts* shortcuts() const { return m_pShortcuts; }
     RealAlarmInfoDlg* realAlarmInfoDlg() const { return m_pRealAlarmInfoDlg; }
     bool isTipShowing() const { return m_bTipShowing; }
     bool isRealAlarmHidden() const { return m_bRealAlarmHidden; }
@@ -120,4 +124,5 @@ private:
     KV::ModeType m_mode = KV::MODE_NORMAL;
     RealAlarmInfoDlg* m_pRealAlarmInfoDlg = nullptr;
     bool m_bRealAlarmHidden = false;
+    MainShortcuts* m_pShortcuts = nullptr;
 };

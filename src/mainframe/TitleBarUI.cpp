@@ -44,6 +44,9 @@ QPushButton* makeIconButton(QWidget* parent, const QString& objectName, const QS
     auto* button = new QPushButton(parent);
     button->setObjectName(objectName);
     button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    // Reached with Tab; a click leaves no focus frame behind.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setProperty(kButtonType, QString::fromLatin1(kIconButton));
     return button;
 }
@@ -65,6 +68,18 @@ TitleBarUI::TitleBarUI(MainWindowBase* mainWindow) : QFrame(mainWindow), m_pMain
     if (m_pNyLoginWnd->autoLoginBox()->isChecked())
         m_pNyLoginWnd->loginButton()->click();
     connect(kvExportModel(), &ExportModel::sig_downLoadState, this, &TitleBarUI::slots_downLoadState);
+    updateAccessibleNames();
+}
+
+void TitleBarUI::updateAccessibleNames()
+{
+    // The icon-only buttons are named for screen readers as their tool tips say.
+    for (QPushButton* button : {m_pMoreBtn, m_pLockBtn, m_pMinBtn, m_pMaxBtn, m_pCloseBtn, m_pDownloadBtn}) {
+        button->setAccessibleName(button->toolTip());
+        button->setFocusPolicy(Qt::TabFocus);
+    }
+    m_pUserSetBtn->setFocusPolicy(Qt::TabFocus);
+    m_pUserSetBtn->setAccessibleName(tr("User menu"));
 }
 
 TitleBarUI::~TitleBarUI() = default;
@@ -267,6 +282,7 @@ void TitleBarUI::setMaxState(bool maxed)
 {
     m_pMaxBtn->setChecked(maxed);
     m_pMaxBtn->setToolTip(maxed ? tr("Restored window") : tr("Maximize"));
+    m_pMaxBtn->setAccessibleName(m_pMaxBtn->toolTip());
 }
 
 void TitleBarUI::updateAutoLoginText()
@@ -391,6 +407,7 @@ void TitleBarUI::retranslateTexts()
     setMaxState(m_pMaxBtn->isChecked());
     m_pCloseBtn->setToolTip(tr("Close"));
     m_pDownloadBtn->setToolTip(tr("Download Content"));
+    updateAccessibleNames();
     if (m_bNyLoggedIn)
         OnNyLoginSuccess();
     else

@@ -98,6 +98,7 @@ private:
     void showFileDlg(VideoFileDlg** dialog, VideoFileDlg** other, const QString& url);
     void setMaxState(bool maxed);
     void updateAutoLoginText();
+    void updateAccessibleNames();
     void updateSessionRestoreText();
     void retranslateTexts();
     void popUpMenu(CustomMenu* menu, QPushButton* button);

@@ -1,5 +1,6 @@
 #include "BottomBarUI.h"
 #include "CornerNotices.h"
+#include "CustomMenu.h"
 #include "HomePageMenuBtn.h"
 #include "HomePageUI.h"
 #include "IPfClientSdk.h"
@@ -14,24 +15,33 @@
 #include "LanguageMgr.h"
 #include "LibWebCommMgr.h"
 #include "LoadingMgr.h"
+#include "LockDlg.h"
 #include "ModalAnswerer.h"
 #include "ParamsMgr.h"
 #include "PlayPageBase.h"
 #include "RealAlarmInfoDlg.h"
 #include "ServiceFixture.h"
+#include "Shortcuts.h"
 #include "TabBtnWidget.h"
 #include "TestFeedTile.h"
 #include "TitleBarUI.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -120,6 +130,13 @@ private slots:
     void failureTextsAreTranslated_data();
     void failureTextsAreTranslated();
     void boxesShowTheTranslatedTexts();
+    void tabShortcuts_data();
+    void tabShortcuts();
+    void fullScreenShortcutKeepsTheEscapeRule();
+    void lockShortcut();
+    void findShortcutFocusesTheDeviceFilter();
+    void shortcutsAreListedInTheMenuAndTheHelp();
+    void iconButtonsHaveAccessibleNames();
 
 private:
     bool loginAs(const QString& user, const QString& password);
@@ -788,6 +805,233 @@ void TestMainFrame::boxesShowTheTranslatedTexts()
     QVERIFY(expected != QStringLiteral("Do you want to switch users?"));
     QVERIFY2(box.shownTexts().contains(expected) && box.shownTexts().contains(expectedTitle),
              qPrintable(box.shownTexts().join('|')));
+}
+
+namespace {
+
+// A live view and a playback tab after the home tab; the playback tab is current.
+struct ThreeTabs
+{
+    QPushButton* home = nullptr;
+    QPushButton* live = nullptr;
+    QPushButton* playback = nullptr;
+};
+
+ThreeTabs openThreeTabs(KvMainFrameUI& window)
+{
+    HomePageUI* home = window.homePage();
+    home->entryButton(QStringLiteral("livePlayBtn"))->click();
+    home->entryButton(QStringLiteral("playbackBtn"))->click();
+    return {home->tabBar()->mainTabBtn(), home->tabButton(QStringLiteral("liveMenuBtn")),
+            home->tabButton(QStringLiteral("playbackMenuBtn"))};
+}
+
+bool activate(QWidget* window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window, 5000);
+}
+
+} // namespace
+
+void TestMainFrame::tabShortcuts_data()
+{
+    // Keys pressed one after the other from the playback tab, and the tab current after
+    // each: "h" home, "l" live view, "p" playback.
+    QTest::addColumn<QList<QKeyCombination>>("keys");
+    QTest::addColumn<QString>("currents");
+    const auto ctrl = [](Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); };
+    const QKeyCombination back(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab);
+    QTest::newRow("Ctrl+Tab wraps to home")
+        << QList<QKeyCombination>{ctrl(Qt::Key_Tab), ctrl(Qt::Key_Tab)} << "hl";
+    QTest::newRow("Ctrl+Shift+Tab wraps to the last") << QList<QKeyCombination>{back, back, back} << "lhp";
+    QTest::newRow("Ctrl+1 to 9 by place")
+        << QList<QKeyCombination>{ctrl(Qt::Key_1), ctrl(Qt::Key_3), ctrl(Qt::Key_2), ctrl(Qt::Key_9)}
+        << "hpll";
+}
+
+void TestMainFrame::tabShortcuts()
+{
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(QString, currents);
+    auto window = makeWindow();
+    QVERIFY(activate(window.get()));
+    const ThreeTabs tabs = openThreeTabs(*window);
+    QVERIFY(tabs.live && tabs.playback);
+    TabBtnWidget* strip = window->homePage()->tabBar();
+    QCOMPARE(strip->currentTabBtn(), tabs.playback);
+    const QHash<QChar, QPushButton*> byLetter{{'h', tabs.home}, {'l', tabs.live}, {'p', tabs.playback}};
+    const QHash<QChar, int> pageOf{{'l', KV::PAGE_LIVE_VIEW}, {'p', KV::PAGE_REMOTE_PLAYBACK}};
+    for (int i = 0; i < keys.size(); ++i) {
+        // Sent where the focus is, as the keyboard does.
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(target, keys[i].key(), keys[i].keyboardModifiers());
+        const QChar expected = currents.at(i);
+        QCOMPARE(strip->currentTabBtn(), byLetter.value(expected));
+        QWidget* shown = window->homePage()->pageStack()->currentWidget();
+        if (expected == 'h')
+            QCOMPARE(window->homePage()->pageStack()->indexOf(shown), 0);
+        else
+            QCOMPARE(shown, window->homePage()->findPage(pageOf.value(expected)));
+    }
+}
+
+void TestMainFrame::fullScreenShortcutKeepsTheEscapeRule()
+{
+    auto window = makeWindow();
+    QVERIFY(activate(window.get()));
+    const ThreeTabs tabs = openThreeTabs(*window);
+    // Ctrl+W closes the current tab, then the next current one; on home nothing is left.
+    QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!window->homePage()->findPage(KV::PAGE_REMOTE_PLAYBACK));
+    QCOMPARE(window->homePage()->tabBar()->tabCount(), 1);
+    QCOMPARE(window->homePage()->tabBar()->currentTabBtn(), tabs.home);
+    QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(window->homePage()->tabBar()->tabCount(), 1);
+    QVERIFY(window->homePage()->findPage(KV::PAGE_LIVE_VIEW));
+
+    // F11: the window goes full screen with its bands, and back.
+    QTest::keyClick(window.get(), Qt::Key_F11);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isFullScreen(), 5000);
+    QCOMPARE(window->mode(), KV::MODE_NORMAL);
+    QVERIFY(window->titleBar()->isVisible());
+    QTest::keyClick(window.get(), Qt::Key_F11);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isFullScreen(), 5000);
+
+    // A page's full screen still ends with Escape, and F11 ends it the same way.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_F11}) {
+        int32_t fullScreenPage = KV::MODE_FULL_SCREEN_PAGE;
+        KV::_NOTIFY_PARAM record{KV::NOTIFY_MODE_CHANGE, &fullScreenPage};
+        window->transmitNotify(&record);
+        QVERIFY(!window->titleBar()->isVisible());
+        QTest::keyClick(window.get(), key);
+        QCOMPARE(window->mode(), KV::MODE_NORMAL);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isFullScreen(), 5000);
+        QVERIFY(window->titleBar()->isVisible());
+        QVERIFY(window->homePage()->tabBar()->isVisible());
+    }
+}
+
+void TestMainFrame::lockShortcut()
+{
+    auto window = makeWindow();
+    QVERIFY(activate(window.get()));
+    // The lock shows over the window; it is unlocked with the session's password.
+    bool locked = false;
+    QTimer unlock;
+    bool forced = false;
+    connect(&unlock, &QTimer::timeout, this, [&] {
+        auto* lock = qobject_cast<LockDlg*>(QApplication::activeModalWidget());
+        if (!lock || locked)
+            return;
+        locked = true;
+        for (auto* edit : lock->findChildren<QLineEdit*>(QStringLiteral("passwordEdit")))
+            if (edit->isEnabled())
+                QTest::keyClicks(edit, kAdminPassword);
+        lock->findChild<QPushButton*>(QStringLiteral("unlockBtn"))->click();
+    });
+    unlock.start(20);
+    // Ended by force after a bounded time, so a lock that does not open fails the test.
+    QTimer::singleShot(10000, this, [&forced] {
+        if (auto* lock = qobject_cast<LockDlg*>(QApplication::activeModalWidget())) {
+            forced = true;
+            lock->done(QDialog::Rejected);
+        }
+    });
+    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(locked);
+    QVERIFY(!forced);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMainFrame::findShortcutFocusesTheDeviceFilter()
+{
+    auto window = makeWindow();
+    QVERIFY(activate(window.get()));
+    // On the home page there is no tree: nothing takes the focus.
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()) ||
+            QApplication::focusWidget()->objectName() != QLatin1String("deviceTreeFilter"));
+    const ThreeTabs tabs = openThreeTabs(*window);
+    Q_UNUSED(tabs)
+    auto* page = qobject_cast<PlayPageBase*>(window->homePage()->findPage(KV::PAGE_REMOTE_PLAYBACK));
+    QVERIFY(page);
+    page->tiles().first()->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_F,
+                    Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), page->deviceTreeFilter(), 5000);
+    // The filter of the page that is current, not of another open one.
+    QTest::keyClick(page->deviceTreeFilter(), Qt::Key_2, Qt::ControlModifier);
+    auto* live = qobject_cast<PlayPageBase*>(window->homePage()->findPage(KV::PAGE_LIVE_VIEW));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_F,
+                    Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), live->deviceTreeFilter(), 5000);
+}
+
+void TestMainFrame::shortcutsAreListedInTheMenuAndTheHelp()
+{
+    auto window = makeWindow();
+    const QList<QAction*> menu = window->titleBar()->moreMenu()->actions();
+    QStringList helpTexts;
+    for (const Shortcuts::Entry& entry : Shortcuts::table()) {
+        // Each shortcut has its action in the More menu (the places in its submenu),
+        // shown with its keys.
+        const bool places = entry.id == Shortcuts::GoToTab;
+        for (int i = 0; i < (places ? entry.keys.size() : 1); ++i) {
+            QAction* action = window->shortcuts()->action(entry.id, i);
+            QVERIFY(action);
+            QCOMPARE(action->shortcut(), entry.keys.at(i));
+            bool listed = menu.contains(action);
+            for (QAction* item : menu)
+                if (item->menu() && item->menu()->actions().contains(action))
+                    listed = true;
+            QVERIFY2(listed, qPrintable(action->text()));
+            QVERIFY(!action->text().isEmpty());
+        }
+        helpTexts << Shortcuts::keysText(entry.id) << Shortcuts::actionText(entry.id);
+    }
+    // The help, opened from the same menu, lists every key with what it does.
+    QAction* help = window->shortcuts()->helpAction();
+    QVERIFY(menu.contains(help));
+    QString listed;
+    QTimer read;
+    connect(&read, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("shortcutHelpDlg"))
+            return;
+        if (auto* list = modal->findChild<QLabel*>(QStringLiteral("shortcutList")))
+            listed = list->text();
+        modal->close();
+    });
+    read.start(20);
+    QTimer::singleShot(10000, this, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    help->trigger();
+    for (const QString& text : std::as_const(helpTexts))
+        QVERIFY2(listed.contains(text.toHtmlEscaped()), qPrintable(text));
+}
+
+void TestMainFrame::iconButtonsHaveAccessibleNames()
+{
+    auto window = makeWindow();
+    openThreeTabs(*window);
+    int checked = 0;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || !button->text().trimmed().isEmpty())
+            continue;
+        ++checked;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible);
+        QVERIFY2(!accessible->text(QAccessible::Name).trimmed().isEmpty(),
+                 qPrintable(button->objectName() + QLatin1Char('/') + button->metaObject()->className()));
+    }
+    // The title bar's window controls, the lock, the home tab and the tabs' close marks
+    // are among them.
+    QVERIFY(checked >= 8);
+    QCOMPARE(QAccessible::queryAccessibleInterface(window->titleBar()->lockButton())->text(QAccessible::Name),
+             window->titleBar()->lockButton()->toolTip());
 }
 
 KV_TEST_MAIN(TestMainFrame)

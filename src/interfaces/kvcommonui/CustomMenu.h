@@ -18,4 +18,5 @@ public:
 
     static constexpr int kMinWidth = 120;
     static constexpr int kTextPadding = 48; // left padding, check mark and right margin
+    static constexpr int kShortcutGap = 32; // between an action's text and its keys
 };

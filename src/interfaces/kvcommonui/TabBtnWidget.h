@@ -38,6 +38,9 @@ public:
     QPushButton* currentTabBtn() const;
 
     int tabCount() const { return m_tabs.size(); }
+    // The open tabs in the strip's order (the main tab not among them).
+    QList<HomePageMenuBtn*> tabs() const { return m_tabs; }
+    QPushButton* mainTabBtn() const { return m_pMainBtn; }
     // Whether the tabs do not fit and the scroll controls are shown.
     bool isScrolling() const { return m_scrolling; }
     QToolButton* scrollLeftButton() const { return m_pScrollLeft; }

@@ -11,6 +11,7 @@
 class CTreeNodeInfo;
 class DeviceTreeModelBase;
 class QGridLayout;
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -48,6 +49,8 @@ public:
     void setMode(KV::ModeType mode) override;
 
     QTreeWidget* deviceTree() const { return m_pTree; }
+    // The line above the tree that narrows it to the names holding its text.
+    QLineEdit* deviceTreeFilter() const { return m_pFilter; }
     QList<TestFeedTile*> tiles() const;                         // the tiles shown, in grid order
     TestFeedTile* tileOf(const std::string& channelGuid) const; // first tile showing it
     int splitCount() const { return m_splitCount; }
@@ -83,6 +86,7 @@ private:
     void buildUi();
     void rebuildGrid();
     void fillTree(const std::shared_ptr<CTreeNodeInfo>& root);
+    void applyFilter();
     void refreshFromClientData(bool names, bool statuses);
     void refreshDevice(const QString& deviceGuid);
     void toggleRecording(const std::string& channelGuid);
@@ -96,6 +100,7 @@ private:
     QWidget* m_pSideBar = nullptr;
     QWidget* m_pToolBar = nullptr;
     QTreeWidget* m_pTree = nullptr;
+    QLineEdit* m_pFilter = nullptr;
     QWidget* m_pGridHost = nullptr;
     QGridLayout* m_pGrid = nullptr;
     QList<TestFeedTile*> m_allTiles; // 16, the first splitCount() shown

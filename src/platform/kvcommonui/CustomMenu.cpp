@@ -26,7 +26,10 @@ void CustomMenu::updateActionWith()
     for (const QAction* action : actions()) {
         if (action->isSeparator() || !action->isVisible())
             continue;
-        widest = qMax(widest, metrics.horizontalAdvance(action->text()));
+        // An action's keys are drawn at its right, after a gap.
+        const QString keys = action->shortcut().toString(QKeySequence::NativeText);
+        const int keysWidth = keys.isEmpty() ? 0 : metrics.horizontalAdvance(keys) + kShortcutGap;
+        widest = qMax(widest, metrics.horizontalAdvance(action->text()) + keysWidth);
     }
     setFixedWidth(qMax(kMinWidth, widest + kTextPadding));
 }

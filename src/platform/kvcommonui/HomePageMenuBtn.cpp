@@ -36,6 +36,7 @@ HomePageMenuBtn::HomePageMenuBtn(const QString& text, const QString& objectName,
     m_pCloseBtn->setFixedSize(kCloseSize, kCloseSize);
     m_pCloseBtn->setCursor(Qt::PointingHandCursor);
     m_pCloseBtn->setToolTip(tr("Close"));
+    m_pCloseBtn->setAccessibleName(tr("Close"));
     m_pCloseBtn->setFocusPolicy(Qt::NoFocus);
     connect(m_pCloseBtn, &QPushButton::clicked, this, &HomePageMenuBtn::closeMenu);
 }

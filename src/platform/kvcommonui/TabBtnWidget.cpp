@@ -53,6 +53,7 @@ QToolButton* TabBtnWidget::makeControl(const QString& objectName, Qt::ArrowType 
     control->setObjectName(objectName);
     control->setArrowType(arrow);
     control->setToolTip(tip);
+    control->setAccessibleName(tip);
     control->setCursor(Qt::PointingHandCursor);
     control->setFocusPolicy(Qt::NoFocus);
     control->setAutoRaise(true);
@@ -144,6 +145,8 @@ bool TabBtnWidget::event(QEvent* e)
         m_pScrollLeft->setToolTip(tr("Previous tabs"));
         m_pScrollRight->setToolTip(tr("Next tabs"));
         m_pAllTabs->setToolTip(tr("All open tabs"));
+        for (QToolButton* control : {m_pScrollLeft, m_pScrollRight, m_pAllTabs})
+            control->setAccessibleName(control->toolTip());
         // Retranslated titles have other widths.
         relayout();
     }

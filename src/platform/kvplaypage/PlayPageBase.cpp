@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -41,6 +42,9 @@ void PlayPageBase::buildUi()
         QStringLiteral("#playPage,#playGrid{background:%1;}"
                        "#playToolBar{background:%6;}"
                        "#deviceTree{background:%2;color:%3;border:none;}"
+                       "#deviceTreeFilter{background:%2;color:%3;border:1px solid %4;border-radius:4px;"
+                       "margin:6px;padding:3px 6px;}"
+                       "#deviceTreeFilter:focus{border-color:%5;}"
                        "#playToolBar QPushButton{color:%3;background:transparent;border:1px solid %4;"
                        "border-radius:4px;min-width:36px;min-height:24px;}"
                        "#playToolBar QPushButton#fullScreenBtn{padding:0 12px;}"
@@ -55,8 +59,17 @@ void PlayPageBase::buildUi()
     m_pTree->setObjectName(QStringLiteral("deviceTree"));
     m_pTree->setHeaderHidden(true);
     m_pTree->setColumnCount(1);
+    // Narrows the tree to the items whose name holds the text, with their groups.
+    m_pFilter = new QLineEdit(m_pSideBar);
+    m_pFilter->setObjectName(QStringLiteral("deviceTreeFilter"));
+    m_pFilter->setPlaceholderText(tr("Filter channels"));
+    m_pFilter->setAccessibleName(tr("Filter channels"));
+    m_pFilter->setClearButtonEnabled(true);
+    connect(m_pFilter, &QLineEdit::textChanged, this, &PlayPageBase::applyFilter);
     auto* sideLayout = new QVBoxLayout(m_pSideBar);
     sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->setSpacing(0);
+    sideLayout->addWidget(m_pFilter);
     sideLayout->addWidget(m_pTree);
     connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item && item->data(0, kNodeTypeRole).toInt() == CTreeNodeInfo::NODE_CHANNEL)
@@ -125,6 +138,8 @@ void PlayPageBase::changeEvent(QEvent* event)
             m_splitBtns.at(i)->setToolTip(tr("%n window(s)", nullptr, kSplits[i]));
         m_pFullScreenBtn->setText(tr("Full Screen"));
         m_pFullScreenBtn->setToolTip(tr("Full Screen"));
+        m_pFilter->setPlaceholderText(tr("Filter channels"));
+        m_pFilter->setAccessibleName(tr("Filter channels"));
         for (TestFeedTile* tile : std::as_const(m_allTiles)) {
             if (auto* close = tile->findChild<QAction*>(QStringLiteral("closeTileAction")))
                 close->setText(tr("Close"));
@@ -386,6 +401,23 @@ void PlayPageBase::fillTree(const std::shared_ptr<CTreeNodeInfo>& root)
     };
     add(root, nullptr);
     m_pTree->expandAll();
+    applyFilter();
+}
+
+void PlayPageBase::applyFilter()
+{
+    const QString text = m_pFilter->text().trimmed();
+    // An item stays when its name holds the text or one of its children stays.
+    std::function<bool(QTreeWidgetItem*)> apply = [&](QTreeWidgetItem* item) {
+        bool childShown = false;
+        for (int i = 0; i < item->childCount(); ++i)
+            childShown = apply(item->child(i)) || childShown;
+        const bool shown = text.isEmpty() || childShown || item->text(0).contains(text, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+        return shown;
+    };
+    for (int i = 0; i < m_pTree->topLevelItemCount(); ++i)
+        apply(m_pTree->topLevelItem(i));
 }
 
 QTreeWidgetItem* PlayPageBase::findChannelItem(const std::string& guid) const

@@ -10,9 +10,12 @@
 
 #include <QAction>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -60,6 +63,7 @@ private slots:
     void fullScreenIsAskedForByButtonAndTile_data();
     void fullScreenIsAskedForByButtonAndTile();
     void closeActionClosesTheTile();
+    void filterNarrowsTheTree();
 
 private:
     ServiceFixture m_service;
@@ -280,6 +284,49 @@ void TestLivePage::closeActionClosesTheTile()
     // On an empty tile it does nothing.
     close->trigger();
     QVERIFY(!tile->hasChannel());
+}
+
+void TestLivePage::filterNarrowsTheTree()
+{
+    LivePage page;
+    page.init(1, 0, nullptr);
+    QTreeWidget* tree = page.deviceTree();
+    QLineEdit* filter = page.deviceTreeFilter();
+    QVERIFY(filter);
+    const QString channel = m_channel.name;
+    // Typed as the user does, in other case: the channel, its device and its group stay.
+    QTest::keyClicks(filter, channel.toUpper());
+    QTreeWidgetItem* item = findItem(tree, channel);
+    QVERIFY(item);
+    QVERIFY(!item->isHidden());
+    for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+        QVERIFY(!up->isHidden());
+    // Every item left holds the text in its name or in one of its children's.
+    std::function<bool(QTreeWidgetItem*)> holds = [&](QTreeWidgetItem* it) {
+        if (it->text(0).contains(channel, Qt::CaseInsensitive))
+            return true;
+        for (int i = 0; i < it->childCount(); ++i)
+            if (holds(it->child(i)))
+                return true;
+        return false;
+    };
+    int shown = 0;
+    int all = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        ++all;
+        if ((*it)->isHidden())
+            continue;
+        ++shown;
+        QVERIFY2(holds(*it), qPrintable((*it)->text(0)));
+    }
+    QVERIFY(shown < all);
+    // A text nothing holds hides everything; clearing it shows the whole tree again.
+    filter->setText(QStringLiteral("no such channel name"));
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        QVERIFY((*it)->isHidden());
+    filter->clear();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        QVERIFY(!(*it)->isHidden());
 }
 
 KV_TEST_MAIN(TestLivePage)
