@@ -7,18 +7,30 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 
 namespace {
 
-// Covers the dimmed area while the link is lost: paints it darker and takes the mouse, so
-// that nothing under it starts an action that would wait for the service.
+// Covers the dimmed area while the link is lost: shows the area as it was, darker, and
+// takes the mouse, so that nothing under it starts an action that would wait for the
+// service. The area is drawn from a picture taken when the link went: the shade is a
+// window of its own, which cannot let the area show through.
 class ConnectionShade : public QWidget
 {
 public:
+    void setPicture(const QPixmap& picture)
+    {
+        m_picture = picture;
+        update();
+    }
+
     explicit ConnectionShade(QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("connectionShade"));
+        // A window of its own: over the main window's web views (composed with OpenGL) a
+        // plain child is not seen.
+        setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_NoMousePropagation);
         setFocusPolicy(Qt::StrongFocus); // the keys typed meanwhile end here
         setCursor(Qt::ForbiddenCursor);
@@ -29,6 +41,10 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        if (m_picture.isNull())
+            painter.fillRect(rect(), palette().window());
+        else
+            painter.drawPixmap(rect(), m_picture);
         painter.fillRect(rect(), QColor(0, 0, 0, 120));
     }
     void mousePressEvent(QMouseEvent* e) override
@@ -47,6 +63,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override { e->accept(); }
 
 private:
+    QPixmap m_picture;
     QElapsedTimer m_lastNotice;
 };
 
@@ -120,6 +137,7 @@ void ConnectionBar::showLost()
         // the clicks while the area is disabled.
         if (!m_shade)
             m_shade = new ConnectionShade(m_dimmed->parentWidget() ? m_dimmed->parentWidget() : m_dimmed);
+        static_cast<ConnectionShade*>(m_shade.data())->setPicture(m_dimmed->grab());
         m_dimmed->setEnabled(false);
         placeShade();
         m_shade->show();

@@ -68,6 +68,8 @@ private slots:
         QSignalSpy back(m_bar, &ConnectionBar::reconnected);
         QSignalSpy played(m_play, &QPushButton::clicked);
         QVERIFY(!m_bar->isVisible());
+        const QPoint inArea(m_area->width() / 2, m_area->height() - 10);
+        const int litness = m_area->grab().toImage().pixelColor(inArea).lightness();
 
         m_service.stop();
         QTRY_VERIFY_WITH_TIMEOUT(m_bar->isVisible(), kWaitMs);
@@ -76,6 +78,9 @@ private slots:
         QVERIFY(!m_area->isEnabled());
         QVERIFY(m_bar->shade()->isVisible());
         QCOMPARE(m_bar->shade()->geometry(), m_area->geometry());
+        // Dimmed as the user sees the window.
+        const QPoint seen = m_area->mapTo(m_window.get(), inArea);
+        QVERIFY(m_window->grab().toImage().pixelColor(seen).lightness() < litness);
         // The bar is above the area, which is no smaller for it.
         QVERIFY(m_bar->geometry().bottom() < m_area->geometry().top());
 
