@@ -52,7 +52,8 @@ IndependentPageFrame::IndependentPageFrame(KvPage* page, HomePageMenuBtn* btn, Q
     layout->setSpacing(0);
     layout->addWidget(titleBar, 0, Qt::AlignTop);
     if (page) {
-        layout->addWidget(page, 0);
+        // The page takes all the height under the title bar, however large the window.
+        layout->addWidget(page, 1);
         page->setVisible(true);
     }
     setLayout(layout);

@@ -388,6 +388,7 @@ private slots:
     void webTabComesBackAndClosingFreesIt();
     void newTabSendsTheSessionCookies();
     void languageChoiceReachesOpenPagesAndTabs();
+    void detachedWebPageFillsItsWindow();
     void webViewFillsThePage();
     void serviceStatusChangeReachesTheDevicePage();
     void pageGetsTheUserTokenSynchronously();
@@ -1125,6 +1126,36 @@ void TestHomePage::newTabSendsTheSessionCookies()
     const QJsonObject answer = QJsonDocument::fromJson(info.toUtf8()).object();
     QCOMPARE(answer.value(QStringLiteral("code")).toInt(-1), 0);
     QCOMPARE(answer.value(QStringLiteral("userName")).toString(), kAdmin);
+}
+
+// A web page dragged out of a main window fills its new, larger window right under the
+// title bar, and follows the window when it grows.
+void TestHomePage::detachedWebPageFillsItsWindow()
+{
+    HomePageUI home(nullptr);
+    home.resize(1366, 640);
+    home.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&home));
+    home.loadWebView();
+    home.entryButton(QStringLiteral("systemLogBtn"))->click();
+    KvWebPage* log = loadedWebPage(home, KV::PAGE_SYSTEM_LOG);
+    QVERIFY(log);
+    HomePageMenuBtn* logTab = home.tabButton(QStringLiteral("systemLogMenuBtn"));
+    QVERIFY(logTab);
+    home.detachPage(log, logTab);
+    QPointer<IndependentPageFrame> window = new IndependentPageFrame(log, logTab, nullptr);
+    const auto closeWindow = qScopeGuard([&] { delete window.data(); });
+    QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+    auto* bar = window->findChild<TitleBar*>();
+    auto* view = log->findChild<MyWebEngineView*>();
+    QVERIFY(bar && view);
+    for (const QSize& size : {window->size(), window->size() + QSize(0, 200)}) {
+        window->resize(size);
+        QTRY_COMPARE_WITH_TIMEOUT(view->mapTo(window.data(), QPoint(0, 0)).y(), bar->geometry().bottom() + 2,
+                                  3000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->mapTo(window.data(), QPoint(0, view->height())).y(),
+                                  window->height() - 1, 3000);
+    }
 }
 
 // The language chosen in the settings page reaches the client at once: the home page's
