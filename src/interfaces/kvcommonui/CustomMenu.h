@@ -18,5 +18,6 @@ public:
 
     static constexpr int kMinWidth = 120;
     static constexpr int kTextPadding = 48; // left padding, check mark and right margin
-    static constexpr int kShortcutGap = 32; // between an action's text and its keys
+    static constexpr int kShortcutGap = 48; // between an action's text and its keys
+    static constexpr int kItemFontPixels = 14;
 };

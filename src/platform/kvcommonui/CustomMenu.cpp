@@ -22,14 +22,22 @@ CustomMenu::~CustomMenu() = default;
 void CustomMenu::updateActionWith()
 {
     const QFontMetrics metrics(font());
+    // The items are drawn at 14 px (the style sheet), which may be larger than font().
+    QFont itemFont = font();
+    itemFont.setPixelSize(kItemFontPixels);
+    const QFontMetrics itemMetrics(itemFont);
     int widest = 0;
+    int widestKeys = 0;
     for (const QAction* action : actions()) {
         if (action->isSeparator() || !action->isVisible())
             continue;
-        // An action's keys are drawn at its right, after a gap.
+        widest = qMax(widest, metrics.horizontalAdvance(action->text()));
+        // The menu draws the actions' keys in a column of their own at the right.
         const QString keys = action->shortcut().toString(QKeySequence::NativeText);
-        const int keysWidth = keys.isEmpty() ? 0 : metrics.horizontalAdvance(keys) + kShortcutGap;
-        widest = qMax(widest, metrics.horizontalAdvance(action->text()) + keysWidth);
+        if (!keys.isEmpty())
+            widestKeys = qMax(widestKeys, itemMetrics.horizontalAdvance(keys));
     }
+    if (widestKeys > 0)
+        widest += widestKeys + kShortcutGap;
     setFixedWidth(qMax(kMinWidth, widest + kTextPadding));
 }

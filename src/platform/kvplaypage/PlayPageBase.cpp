@@ -48,7 +48,8 @@ void PlayPageBase::buildUi()
                        "#playToolBar QPushButton{color:%3;background:transparent;border:1px solid %4;"
                        "border-radius:4px;min-width:36px;min-height:24px;}"
                        "#playToolBar QPushButton#fullScreenBtn{padding:0 12px;}"
-                       "#playToolBar QPushButton:checked{background:%5;border-color:%5;}")
+                       "#playToolBar QPushButton:checked{background:%5;border-color:%5;}"
+                       "#playToolBar QPushButton:focus{border-color:%5;}")
             .arg(SkinMgr::mainBackgroundColor(), SkinMgr::themeColor(), SkinMgr::oneLevelTextColor(),
                  SkinMgr::dlgBorderColor(), SkinMgr::hoverRedColor())
             .arg(SkinMgr::themeSecondColor()));
