@@ -210,8 +210,10 @@ void HomePageUI::changeEvent(QEvent* event)
     MainWindowBase::changeEvent(event);
     // After the texts of the new language are in (the tabs take their titles as tool
     // tips then), the marks of the entries without the right are set again.
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
+        m_pHomeBtn->setAccessibleName(tr("Home"));
         QTimer::singleShot(0, this, &HomePageUI::updateEntryRights);
+    }
 }
 
 void HomePageUI::connectEntries()

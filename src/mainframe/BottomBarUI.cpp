@@ -250,6 +250,13 @@ void BottomBarUI::drawRing(QPainter& painter, const QRectF& circle, const QColor
     painter.drawText(inner, Qt::AlignCenter, text);
 }
 
+void BottomBarUI::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        m_pAlarmBtn->setAccessibleName(tr("Real-time alarms"));
+    QWidget::changeEvent(event);
+}
+
 void BottomBarUI::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);

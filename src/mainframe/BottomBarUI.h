@@ -72,6 +72,8 @@ private slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A change of language names the alarm button again.
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -20,6 +20,7 @@
 #include "ParamsMgr.h"
 #include "PlayPageBase.h"
 #include "RealAlarmInfoDlg.h"
+#include "ScopedTranslation.h"
 #include "ServiceFixture.h"
 #include "Shortcuts.h"
 #include "TabBtnWidget.h"
@@ -1032,6 +1033,17 @@ void TestMainFrame::iconButtonsHaveAccessibleNames()
     QVERIFY(checked >= 8);
     QCOMPARE(QAccessible::queryAccessibleInterface(window->titleBar()->lockButton())->text(QAccessible::Name),
              window->titleBar()->lockButton()->toolTip());
+
+    // In another language the names, the menu's entries and their keys follow.
+    const KvTest::ScopedTranslation german(QStringLiteral("de"));
+    QVERIFY2(german.isReady(), qPrintable(german.folder()));
+    QTRY_COMPARE_WITH_TIMEOUT(window->homePage()->tabBar()->mainTabBtn()->accessibleName(),
+                              QStringLiteral("Startseite"), 5000);
+    QCOMPARE(window->titleBar()->lockButton()->accessibleName(), window->titleBar()->lockButton()->toolTip());
+    QCOMPARE(window->bottomBar()->findChild<QPushButton*>(QStringLiteral("bottomAlarmBtn"))->accessibleName(),
+             QStringLiteral("Echtzeitalarme"));
+    QCOMPARE(window->shortcuts()->action(Shortcuts::CloseTab)->text(), QStringLiteral("Tab schließen"));
+    QCOMPARE(window->shortcuts()->action(Shortcuts::CloseTab)->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
 }
 
 KV_TEST_MAIN(TestMainFrame)
