@@ -174,6 +174,24 @@ MainShortcuts::MainShortcuts(KvMainFrameUI* window) : QObject(window), m_pWindow
     }
     retranslate();
     m_pWindow->installEventFilter(this);
+    setTabOrder();
+}
+
+void MainShortcuts::setTabOrder()
+{
+    TitleBarUI* bar = m_pWindow->titleBar();
+    HomePageUI* home = m_pWindow->homePage();
+    if (!bar || !home || !home->tabBar())
+        return;
+    // Tab goes through the title bar from left to right, then to the tab strip and the
+    // page below it.
+    QList<QWidget*> order{bar->nyLoginButton(), bar->downloadButton(), bar->moreButton(),
+                          bar->userSetButton(), bar->lockButton()};
+    order << bar->findChild<QPushButton*>(QStringLiteral("minBtn")) << bar->maxButton()
+          << bar->findChild<QPushButton*>(QStringLiteral("closeBtn")) << home->tabBar()->mainTabBtn();
+    order.removeAll(nullptr);
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 QAction* MainShortcuts::addAction(Id id, const QList<QKeySequence>& keys)

@@ -74,6 +74,7 @@ protected:
 private:
     QAction* addAction(Shortcuts::Id id, const QList<QKeySequence>& keys);
     void retranslate();
+    void setTabOrder();
     // The strip's tabs in order, the home tab first.
     QList<QPushButton*> stripTabs() const;
 

@@ -119,6 +119,7 @@ void TitleBarUI::initLogo()
 void TitleBarUI::initMoreMenu()
 {
     m_pMoreBtn = new QPushButton(this);
+    m_pMoreBtn->setObjectName(QStringLiteral("moreBtn"));
     KvLogic::setMyFixedSize(m_pMoreBtn, kIconBtnSize, kIconBtnSize);
     m_pMoreBtn->setToolTip(tr("More"));
     m_pMoreBtn->setStyleSheet(SkinMgr::patchSkinPaths(

@@ -138,6 +138,7 @@ private slots:
     void findShortcutFocusesTheDeviceFilter();
     void shortcutsAreListedInTheMenuAndTheHelp();
     void iconButtonsHaveAccessibleNames();
+    void tabReachesTheControlsInOrder();
 
 private:
     bool loginAs(const QString& user, const QString& password);
@@ -1043,7 +1044,45 @@ void TestMainFrame::iconButtonsHaveAccessibleNames()
     QCOMPARE(window->bottomBar()->findChild<QPushButton*>(QStringLiteral("bottomAlarmBtn"))->accessibleName(),
              QStringLiteral("Echtzeitalarme"));
     QCOMPARE(window->shortcuts()->action(Shortcuts::CloseTab)->text(), QStringLiteral("Tab schließen"));
-    QCOMPARE(window->shortcuts()->action(Shortcuts::CloseTab)->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+    QCOMPARE(window->shortcuts()->action(Shortcuts::CloseTab)->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+W")));
+}
+
+void TestMainFrame::tabReachesTheControlsInOrder()
+{
+    auto window = makeWindow();
+    QVERIFY(activate(window.get()));
+    window->titleBar()->lockButton()->setFocus(Qt::TabFocusReason);
+    QWidget* first = QApplication::focusWidget();
+    QVERIFY(first);
+    // Tab from the lock around the window once: every stop is a shown control.
+    QStringList reached;
+    for (int i = 0; i < 80; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(focus->isVisible(), qPrintable(focus->objectName()));
+        reached << (focus->objectName().isEmpty() ? QString::fromLatin1(focus->metaObject()->className())
+                                                  : focus->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+        if (QApplication::focusWidget() == first)
+            break;
+    }
+    // The title bar from left to right, then the home tab and the entries in their order.
+    const QStringList expected{QStringLiteral("moreBtn"),     QStringLiteral("userSetBtn"),
+                               QStringLiteral("lockBtn"),     QStringLiteral("minBtn"),
+                               QStringLiteral("maxBtn"),      QStringLiteral("closeBtn"),
+                               QStringLiteral("homeBtn"),     QStringLiteral("livePlayBtn"),
+                               QStringLiteral("playbackBtn"), QStringLiteral("bottomAlarmBtn")};
+    // Counted from the title bar's first control, wherever the walk began.
+    const int start = reached.indexOf(QStringLiteral("nyLoginBtn"));
+    QVERIFY2(start >= 0, qPrintable(reached.join(QLatin1Char(' '))));
+    const QStringList fromStart = reached.mid(start) + reached.mid(0, start);
+    int last = -1;
+    for (const QString& name : expected) {
+        const int at = fromStart.indexOf(name);
+        QVERIFY2(at > last, qPrintable(name + QLatin1String(": ") + fromStart.join(QLatin1Char(' '))));
+        last = at;
+    }
 }
 
 KV_TEST_MAIN(TestMainFrame)
