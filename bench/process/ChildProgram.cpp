@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
 
 ChildProgram::~ChildProgram()
@@ -19,6 +20,9 @@ bool ChildProgram::start(const QString& program, const QStringList& arguments,
     m_buffer.clear();
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // A benchmark that crashes or is killed by its time-out takes its programs with it,
+    // so no service is left running on the machine after it.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_clock.start();
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(10000))
