@@ -69,7 +69,7 @@ QHttpServerResponse EventRoutes::events(const RouteCall& call)
     filter.end = numberOf(query, QStringLiteral("end"));
     filter.channelId = query.queryItemValue(QStringLiteral("channelId"));
     filter.eventType = int(numberOf(query, QStringLiteral("eventType")));
-    filter.afterId = int(qMax<qint64>(0, numberOf(query, QStringLiteral("since"))));
+    filter.afterId = ServiceState::EventFilter::afterIdOf(double(numberOf(query, QStringLiteral("since"))));
     return answer(Ok, {{QStringLiteral("events"), m_ctx.state->events(filter)}});
 }
 

@@ -119,7 +119,7 @@ void SdkHub::onText(QWebSocket* socket, const QString& text)
 void SdkHub::replayAlarms(QWebSocket* socket, const QJsonObject& message) const
 {
     ServiceState::EventFilter filter;
-    filter.afterId = qMax(0, message.value(QStringLiteral("since")).toInt());
+    filter.afterId = ServiceState::EventFilter::afterIdOf(message.value(QStringLiteral("since")).toDouble());
     const QJsonArray missed = m_state->events(filter); // newest first
     for (qsizetype i = missed.size() - 1; i >= 0; --i) {
         socket->sendTextMessage(compact({{QStringLiteral("type"), QStringLiteral("dataCache")},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -106,6 +108,15 @@ public:
         QString channelId;
         int eventType = -1;
         int afterId = 0; // only events of a greater id (those raised since that one)
+        // An id a caller asks "since" as afterId: nothing below 0 (every event), nothing
+        // above any id (no event), whatever number or text it sent.
+        static int afterIdOf(double since)
+        {
+            if (!(since > 0))
+                return 0;
+            return since >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                    : int(since);
+        }
     };
     QJsonArray events(const EventFilter& filter) const; // newest first
     QJsonObject event(int id) const;

@@ -700,6 +700,49 @@ private slots:
         QVERIFY(!session[QStringLiteral("msg")].toString().isEmpty());
     }
 
+    // The alarms sent again on a link: those after the id asked for, oldest first; any
+    // other value asks for all of them or none.
+    void sdkSendsAlarmsSince_data()
+    {
+        QTest::addColumn<QJsonValue>("since");
+        QTest::addColumn<int>("count"); // of the three raised
+        QTest::newRow("after the first") << QJsonValue(1) << 2;
+        QTest::newRow("after the last") << QJsonValue(3) << 0;
+        QTest::newRow("negative") << QJsonValue(-7) << 3;
+        QTest::newRow("text") << QJsonValue(QStringLiteral("2")) << 3;
+        QTest::newRow("beyond any id") << QJsonValue(1e12) << 0;
+        QTest::newRow("not finite") << QJsonValue(1e308 * 10) << 3;
+    }
+    void sdkSendsAlarmsSince()
+    {
+        QFETCH(QJsonValue, since);
+        QFETCH(int, count);
+        for (int i = 0; i < 3; ++i)
+            m_service->control(QStringLiteral("/control/event"), {});
+        SdkClient client(m_service->port(), adminToken());
+        QVERIFY(client.waitConnected());
+        client.frames.clear();
+        client.send(
+            {{QStringLiteral("type"), QStringLiteral("eventsSince")}, {QStringLiteral("since"), since}});
+        // The service answers in order: what it sends again comes before this reply.
+        client.send({{QStringLiteral("type"), QStringLiteral("getDevSessionId")},
+                     {QStringLiteral("id"), 9},
+                     {QStringLiteral("devId"), QStringLiteral("dev")}});
+        QVERIFY(!client.waitFrame(QStringLiteral("reply")).isEmpty());
+        QList<int> ids;
+        for (const QJsonObject& frame : std::as_const(client.frames)) {
+            if (frame.value(QStringLiteral("key")) == QLatin1String("vms.notify.alarm"))
+                ids.append(QJsonDocument::fromJson(frame.value(QStringLiteral("value")).toString().toUtf8())
+                               .object()
+                               .value(QStringLiteral("id"))
+                               .toInt());
+        }
+        QCOMPARE(ids.size(), count);
+        QVERIFY(std::is_sorted(ids.begin(), ids.end()));
+        if (count > 0)
+            QCOMPARE(ids.last(), 3);
+    }
+
     void exportWritesFileWithProgress()
     {
         const QString token = adminToken();
@@ -988,6 +1031,9 @@ private slots:
         QTest::newRow("since the first") << QStringLiteral("since=1") << QList<int>{3, 2};
         QTest::newRow("since the last") << QStringLiteral("since=3") << QList<int>{};
         QTest::newRow("since and channel") << QStringLiteral("since=1&channelId=%1") << QList<int>{3};
+        QTest::newRow("since negative") << QStringLiteral("since=-5") << QList<int>{3, 2, 1};
+        QTest::newRow("since not a number") << QStringLiteral("since=abc") << QList<int>{3, 2, 1};
+        QTest::newRow("since beyond any id") << QStringLiteral("since=99999999999") << QList<int>{};
     }
     void eventFilters()
     {
