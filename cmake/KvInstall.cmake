@@ -17,10 +17,12 @@ endif()
 
 install(DIRECTORY src/interfaces/ src/interfaces/kvlogic/ src/interfaces/kvcommonui/ src/interfaces/kvplaypage/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/KvMainFrame
     FILES_MATCHING PATTERN "*.h")
-install(DIRECTORY src/mainframe/ src/login/ src/dialogs/
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/KvMainFrame
-    FILES_MATCHING PATTERN "KvMainFrameGlobal.h" PATTERN "KvMainFrameUI.h" PATTERN "LoginDlg.h"
-    PATTERN "LoadingDlg.h" PATTERN "IndependentPageFrame.h")
+# The public headers keep their folders, as the includes name them ("mainframe/KvMainFrameUI.h").
+foreach(header IN ITEMS common/KvMainFrameGlobal.h mainframe/KvMainFrameUI.h mainframe/LoadingDlg.h
+        mainframe/IndependentPageFrame.h login/LoginDlg.h)
+    get_filename_component(header_dir ${header} DIRECTORY)
+    install(FILES src/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/KvMainFrame/${header_dir})
+endforeach()
 install(DIRECTORY "${KV_BIN_DIR}/skin" "${KV_BIN_DIR}/web" "${KV_BIN_DIR}/translations"
     DESTINATION ${KV_INSTALL_DATADIR} OPTIONAL)
 

@@ -1,8 +1,8 @@
 // What the operating system reports about processor and memory load: typeperf lines
 // (cpuFromTypeperfLine), /proc/stat (cpuTimesFromProcStat, cpuLoadBetween) and
 // /proc/meminfo (memoryLoadFromMeminfo). Every load lies within 0..100.
-#include "CpuSample.h"
 #include "FuzzSupport.h"
+#include "mainframe/CpuSample.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // negative nor larger than the list, at most the asked number of rows is kept, and only
 // an answer with code 0 is taken.
 #include "FuzzSupport.h"
-#include "HomeStatus.h"
+#include "homepage/HomeStatus.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // File commands of the pages ("CopyFileFunc", "DelFileFunc"): WebFileOps::fileCopiesOf and
 // WebFileOps::deletePathsOf, and the folder part of every path they give.
 #include "FuzzSupport.h"
-#include "WebFileOps.h"
+#include "webbridge/WebFileOps.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 // Host commands that reach the home page through the relay: HostCommand::parse and
 // HomePageRules::hostRequestOf; a parsed command made again parses back to itself.
 #include "FuzzSupport.h"
-#include "HomePageRules.h"
-#include "HostCommand.h"
+#include "homepage/HomePageRules.h"
+#include "webbridge/HostCommand.h"
 
 using namespace HomePageRules;
 

@@ -1,7 +1,7 @@
 // Page messages of the home page: HomePageRules::pageRequestOf, and the save paths of a
 // "recordDownload" request (its periods are fuzzed in fuzz_record_time).
 #include "FuzzSupport.h"
-#include "HomePageRules.h"
+#include "homepage/HomePageRules.h"
 
 using namespace HomePageRules;
 

@@ -2,7 +2,7 @@
 // fixed and of daylight-saving zones) and HomePageRules::leadingNumber over the members of a
 // request object.
 #include "FuzzSupport.h"
-#include "HomePageRules.h"
+#include "homepage/HomePageRules.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

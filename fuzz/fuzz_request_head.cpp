@@ -3,7 +3,7 @@
 // the guard's own answers and reads back as a complete HTTP answer with a JSON body; a
 // request only completes after a whole head.
 #include "FuzzSupport.h"
-#include "RequestGuard.h"
+#include "service/RequestGuard.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 // The saved-logins file: readSavedLogins on any bytes, and the round trip of what it
 // read: encoded again (passwords protected) and read back, it gives the same logins.
 #include "FuzzSupport.h"
-#include "SavedLogins.h"
+#include "login/SavedLogins.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Frames of the SDK link (SdkMessageParser) and the key/value notifications they carry
 // to the home page (HomePageRules::notifyActionOf, parseNodeChange, endsOwnSession).
 #include "FuzzSupport.h"
-#include "HomePageRules.h"
 #include "SdkMessageParser.h"
+#include "homepage/HomePageRules.h"
 
 using namespace SdkMessageParser;
 

@@ -2,7 +2,7 @@
 // The escaped text decodes, as a JavaScript single-quoted literal, to exactly the text
 // given, and nothing in it can end the literal early.
 #include "FuzzSupport.h"
-#include "WebScript.h"
+#include "webbridge/WebScript.h"
 
 #include <optional>
 

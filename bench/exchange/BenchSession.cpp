@@ -1,9 +1,9 @@
 #include "BenchSession.h"
 
 #include "BenchPages.h"
-#include "HomePageUI.h"
-#include "KvWebPage.h"
-#include "MyWebEngineView.h"
+#include "homepage/HomePageUI.h"
+#include "homepage/KvWebPage.h"
+#include "webbridge/MyWebEngineView.h"
 
 #include "LibWebCommMgr.h"
 #include <QPushButton>

@@ -13,7 +13,7 @@
 #include "KvTestMain.h"
 #include "PageScript.h"
 #include "WebSettle.h"
-#include "WebViewDataCenter.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

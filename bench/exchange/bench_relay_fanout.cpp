@@ -13,13 +13,13 @@
 #include "BenchReport.h"
 #include "BenchSession.h"
 #include "KvTestMain.h"
-#include "KvWebPage.h"
-#include "MyWebEngineView.h"
 #include "PageScript.h"
 #include "ProcStats.h"
-#include "WebScript.h"
 #include "WebSettle.h"
-#include "WebViewDataCenter.h"
+#include "homepage/KvWebPage.h"
+#include "webbridge/MyWebEngineView.h"
+#include "webbridge/WebScript.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include <QElapsedTimer>
 #include <QNetworkCookie>

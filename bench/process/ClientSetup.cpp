@@ -2,10 +2,10 @@
 
 #include "AppdataPath.h"
 #include "BenchEnvironment.h"
-#include "HostApplication.h"
-#include "HostDataDir.h"
 #include "ParamsMgr.h"
-#include "SavedLogins.h"
+#include "host/HostApplication.h"
+#include "host/HostDataDir.h"
+#include "login/SavedLogins.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,18 +1,18 @@
 #include "LiveClient.h"
 
-#include "HomePageEntries.h"
-#include "HomePageUI.h"
-#include "HostDataDir.h"
-#include "HostGraphics.h"
-#include "KvMainFrameUI.h"
-#include "KvWebPage.h"
 #include "LibWebCommMgr.h"
-#include "MyWebEngineView.h"
 #include "ParamsMgr.h"
 #include "ProcStats.h"
-#include "RealAlarmInfoDlg.h"
 #include "SkinMgr.h"
 #include "WebSettle.h"
+#include "dialogs/RealAlarmInfoDlg.h"
+#include "homepage/HomePageEntries.h"
+#include "homepage/HomePageUI.h"
+#include "homepage/KvWebPage.h"
+#include "host/HostDataDir.h"
+#include "host/HostGraphics.h"
+#include "mainframe/KvMainFrameUI.h"
+#include "webbridge/MyWebEngineView.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

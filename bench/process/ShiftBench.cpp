@@ -16,10 +16,10 @@
 #include "BenchEnvironment.h"
 #include "BenchReport.h"
 #include "ChildProgram.h"
-#include "HomePageEntries.h"
 #include "LiveClient.h"
 #include "ProcStats.h"
 #include "WebSettle.h"
+#include "homepage/HomePageEntries.h"
 
 #include <QApplication>
 #include <QDir>

@@ -13,10 +13,10 @@
 // The smoke run: 20 alarms a second for 3 s.
 #include "BenchEnvironment.h"
 #include "BenchReport.h"
-#include "HomePageEntries.h"
 #include "LiveClient.h"
 #include "ProcStats.h"
 #include "WebSettle.h"
+#include "homepage/HomePageEntries.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "AlarmPromptRules.h"
+#include "dialogs/AlarmPromptRules.h"
 
 AlarmPromptRules::Step AlarmPromptRules::arrive(const QString& text, qint64 nowMs)
 {

@@ -1,9 +1,9 @@
-#include "CMessageBox.h"
+#include "dialogs/CMessageBox.h"
 
 #include "SkinMgr.h"
 
-#include "AlarmPromptRules.h"
-#include "LockDlg.h"
+#include "dialogs/AlarmPromptRules.h"
+#include "mainframe/LockDlg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "EnterKeyFilter.h"
+#include "dialogs/EnterKeyFilter.h"
 
-#include "KvLogging.h"
+#include "common/KvLogging.h"
 
 #include <QKeyEvent>
 

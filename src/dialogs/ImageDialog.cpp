@@ -1,8 +1,8 @@
-#include "ImageDialog.h"
+#include "dialogs/ImageDialog.h"
 
-#include "KvLogging.h"
 #include "SkinMgr.h"
 #include "WindowPlacement.h"
+#include "common/KvLogging.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "KvTipMessageBox.h"
+#include "dialogs/KvTipMessageBox.h"
 
 #include "KvLogic.h"
 #include "SkinMgr.h"

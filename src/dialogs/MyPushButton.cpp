@@ -1,4 +1,4 @@
-#include "MyPushButton.h"
+#include "dialogs/MyPushButton.h"
 
 #include <QKeyEvent>
 

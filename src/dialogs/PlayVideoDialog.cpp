@@ -1,8 +1,8 @@
-#include "PlayVideoDialog.h"
+#include "dialogs/PlayVideoDialog.h"
 
-#include "KvLogging.h"
 #include "SkinMgr.h"
 #include "WindowPlacement.h"
+#include "common/KvLogging.h"
 
 #include <QAudioOutput>
 #include <QHBoxLayout>

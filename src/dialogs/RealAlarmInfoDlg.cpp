@@ -1,10 +1,10 @@
-#include "RealAlarmInfoDlg.h"
+#include "dialogs/RealAlarmInfoDlg.h"
 
-#include "KvLogging.h"
-#include "MyWebEngineView.h"
 #include "MyWebWidgets.h"
 #include "ParamsMgr.h"
 #include "SkinMgr.h"
+#include "common/KvLogging.h"
+#include "webbridge/MyWebEngineView.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

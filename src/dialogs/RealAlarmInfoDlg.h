@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VmsWebWidgets.h"
+#include "webbridge/VmsWebWidgets.h"
 
 #include <QByteArray>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "VideoFileDlg.h"
+#include "dialogs/VideoFileDlg.h"
 
-#include "MyPushButton.h"
 #include "SkinMgr.h"
 #include "WindowPlacement.h"
+#include "dialogs/MyPushButton.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EnterKeyFilter.h"
-#include "VmsWebWidgets.h"
+#include "dialogs/EnterKeyFilter.h"
+#include "webbridge/VmsWebWidgets.h"
 
 #include <QDialog>
 #include <QString>

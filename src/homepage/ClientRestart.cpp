@@ -1,4 +1,4 @@
-#include "ClientRestart.h"
+#include "homepage/ClientRestart.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,13 +1,13 @@
-#include "HomePageUI.h"
+#include "homepage/HomePageUI.h"
 
 #include "HomePageFunctionBtn.h"
-#include "HomePageLanguage.h"
-#include "HomePageRules.h"
-#include "KvLogging.h"
 #include "LibWebCommMgr.h"
 #include "LogRedaction.h"
-#include "WebOrigin.h"
-#include "WebViewDataCenter.h"
+#include "common/KvLogging.h"
+#include "homepage/HomePageLanguage.h"
+#include "homepage/HomePageRules.h"
+#include "webbridge/WebOrigin.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,14 +1,14 @@
-#include "HomePageUI.h"
+#include "homepage/HomePageUI.h"
 
 #include "ClientData.h"
 #include "ExportModel.h"
-#include "HomePageRules.h"
-#include "KvLogging.h"
 #include "KvLowerRightCornerMessageBox.h"
 #include "LibWebCommMgr.h"
 #include "Lib_WebComm_FileAddEntry.h"
 #include "LogMgr.h"
-#include "WebViewDataCenter.h"
+#include "common/KvLogging.h"
+#include "homepage/HomePageRules.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include <QImage>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "HomePageEntries.h"
+#include "homepage/HomePageEntries.h"
 
 #include <QtGlobal>
 

@@ -1,16 +1,16 @@
-#include "HomePageLanguage.h"
+#include "homepage/HomePageLanguage.h"
 
-#include "HomePageEntries.h"
 #include "HomePageMenuBtn.h"
-#include "HomePageUI.h"
-#include "IndependentPageFrame.h"
-#include "KvLogging.h"
 #include "KvPage.h"
 #include "LanguageMgr.h"
-#include "MyWebEngineView.h"
 #include "ParamsMgr.h"
-#include "TitleBar.h"
-#include "WebOrigin.h"
+#include "common/KvLogging.h"
+#include "homepage/HomePageEntries.h"
+#include "homepage/HomePageUI.h"
+#include "mainframe/IndependentPageFrame.h"
+#include "mainframe/TitleBar.h"
+#include "webbridge/MyWebEngineView.h"
+#include "webbridge/WebOrigin.h"
 
 #include <QApplication>
 #include <QCoreApplication>

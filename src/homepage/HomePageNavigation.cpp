@@ -1,4 +1,4 @@
-#include "HomePageUI.h"
+#include "homepage/HomePageUI.h"
 
 #include "HomePageBasicBtn.h"
 #include "HomePageFunctionBtn.h"
@@ -7,11 +7,11 @@
 #include "KvLowerRightCornerMessageBox.h"
 #include "KvNvrPlayPage.h"
 #include "KvPage.h"
-#include "KvWebPage.h"
 #include "LibWebCommMgr.h"
 #include "LivePage.h"
 #include "TabBtnWidget.h"
 #include "VideoModel.h"
+#include "homepage/KvWebPage.h"
 
 #include <QPushButton>
 #include <QStackedWidget>

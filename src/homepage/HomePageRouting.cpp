@@ -1,14 +1,10 @@
-#include "HomePageUI.h"
+#include "homepage/HomePageUI.h"
 
 #include "CarouseModel.h"
 #include "ClientData.h"
-#include "ClientRestart.h"
 #include "ExportModel.h"
-#include "HomePageRules.h"
 #include "IClientUiElement.h"
 #include "IPfClientSdk.h"
-#include "IndependentPageFrame.h"
-#include "KvLogging.h"
 #include "KvLogic.h"
 #include "KvMessageBox.h"
 #include "KvPage.h"
@@ -18,7 +14,11 @@
 #include "PlayBackVideoModel.h"
 #include "PlayPageBase.h"
 #include "VideoModel.h"
-#include "WebViewDataCenter.h"
+#include "common/KvLogging.h"
+#include "homepage/ClientRestart.h"
+#include "homepage/HomePageRules.h"
+#include "mainframe/IndependentPageFrame.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include <QMessageBox>
 #include <QStackedWidget>

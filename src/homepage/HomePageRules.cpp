@@ -1,6 +1,6 @@
-#include "HomePageRules.h"
+#include "homepage/HomePageRules.h"
 
-#include "HostCommand.h"
+#include "webbridge/HostCommand.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,11 +1,9 @@
-#include "HomePageUI.h"
+#include "homepage/HomePageUI.h"
 
 #include "ExportModel.h"
 #include "HomePageBasicBtn.h"
 #include "HomePageFunctionBtn.h"
 #include "HomePageMenuBtn.h"
-#include "HomePageUILayout.h"
-#include "HomeStatusStrip.h"
 #include "IPfClientSdk.h"
 #include "KvLogic.h"
 #include "KvPage.h"
@@ -13,7 +11,9 @@
 #include "SkinMgr.h"
 #include "TabBtnWidget.h"
 #include "VideoModel.h"
-#include "WebViewDataCenter.h"
+#include "homepage/HomePageUILayout.h"
+#include "homepage/HomeStatusStrip.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "HomePageEntries.h"
 #include "IPfRequest.h"
 #include "KvTypes.h"
 #include "MainWindowBase.h"
+#include "homepage/HomePageEntries.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "HomePageUILayout.h"
+#include "homepage/HomePageUILayout.h"
 
 #include <QWidget>
 #include <QWidgetItem>

@@ -1,17 +1,17 @@
-#include "HomePageUI.h"
+#include "homepage/HomePageUI.h"
 
 #include "CWebPageHelper.h"
-#include "HomePageLanguage.h"
 #include "HomePageMenuBtn.h"
-#include "KvLogging.h"
-#include "KvWebPage.h"
 #include "LanguageMgr.h"
 #include "LibWebCommMgr.h"
 #include "LogMgr.h"
 #include "MyWebWidgets.h"
 #include "TabBtnWidget.h"
-#include "VideoFileDlg.h"
-#include "WebViewDataCenter.h"
+#include "common/KvLogging.h"
+#include "dialogs/VideoFileDlg.h"
+#include "homepage/HomePageLanguage.h"
+#include "homepage/KvWebPage.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "HomeStatus.h"
+#include "homepage/HomeStatus.h"
 
 #include <QDateTime>
 #include <QJsonArray>

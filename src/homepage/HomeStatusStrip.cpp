@@ -1,11 +1,11 @@
-#include "HomeStatusStrip.h"
+#include "homepage/HomeStatusStrip.h"
 
-#include "HomePageLanguage.h"
-#include "KvLogging.h"
 #include "LibWebCommMgr.h"
 #include "ListenerOwner.h"
 #include "ParamsMgr.h"
-#include "WebViewDataCenter.h"
+#include "common/KvLogging.h"
+#include "homepage/HomePageLanguage.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include <QDateTime>
 #include <QEvent>

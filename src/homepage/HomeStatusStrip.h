@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HomeStatus.h"
+#include "homepage/HomeStatus.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "KvWebPage.h"
+#include "homepage/KvWebPage.h"
 
-#include "MyWebEngineView.h"
 #include "ParamsMgr.h"
 #include "SkinMgr.h"
+#include "webbridge/MyWebEngineView.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KvPage.h"
-#include "VmsWebWidgets.h"
+#include "webbridge/VmsWebWidgets.h"
 
 #include <QByteArray>
 #include <QString>

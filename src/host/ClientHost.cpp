@@ -1,16 +1,16 @@
-#include "ClientHost.h"
+#include "host/ClientHost.h"
 
 #include "ClientData.h"
-#include "HostServiceWatch.h"
-#include "KvMainFrameUI.h"
 #include "KvMessageBox.h"
 #include "LibWebCommMgr.h"
 #include "ListenerOwner.h"
-#include "LoadingDlg.h"
 #include "LogMgr.h"
-#include "LoginDlg.h"
 #include "ParamsMgr.h"
 #include "StartSevice.h"
+#include "host/HostServiceWatch.h"
+#include "login/LoginDlg.h"
+#include "mainframe/KvMainFrameUI.h"
+#include "mainframe/LoadingDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,16 +1,16 @@
-#include "HostApplication.h"
+#include "host/HostApplication.h"
 
 #include "AppdataPath.h"
-#include "ClientHost.h"
-#include "HostDataDir.h"
-#include "HostGraphics.h"
-#include "HostOptions.h"
-#include "HostSingleInstance.h"
 #include "KvMessageBox.h"
 #include "LanguageMgr.h"
 #include "LogMgr.h"
 #include "ParamsMgr.h"
 #include "SkinMgr.h"
+#include "host/ClientHost.h"
+#include "host/HostDataDir.h"
+#include "host/HostGraphics.h"
+#include "host/HostOptions.h"
+#include "host/HostSingleInstance.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

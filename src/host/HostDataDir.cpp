@@ -1,4 +1,4 @@
-#include "HostDataDir.h"
+#include "host/HostDataDir.h"
 
 #include "AppdataPath.h"
 

@@ -1,4 +1,4 @@
-#include "HostGraphics.h"
+#include "host/HostGraphics.h"
 
 #include "LogMgr.h"
 

@@ -1,4 +1,4 @@
-#include "HostServiceWatch.h"
+#include "host/HostServiceWatch.h"
 
 #include "ListenerOwner.h"
 #include "StartSevice.h"

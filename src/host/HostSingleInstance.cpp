@@ -1,4 +1,4 @@
-#include "HostSingleInstance.h"
+#include "host/HostSingleInstance.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 // kvclient: the client program. It sets up the application, starts the local service when
 // needed, logs in and runs the main window, back at the login after every switch of user.
-#include "HostApplication.h"
+#include "host/HostApplication.h"
 
 #include <QApplication>
 #include <QStringList>

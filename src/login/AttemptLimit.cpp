@@ -1,4 +1,4 @@
-#include "AttemptLimit.h"
+#include "login/AttemptLimit.h"
 
 #include <QCoreApplication>
 

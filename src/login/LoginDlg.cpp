@@ -1,19 +1,19 @@
-#include "LoginDlg.h"
+#include "login/LoginDlg.h"
 
-#include "AttemptLimit.h"
 #include "ClientData.h"
-#include "KvLogging.h"
 #include "KvLogic.h"
 #include "KvLowerRightCornerMessageBox.h"
 #include "KvMessageBox.h"
-#include "LanguageComboBox.h"
 #include "LanguageMgr.h"
 #include "LibWebCommMgr.h"
 #include "LineEditEventFilter.h"
 #include "ParamsMgr.h"
-#include "RunLogin.h"
 #include "SkinMgr.h"
 #include "WindowPlacement.h"
+#include "common/KvLogging.h"
+#include "login/AttemptLimit.h"
+#include "login/RunLogin.h"
+#include "login/widgets/LanguageComboBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

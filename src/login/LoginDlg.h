@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KvMainFrameGlobal.h"
 #include "LibWebCommMgr.h"
+#include "common/KvMainFrameGlobal.h"
 
 #include <QDialog>
 #include <QMap>

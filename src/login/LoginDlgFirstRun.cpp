@@ -1,13 +1,13 @@
-#include "LoginDlg.h"
+#include "login/LoginDlg.h"
 
 #include "ClientData.h"
-#include "KvLogging.h"
 #include "KvLogic.h"
 #include "KvMessageBox.h"
 #include "LibWebCommMgr.h"
 #include "LineEditEventFilter.h"
-#include "PasswordRules.h"
 #include "SkinMgr.h"
+#include "common/KvLogging.h"
+#include "common/PasswordRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>

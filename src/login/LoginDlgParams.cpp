@@ -1,10 +1,10 @@
-#include "LoginDlg.h"
+#include "login/LoginDlg.h"
 
 #include "AppdataPath.h"
-#include "KvLogging.h"
 #include "ParamsMgr.h"
-#include "RunLogin.h"
-#include "SavedLogins.h"
+#include "common/KvLogging.h"
+#include "login/RunLogin.h"
+#include "login/SavedLogins.h"
 
 #include <QCheckBox>
 #include <QDir>

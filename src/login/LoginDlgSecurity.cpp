@@ -1,17 +1,17 @@
-#include "LoginDlg.h"
+#include "login/LoginDlg.h"
 
-#include "AttemptLimit.h"
-#include "CircleWidget.h"
 #include "ClientData.h"
-#include "CustomListView.h"
-#include "KvLogging.h"
 #include "KvLogic.h"
 #include "KvMessageBox.h"
 #include "LibWebCommMgr.h"
 #include "LineEditEventFilter.h"
-#include "LineWidget.h"
-#include "SecurityQuestions.h"
 #include "SkinMgr.h"
+#include "common/KvLogging.h"
+#include "login/AttemptLimit.h"
+#include "login/SecurityQuestions.h"
+#include "login/widgets/CircleWidget.h"
+#include "login/widgets/CustomListView.h"
+#include "login/widgets/LineWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

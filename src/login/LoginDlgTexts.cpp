@@ -1,4 +1,4 @@
-#include "LoginDlg.h"
+#include "login/LoginDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "RunLogin.h"
+#include "login/RunLogin.h"
 
 #include "AppdataPath.h"
-#include "KvLogging.h"
 #include "ParamsMgr.h"
-#include "SavedLogins.h"
+#include "common/KvLogging.h"
+#include "login/SavedLogins.h"
 
 #include <QDir>
 

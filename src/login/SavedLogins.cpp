@@ -1,7 +1,7 @@
-#include "SavedLogins.h"
+#include "login/SavedLogins.h"
 
-#include "KvLogging.h"
 #include "PasswordProtection.h"
+#include "common/KvLogging.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "SecurityQuestions.h"
+#include "login/SecurityQuestions.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
-#include "AboutDlg.h"
+#include "mainframe/AboutDlg.h"
 
-#include "KvLogging.h"
 #include "KvLogic.h"
 #include "KvMessageBox.h"
 #include "ParamsMgr.h"
 #include "SkinMgr.h"
+#include "common/KvLogging.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

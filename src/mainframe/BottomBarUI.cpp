@@ -1,9 +1,9 @@
-#include "BottomBarUI.h"
+#include "mainframe/BottomBarUI.h"
 
-#include "KvLogging.h"
 #include "KvLogic.h"
 #include "LibWebCommMgr.h"
 #include "SkinMgr.h"
+#include "common/KvLogging.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

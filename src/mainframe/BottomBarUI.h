@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CpuSample.h"
+#include "mainframe/CpuSample.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "ChangePasswordDlg.h"
+#include "mainframe/ChangePasswordDlg.h"
 
-#include "PasswordRules.h"
 #include "SkinMgr.h"
+#include "common/PasswordRules.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "ConnectionBar.h"
+#include "mainframe/ConnectionBar.h"
 
 #include "KvLowerRightCornerMessageBox.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KvMainFrameGlobal.h"
+#include "common/KvMainFrameGlobal.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "CpuSample.h"
+#include "mainframe/CpuSample.h"
 
 #include <QFile>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "CustomProgressBar.h"
+#include "mainframe/CustomProgressBar.h"
 
 #include "SkinMgr.h"
 

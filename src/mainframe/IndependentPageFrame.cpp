@@ -1,10 +1,10 @@
-#include "IndependentPageFrame.h"
+#include "mainframe/IndependentPageFrame.h"
 
 #include "KvPage.h"
 #include "PlayPageBase.h"
 #include "SkinMgr.h"
-#include "TitleBar.h"
 #include "WindowPlacement.h"
+#include "mainframe/TitleBar.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "IClientUiElement.h"
-#include "KvMainFrameGlobal.h"
 #include "MainWindowBase.h"
+#include "common/KvMainFrameGlobal.h"
 
 #include <vector>
 

@@ -2,10 +2,10 @@
 
 #include "HomePageMenuBtn.h"
 #include "JwEventHelper.h"
-#include "KvMainFrameGlobal.h"
 #include "KvPage.h"
 #include "KvTypes.h"
 #include "MainWindowBase.h"
+#include "common/KvMainFrameGlobal.h"
 
 #include <QSize>
 

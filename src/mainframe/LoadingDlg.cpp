@@ -1,11 +1,11 @@
-#include "LoadingDlg.h"
+#include "mainframe/LoadingDlg.h"
 
-#include "CustomProgressBar.h"
-#include "KvLogging.h"
 #include "KvLogic.h"
 #include "LibWebCommMgr.h"
 #include "LoadingMgr.h"
 #include "SkinMgr.h"
+#include "common/KvLogging.h"
+#include "mainframe/CustomProgressBar.h"
 
 #include <QLabel>
 #include <QPixmap>

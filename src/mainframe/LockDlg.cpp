@@ -1,4 +1,4 @@
-#include "LockDlg.h"
+#include "mainframe/LockDlg.h"
 
 #include "LibWebCommMgr.h"
 #include "LineEditEventFilter.h"

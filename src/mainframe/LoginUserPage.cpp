@@ -1,4 +1,4 @@
-#include "LoginUserPage.h"
+#include "mainframe/LoginUserPage.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,14 +1,14 @@
-#include "NyLoginWnd.h"
+#include "mainframe/NyLoginWnd.h"
 
-#include "KvLogging.h"
 #include "KvLowerRightCornerMessageBox.h"
 #include "LineEditEventFilter.h"
 #include "LoadingPage.h"
-#include "LockDlg.h"
-#include "LoginUserPage.h"
 #include "NyLoginImplement.h"
 #include "ParamsMgr.h"
 #include "SkinMgr.h"
+#include "common/KvLogging.h"
+#include "mainframe/LockDlg.h"
+#include "mainframe/LoginUserPage.h"
 
 #include <QCheckBox>
 #include <QEvent>

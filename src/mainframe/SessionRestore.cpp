@@ -1,4 +1,4 @@
-#include "SessionRestore.h"
+#include "mainframe/SessionRestore.h"
 
 #include "KvTypes.h"
 

@@ -1,13 +1,13 @@
-#include "Shortcuts.h"
+#include "mainframe/Shortcuts.h"
 
 #include "CustomMenu.h"
 #include "HomePageMenuBtn.h"
-#include "HomePageUI.h"
-#include "KvMainFrameUI.h"
 #include "PlayPageBase.h"
 #include "SkinMgr.h"
 #include "TabBtnWidget.h"
-#include "TitleBarUI.h"
+#include "homepage/HomePageUI.h"
+#include "mainframe/KvMainFrameUI.h"
+#include "mainframe/TitleBarUI.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "TitleBar.h"
+#include "mainframe/TitleBar.h"
 
 #include "HomePageMenuBtn.h"
 #include "KvLogic.h"

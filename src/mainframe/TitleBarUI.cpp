@@ -1,24 +1,24 @@
-#include "TitleBarUI.h"
+#include "mainframe/TitleBarUI.h"
 
-#include "AboutDlg.h"
 #include "AppdataPath.h"
-#include "ChangePasswordDlg.h"
 #include "CustomMenu.h"
 #include "ExportModel.h"
 #include "KvDownLoadListWidget.h"
-#include "KvLogging.h"
 #include "KvLogic.h"
 #include "KvLowerRightCornerMessageBox.h"
-#include "KvWebPage.h"
 #include "LibWebCommMgr.h"
 #include "MainWindowBase.h"
-#include "NyLoginWnd.h"
 #include "ParamsMgr.h"
-#include "RunLogin.h"
-#include "SavedLogins.h"
-#include "SessionRestore.h"
 #include "SkinMgr.h"
-#include "VideoFileDlg.h"
+#include "common/KvLogging.h"
+#include "dialogs/VideoFileDlg.h"
+#include "homepage/KvWebPage.h"
+#include "login/RunLogin.h"
+#include "login/SavedLogins.h"
+#include "mainframe/AboutDlg.h"
+#include "mainframe/ChangePasswordDlg.h"
+#include "mainframe/NyLoginWnd.h"
+#include "mainframe/SessionRestore.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -106,8 +106,8 @@ void TitleBarUI::initStyle()
 void TitleBarUI::initLogo()
 {
     auto* logo = new QLabel(this);
-    const QPixmap picture =
-        SkinMgr::loadPixmap(SkinMgr::patchSkinPaths(QStringLiteral("./skin/client/custom/mainFrame_logo.png")));
+    const QPixmap picture = SkinMgr::loadPixmap(
+        SkinMgr::patchSkinPaths(QStringLiteral("./skin/client/custom/mainFrame_logo.png")));
     if (!picture.isNull()) {
         logo->setPixmap(picture);
         logo->setFixedSize(picture.deviceIndependentSize().toSize());

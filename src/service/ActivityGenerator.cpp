@@ -1,8 +1,8 @@
-#include "ActivityGenerator.h"
+#include "service/ActivityGenerator.h"
 
-#include "SdkHub.h"
-#include "ServiceEvents.h"
-#include "ServiceState.h"
+#include "service/SdkHub.h"
+#include "service/ServiceEvents.h"
+#include "service/ServiceState.h"
 
 #include <QRandomGenerator>
 

@@ -1,6 +1,6 @@
-#include "ConnectionGuard.h"
+#include "service/ConnectionGuard.h"
 
-#include "ServiceLog.h"
+#include "service/ServiceLog.h"
 
 #include <QTcpSocket>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RequestGuard.h"
+#include "service/RequestGuard.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,13 +1,13 @@
-#include "ControlRoutes.h"
+#include "service/ControlRoutes.h"
 
-#include "ActivityGenerator.h"
-#include "SdkHub.h"
-#include "ServiceCodes.h"
-#include "ServiceContext.h"
-#include "ServiceEvents.h"
-#include "ServiceHttp.h"
-#include "ServiceSessions.h"
-#include "ServiceState.h"
+#include "service/ActivityGenerator.h"
+#include "service/SdkHub.h"
+#include "service/ServiceCodes.h"
+#include "service/ServiceContext.h"
+#include "service/ServiceEvents.h"
+#include "service/ServiceHttp.h"
+#include "service/ServiceSessions.h"
+#include "service/ServiceState.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "DemoMedia.h"
+#include "service/DemoMedia.h"
 
-#include "EventSnapshot.h"
-#include "OwnerOnlyFiles.h"
-#include "ServiceState.h"
+#include "service/EventSnapshot.h"
+#include "service/OwnerOnlyFiles.h"
+#include "service/ServiceState.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "DemoSite.h"
+#include "service/DemoSite.h"
 
-#include "ServiceCrypto.h"
-#include "ServiceState.h"
+#include "service/ServiceCrypto.h"
+#include "service/ServiceState.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "DeviceRoutes.h"
+#include "service/DeviceRoutes.h"
 
-#include "SdkHub.h"
-#include "ServiceCodes.h"
-#include "ServiceContext.h"
-#include "ServiceHttp.h"
-#include "ServiceState.h"
+#include "service/SdkHub.h"
+#include "service/ServiceCodes.h"
+#include "service/ServiceContext.h"
+#include "service/ServiceHttp.h"
+#include "service/ServiceState.h"
 
 #include <QJsonArray>
 

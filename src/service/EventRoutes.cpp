@@ -1,9 +1,9 @@
-#include "EventRoutes.h"
+#include "service/EventRoutes.h"
 
-#include "ServiceCodes.h"
-#include "ServiceContext.h"
-#include "ServiceHttp.h"
-#include "ServiceState.h"
+#include "service/ServiceCodes.h"
+#include "service/ServiceContext.h"
+#include "service/ServiceHttp.h"
+#include "service/ServiceState.h"
 
 #include <QFile>
 #include <QUrlQuery>

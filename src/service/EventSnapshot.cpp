@@ -1,6 +1,6 @@
-#include "EventSnapshot.h"
+#include "service/EventSnapshot.h"
 
-#include "OwnerOnlyFiles.h"
+#include "service/OwnerOnlyFiles.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
-#include "ExportManager.h"
+#include "service/ExportManager.h"
 
-#include "ExportTarget.h"
 #include "MjpegAviWriter.h"
-#include "RecordingVideo.h"
-#include "ServiceCrypto.h"
-#include "ServiceLog.h"
-#include "ServiceState.h"
+#include "service/ExportTarget.h"
+#include "service/RecordingVideo.h"
+#include "service/ServiceCrypto.h"
+#include "service/ServiceLog.h"
+#include "service/ServiceState.h"
 
 #include <QElapsedTimer>
 #include <QFile>

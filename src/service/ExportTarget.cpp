@@ -1,6 +1,6 @@
-#include "ExportTarget.h"
+#include "service/ExportTarget.h"
 
-#include "OwnerOnlyFiles.h"
+#include "service/OwnerOnlyFiles.h"
 
 #include <QDir>
 #include <QFile>

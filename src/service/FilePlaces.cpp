@@ -1,6 +1,6 @@
-#include "FilePlaces.h"
+#include "service/FilePlaces.h"
 
-#include "StaticPath.h"
+#include "service/StaticPath.h"
 
 #include <QDir>
 #include <QFileInfo>

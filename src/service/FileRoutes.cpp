@@ -1,11 +1,11 @@
-#include "FileRoutes.h"
+#include "service/FileRoutes.h"
 
-#include "ExportManager.h"
-#include "FilePlaces.h"
-#include "ServiceCodes.h"
-#include "ServiceContext.h"
-#include "ServiceHttp.h"
-#include "ServiceState.h"
+#include "service/ExportManager.h"
+#include "service/FilePlaces.h"
+#include "service/ServiceCodes.h"
+#include "service/ServiceContext.h"
+#include "service/ServiceHttp.h"
+#include "service/ServiceState.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RouteTable.h"
+#include "service/RouteTable.h"
 
 struct ServiceContext;
 

@@ -1,8 +1,8 @@
-#include "GuardedTcpServer.h"
+#include "service/GuardedTcpServer.h"
 
-#include "ConnectionGuard.h"
-#include "RequestGuard.h"
-#include "ServiceLog.h"
+#include "service/ConnectionGuard.h"
+#include "service/RequestGuard.h"
+#include "service/ServiceLog.h"
 
 #include <QTcpSocket>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RequestLimits.h"
+#include "service/RequestLimits.h"
 
 #include <QList>
 #include <QTcpServer>

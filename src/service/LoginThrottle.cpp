@@ -1,4 +1,4 @@
-#include "LoginThrottle.h"
+#include "service/LoginThrottle.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
-#include "OwnerOnlyFiles.h"
+#include "service/OwnerOnlyFiles.h"
 
-#include "ServiceLog.h"
+#include "service/ServiceLog.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "PageRoutes.h"
+#include "service/PageRoutes.h"
 
-#include "ServiceCodes.h"
-#include "ServiceHttp.h"
-#include "StaticPath.h"
+#include "service/ServiceCodes.h"
+#include "service/ServiceHttp.h"
+#include "service/StaticPath.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RouteTable.h"
+#include "service/RouteTable.h"
 
 // The management pages under /web/static/ (only files inside the pages folder) and the
 // SDK link's upgrade path.

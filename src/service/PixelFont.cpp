@@ -1,4 +1,4 @@
-#include "PixelFont.h"
+#include "service/PixelFont.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "RecordingVideo.h"
+#include "service/RecordingVideo.h"
 
-#include "PixelFont.h"
+#include "service/PixelFont.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "RequestGuard.h"
+#include "service/RequestGuard.h"
 
-#include "ServiceCodes.h"
+#include "service/ServiceCodes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

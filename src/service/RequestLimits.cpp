@@ -1,4 +1,4 @@
-#include "RequestLimits.h"
+#include "service/RequestLimits.h"
 
 namespace {
 

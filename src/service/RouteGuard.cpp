@@ -1,9 +1,9 @@
-#include "RouteGuard.h"
+#include "service/RouteGuard.h"
 
-#include "ServiceCodes.h"
-#include "ServiceHttp.h"
-#include "ServiceSessions.h"
-#include "ServiceState.h"
+#include "service/ServiceCodes.h"
+#include "service/ServiceHttp.h"
+#include "service/ServiceSessions.h"
+#include "service/ServiceState.h"
 
 #include <QJsonDocument>
 #include <QUrl>

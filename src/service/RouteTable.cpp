@@ -1,4 +1,4 @@
-#include "RouteTable.h"
+#include "service/RouteTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ServiceRights.h"
-#include "TextBounds.h"
+#include "service/ServiceRights.h"
+#include "service/TextBounds.h"
 
 #include <QByteArray>
 #include <QHttpServerRequest>

@@ -1,9 +1,9 @@
-#include "SdkHub.h"
+#include "service/SdkHub.h"
 
-#include "ServiceCrypto.h"
-#include "ServiceLog.h"
-#include "ServiceSessions.h"
-#include "ServiceState.h"
+#include "service/ServiceCrypto.h"
+#include "service/ServiceLog.h"
+#include "service/ServiceSessions.h"
+#include "service/ServiceState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "ServiceCrypto.h"
+#include "service/ServiceCrypto.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>

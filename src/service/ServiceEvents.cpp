@@ -1,9 +1,9 @@
-#include "ServiceEvents.h"
+#include "service/ServiceEvents.h"
 
-#include "EventSnapshot.h"
-#include "SdkHub.h"
-#include "ServiceLog.h"
-#include "ServiceState.h"
+#include "service/EventSnapshot.h"
+#include "service/SdkHub.h"
+#include "service/ServiceLog.h"
+#include "service/ServiceState.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

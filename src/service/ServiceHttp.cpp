@@ -1,6 +1,6 @@
-#include "ServiceHttp.h"
+#include "service/ServiceHttp.h"
 
-#include "ServiceCodes.h"
+#include "service/ServiceCodes.h"
 
 #include <QHttpServerRequest>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "ServiceSessions.h"
+#include "service/ServiceSessions.h"
 
-#include "ServiceCrypto.h"
+#include "service/ServiceCrypto.h"
 
 #include <QCryptographicHash>
 

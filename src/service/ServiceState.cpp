@@ -1,8 +1,8 @@
-#include "ServiceState.h"
+#include "service/ServiceState.h"
 
-#include "OwnerOnlyFiles.h"
-#include "ServiceCrypto.h"
-#include "ServiceLog.h"
+#include "service/OwnerOnlyFiles.h"
+#include "service/ServiceCrypto.h"
+#include "service/ServiceLog.h"
 
 #include <QDateTime>
 #include <QDir>

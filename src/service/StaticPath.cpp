@@ -1,4 +1,4 @@
-#include "StaticPath.h"
+#include "service/StaticPath.h"
 
 #include <QDir>
 #include <QFileInfo>

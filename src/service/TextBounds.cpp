@@ -1,4 +1,4 @@
-#include "TextBounds.h"
+#include "service/TextBounds.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

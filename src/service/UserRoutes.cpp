@@ -1,13 +1,13 @@
-#include "UserRoutes.h"
+#include "service/UserRoutes.h"
 
-#include "LoginThrottle.h"
-#include "PasswordRules.h"
-#include "SdkHub.h"
-#include "ServiceCodes.h"
-#include "ServiceContext.h"
-#include "ServiceHttp.h"
-#include "ServiceSessions.h"
-#include "ServiceState.h"
+#include "common/PasswordRules.h"
+#include "service/LoginThrottle.h"
+#include "service/SdkHub.h"
+#include "service/ServiceCodes.h"
+#include "service/ServiceContext.h"
+#include "service/ServiceHttp.h"
+#include "service/ServiceSessions.h"
+#include "service/ServiceState.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,5 +1,5 @@
 // kvservice: the local service as a process of its own.
-#include "KvServiceCore.h"
+#include "service/KvServiceCore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "AllowedPaths.h"
+#include "webbridge/AllowedPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "CWebPage.h"
+#include "webbridge/CWebPage.h"
 
-#include "ExternalWindowPage.h"
-#include "HostCommand.h"
-#include "KvLogging.h"
-#include "WebOrigin.h"
-#include "WebViewDataCenter.h"
+#include "common/KvLogging.h"
+#include "webbridge/ExternalWindowPage.h"
+#include "webbridge/HostCommand.h"
+#include "webbridge/WebOrigin.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
-#include "ClientFolders.h"
+#include "webbridge/ClientFolders.h"
 
-#include "AllowedPaths.h"
 #include "AppdataPath.h"
-#include "CWebPage.h"
+#include "webbridge/AllowedPaths.h"
+#include "webbridge/CWebPage.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "ExternalWindowPage.h"
+#include "webbridge/ExternalWindowPage.h"
 
-#include "WebOrigin.h"
+#include "webbridge/WebOrigin.h"
 
 #include <QWebEngineSettings>
 

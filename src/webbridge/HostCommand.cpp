@@ -1,4 +1,4 @@
-#include "HostCommand.h"
+#include "webbridge/HostCommand.h"
 
 #include <QJsonDocument>
 

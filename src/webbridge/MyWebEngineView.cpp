@@ -1,4 +1,4 @@
-#include "MyWebEngineView.h"
+#include "webbridge/MyWebEngineView.h"
 
 #include <QCloseEvent>
 

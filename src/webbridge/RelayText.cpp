@@ -1,4 +1,4 @@
-#include "RelayText.h"
+#include "webbridge/RelayText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,13 +1,13 @@
-#include "VmsWebWidgets.h"
+#include "webbridge/VmsWebWidgets.h"
 
-#include "CWebComm.h"
-#include "CWebPage.h"
-#include "KvLogging.h"
-#include "MyWebEngineView.h"
 #include "SkinMgr.h"
-#include "WebOrigin.h"
-#include "WebScript.h"
-#include "WebViewDataCenter.h"
+#include "common/KvLogging.h"
+#include "webbridge/CWebComm.h"
+#include "webbridge/CWebPage.h"
+#include "webbridge/MyWebEngineView.h"
+#include "webbridge/WebOrigin.h"
+#include "webbridge/WebScript.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include <QColor>
 #include <QDir>

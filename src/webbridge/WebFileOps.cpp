@@ -1,6 +1,6 @@
-#include "WebFileOps.h"
+#include "webbridge/WebFileOps.h"
 
-#include "KvLogging.h"
+#include "common/KvLogging.h"
 
 #include <QDir>
 #include <QFile>

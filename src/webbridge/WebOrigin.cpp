@@ -1,7 +1,7 @@
-#include "WebOrigin.h"
+#include "webbridge/WebOrigin.h"
 
-#include "KvLogging.h"
 #include "ParamsMgr.h"
+#include "common/KvLogging.h"
 
 #include <QDesktopServices>
 

@@ -1,4 +1,4 @@
-#include "WebScript.h"
+#include "webbridge/WebScript.h"
 
 namespace WebScript {
 

@@ -1,11 +1,11 @@
-#include "WebViewDataCenter.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include "ClientData.h"
 #include "IPfClientSdk.h"
-#include "KvLogging.h"
 #include "KvLogic.h"
 #include "LogRedaction.h"
-#include "RelayText.h"
+#include "common/KvLogging.h"
+#include "webbridge/RelayText.h"
 
 #include <QCoreApplication>
 #include <QThread>

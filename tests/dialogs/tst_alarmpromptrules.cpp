@@ -1,5 +1,5 @@
-#include "AlarmPromptRules.h"
 #include "KvTestMain.h"
+#include "dialogs/AlarmPromptRules.h"
 
 #include <QStringList>
 

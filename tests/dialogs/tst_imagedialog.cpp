@@ -1,5 +1,5 @@
-#include "ImageDialog.h"
 #include "KvTestMain.h"
+#include "dialogs/ImageDialog.h"
 
 #include <QDir>
 #include <QFile>

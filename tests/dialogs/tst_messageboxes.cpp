@@ -1,10 +1,10 @@
-#include "CMessageBox.h"
 #include "KvTestMain.h"
-#include "KvTipMessageBox.h"
-#include "LockDlg.h"
 #include "ModalAnswerer.h"
 #include "ScopedTranslation.h"
 #include "SkinMgr.h"
+#include "dialogs/CMessageBox.h"
+#include "dialogs/KvTipMessageBox.h"
+#include "mainframe/LockDlg.h"
 
 #include <QApplication>
 #include <QDir>

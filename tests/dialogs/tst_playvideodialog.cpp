@@ -1,8 +1,8 @@
 #include "KvTestMain.h"
 #include "MjpegAviWriter.h"
-#include "PlayVideoDialog.h"
-#include "RecordingVideo.h"
 #include "ServiceFixture.h"
+#include "dialogs/PlayVideoDialog.h"
+#include "service/RecordingVideo.h"
 
 #include <QAudioBuffer>
 #include <QAudioDecoder>

@@ -1,6 +1,6 @@
 #include "KvTestMain.h"
-#include "RealAlarmInfoDlg.h"
 #include "ServiceFixture.h"
+#include "dialogs/RealAlarmInfoDlg.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

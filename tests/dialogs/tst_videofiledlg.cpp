@@ -1,8 +1,8 @@
 #include "KvTestMain.h"
-#include "MyPushButton.h"
-#include "MyWebEngineView.h"
 #include "ServiceFixture.h"
-#include "VideoFileDlg.h"
+#include "dialogs/MyPushButton.h"
+#include "dialogs/VideoFileDlg.h"
+#include "webbridge/MyWebEngineView.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 #include "CWebPageHelper.h"
 #include "HomePageMenuBtn.h"
-#include "ImageDialog.h"
-#include "IndependentPageFrame.h"
 #include "KvPage.h"
 #include "KvTestMain.h"
-#include "PlayVideoDialog.h"
-#include "TitleBar.h"
-#include "VideoFileDlg.h"
 #include "WindowPlacement.h"
+#include "dialogs/ImageDialog.h"
+#include "dialogs/PlayVideoDialog.h"
+#include "dialogs/VideoFileDlg.h"
+#include "mainframe/IndependentPageFrame.h"
+#include "mainframe/TitleBar.h"
 
 #include <QCursor>
 #include <QDir>

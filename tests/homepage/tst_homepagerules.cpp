@@ -1,6 +1,6 @@
-#include "HomePageRules.h"
-#include "HostCommand.h"
 #include "KvTestMain.h"
+#include "homepage/HomePageRules.h"
+#include "webbridge/HostCommand.h"
 
 #include <QDateTime>
 #include <QDir>

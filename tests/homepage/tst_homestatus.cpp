@@ -1,6 +1,6 @@
-#include "HomePageUILayout.h"
-#include "HomeStatus.h"
 #include "KvTestMain.h"
+#include "homepage/HomePageUILayout.h"
+#include "homepage/HomeStatus.h"
 
 #include <QDateTime>
 #include <QJsonArray>

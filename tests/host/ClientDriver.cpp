@@ -1,10 +1,10 @@
 #include "ClientDriver.h"
 
 #include "AppdataPath.h"
-#include "KvMainFrameUI.h"
 #include "ModalAnswerer.h"
 #include "ParamsMgr.h"
 #include "ServiceFixture.h"
+#include "mainframe/KvMainFrameUI.h"
 
 #include <QAbstractButton>
 #include <QApplication>

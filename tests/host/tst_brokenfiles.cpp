@@ -4,14 +4,14 @@
 // that cannot be replaced (its folder is read-only) stays as it was.
 #include "AppdataPath.h"
 #include "ClientDriver.h"
-#include "ClientHost.h"
 #include "KvTestMain.h"
 #include "LibWebCommMgr.h"
-#include "LoginDlg.h"
 #include "ModalAnswerer.h"
 #include "ParamsMgr.h"
-#include "SavedLogins.h"
 #include "ServiceFixture.h"
+#include "host/ClientHost.h"
+#include "login/LoginDlg.h"
+#include "login/SavedLogins.h"
 
 #include <QCheckBox>
 #include <QDialog>

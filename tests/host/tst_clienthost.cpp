@@ -1,17 +1,17 @@
 #include "AppdataPath.h"
 #include "ClientDriver.h"
-#include "ClientHost.h"
 #include "ForeignListener.h"
-#include "KvMainFrameUI.h"
 #include "KvTestMain.h"
 #include "LibWebCommMgr.h"
-#include "LoadingDlg.h"
 #include "LoadingMgr.h"
 #include "ModalAnswerer.h"
 #include "ParamsMgr.h"
-#include "SavedLogins.h"
 #include "ServiceFixture.h"
 #include "StartSevice.h"
+#include "host/ClientHost.h"
+#include "login/SavedLogins.h"
+#include "mainframe/KvMainFrameUI.h"
+#include "mainframe/LoadingDlg.h"
 
 #include <QDialog>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "AppdataPath.h"
-#include "HostApplication.h"
-#include "HostDataDir.h"
-#include "HostGraphics.h"
-#include "HostOptions.h"
 #include "KvTestMain.h"
 #include "LanguageMgr.h"
 #include "LogMgr.h"
 #include "ParamsMgr.h"
+#include "host/HostApplication.h"
+#include "host/HostDataDir.h"
+#include "host/HostGraphics.h"
+#include "host/HostOptions.h"
 
 #include <QDir>
 #include <QFileInfo>

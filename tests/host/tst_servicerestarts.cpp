@@ -5,16 +5,16 @@
 // the page), the page gets answers from the service, and the client neither keeps
 // threads nor memory of the links that went.
 #include "ClientDriver.h"
-#include "HomePageUI.h"
 #include "IPfClientSdk.h"
 #include "JsonReply.h"
 #include "KvLogic.h"
 #include "KvTestMain.h"
-#include "KvWebPage.h"
 #include "LibWebCommMgr.h"
-#include "MyWebEngineView.h"
 #include "PageScript.h"
 #include "ParamsMgr.h"
+#include "homepage/HomePageUI.h"
+#include "homepage/KvWebPage.h"
+#include "webbridge/MyWebEngineView.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "HostSingleInstance.h"
 #include "KvTestMain.h"
+#include "host/HostSingleInstance.h"
 
 #include <QDir>
 #include <QLoggingCategory>

@@ -4,13 +4,13 @@
 #include "KvTestMain.h"
 #include "LanguageMgr.h"
 #include "LibWebCommMgr.h"
-#include "LoginDlg.h"
 #include "ModalAnswerer.h"
 #include "ParamsMgr.h"
-#include "RunLogin.h"
-#include "SavedLogins.h"
 #include "ServiceFixture.h"
 #include "SkinMgr.h"
+#include "login/LoginDlg.h"
+#include "login/RunLogin.h"
+#include "login/SavedLogins.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
-#include "AttemptLimit.h"
 #include "KvTestMain.h"
-#include "PasswordRules.h"
 #include "ScopedTranslation.h"
-#include "SecurityQuestions.h"
+#include "common/PasswordRules.h"
+#include "login/AttemptLimit.h"
+#include "login/SecurityQuestions.h"
 
 #include <QCoreApplication>
 #include <QDir>

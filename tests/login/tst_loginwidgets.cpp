@@ -1,9 +1,9 @@
-#include "CircleWidget.h"
-#include "CustomListView.h"
-#include "CustomTooltip.h"
 #include "KvTestMain.h"
-#include "LanguageComboBox.h"
-#include "LineWidget.h"
+#include "login/widgets/CircleWidget.h"
+#include "login/widgets/CustomListView.h"
+#include "login/widgets/CustomTooltip.h"
+#include "login/widgets/LanguageComboBox.h"
+#include "login/widgets/LineWidget.h"
 
 #include <QContextMenuEvent>
 #include <QImage>

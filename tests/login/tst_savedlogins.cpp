@@ -1,6 +1,6 @@
 #include "KvTestMain.h"
 #include "PasswordProtection.h"
-#include "SavedLogins.h"
+#include "login/SavedLogins.h"
 
 #include <QBuffer>
 #include <QDir>

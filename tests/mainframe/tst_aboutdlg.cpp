@@ -1,8 +1,8 @@
-#include "AboutDlg.h"
 #include "KvTestMain.h"
 #include "ModalAnswerer.h"
 #include "ParamsMgr.h"
 #include "SkinMgr.h"
+#include "mainframe/AboutDlg.h"
 
 #include <QDir>
 #include <QFile>

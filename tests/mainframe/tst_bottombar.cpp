@@ -1,13 +1,13 @@
-#include "BottomBarUI.h"
 #include "CornerNotices.h"
-#include "CpuSample.h"
-#include "HomePageUI.h"
-#include "KvMainFrameUI.h"
 #include "KvTestMain.h"
 #include "LibWebCommMgr.h"
-#include "RealAlarmInfoDlg.h"
 #include "ServiceFixture.h"
 #include "SkinMgr.h"
+#include "dialogs/RealAlarmInfoDlg.h"
+#include "homepage/HomePageUI.h"
+#include "mainframe/BottomBarUI.h"
+#include "mainframe/CpuSample.h"
+#include "mainframe/KvMainFrameUI.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -1,13 +1,13 @@
 #include "CornerNotices.h"
 #include "KvTestMain.h"
-#include "LoginUserPage.h"
 #include "MainWindowBase.h"
 #include "NyLoginImplement.h"
-#include "NyLoginWnd.h"
 #include "ParamsMgr.h"
 #include "ServiceFixture.h"
-#include "TitleBarUI.h"
 #include "UserLoginRecord.h"
+#include "mainframe/LoginUserPage.h"
+#include "mainframe/NyLoginWnd.h"
+#include "mainframe/TitleBarUI.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
-#include "ConnectionBar.h"
 #include "CornerNotices.h"
 #include "IPfClientSdk.h"
 #include "KvTestMain.h"
 #include "ServiceFixture.h"
+#include "mainframe/ConnectionBar.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

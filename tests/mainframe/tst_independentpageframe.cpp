@@ -1,11 +1,11 @@
 #include "HomePageMenuBtn.h"
-#include "IndependentPageFrame.h"
 #include "KvNvrPlayPage.h"
 #include "KvPage.h"
 #include "KvTestMain.h"
 #include "LivePage.h"
 #include "TestFeedTile.h"
-#include "TitleBar.h"
+#include "mainframe/IndependentPageFrame.h"
+#include "mainframe/TitleBar.h"
 
 #include <QPointer>
 #include <QPushButton>

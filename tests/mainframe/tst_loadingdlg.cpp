@@ -1,10 +1,10 @@
-#include "CustomProgressBar.h"
 #include "KvTestMain.h"
-#include "LoadingDlg.h"
 #include "LoadingMgr.h"
 #include "ParamsMgr.h"
 #include "ServiceFixture.h"
 #include "SkinMgr.h"
+#include "mainframe/CustomProgressBar.h"
+#include "mainframe/LoadingDlg.h"
 
 #include <QElapsedTimer>
 #include <QImage>

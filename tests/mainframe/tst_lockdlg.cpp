@@ -1,7 +1,7 @@
 #include "KvTestMain.h"
 #include "LibWebCommMgr.h"
-#include "LockDlg.h"
 #include "ServiceFixture.h"
+#include "mainframe/LockDlg.h"
 
 #include <QApplication>
 #include <QFrame>

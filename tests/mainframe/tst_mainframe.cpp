@@ -1,31 +1,31 @@
-#include "BottomBarUI.h"
 #include "CornerNotices.h"
 #include "CustomMenu.h"
 #include "HomePageMenuBtn.h"
-#include "HomePageUI.h"
 #include "IPfClientSdk.h"
-#include "IndependentPageFrame.h"
 #include "JwEventHelper.h"
 #include "KvLogic.h"
-#include "KvMainFrameUI.h"
 #include "KvMessageBox.h"
 #include "KvPage.h"
 #include "KvTestMain.h"
-#include "KvWebPage.h"
 #include "LanguageMgr.h"
 #include "LibWebCommMgr.h"
 #include "LoadingMgr.h"
-#include "LockDlg.h"
 #include "ModalAnswerer.h"
 #include "ParamsMgr.h"
 #include "PlayPageBase.h"
-#include "RealAlarmInfoDlg.h"
 #include "ScopedTranslation.h"
 #include "ServiceFixture.h"
-#include "Shortcuts.h"
 #include "TabBtnWidget.h"
 #include "TestFeedTile.h"
-#include "TitleBarUI.h"
+#include "dialogs/RealAlarmInfoDlg.h"
+#include "homepage/HomePageUI.h"
+#include "homepage/KvWebPage.h"
+#include "mainframe/BottomBarUI.h"
+#include "mainframe/IndependentPageFrame.h"
+#include "mainframe/KvMainFrameUI.h"
+#include "mainframe/LockDlg.h"
+#include "mainframe/Shortcuts.h"
+#include "mainframe/TitleBarUI.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -362,7 +362,8 @@ void TestMainFrame::detachLimitAndRelease()
     QVERIFY2(box.shownTexts().contains(QStringLiteral("A maximum of 4 windows can be separated.")),
              qPrintable(box.shownTexts().join('|')));
     // The title every information box has.
-    QVERIFY2(box.shownTexts().contains(QStringLiteral("Information")), qPrintable(box.shownTexts().join('|')));
+    QVERIFY2(box.shownTexts().contains(QStringLiteral("Information")),
+             qPrintable(box.shownTexts().join('|')));
     QVERIFY(home->pageStack()->indexOf(fifth) >= 0);
     QVERIFY(home->tabBar()->findTabBtn(fifthTab) >= 0);
     QCOMPARE(IndependentPageFrame::s_vIndependentPage.size(), size_t(4));

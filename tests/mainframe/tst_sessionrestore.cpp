@@ -3,18 +3,18 @@
 #include "CornerNotices.h"
 #include "CustomMenu.h"
 #include "HomePageMenuBtn.h"
-#include "HomePageUI.h"
-#include "IndependentPageFrame.h"
-#include "KvMainFrameUI.h"
 #include "KvPage.h"
 #include "KvTestMain.h"
 #include "LibWebCommMgr.h"
 #include "PlayPageBase.h"
 #include "ServiceFixture.h"
-#include "SessionRestore.h"
 #include "TabBtnWidget.h"
 #include "TestFeedTile.h"
-#include "TitleBarUI.h"
+#include "homepage/HomePageUI.h"
+#include "mainframe/IndependentPageFrame.h"
+#include "mainframe/KvMainFrameUI.h"
+#include "mainframe/SessionRestore.h"
+#include "mainframe/TitleBarUI.h"
 
 #include <QAction>
 #include <QFile>

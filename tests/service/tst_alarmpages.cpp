@@ -2,11 +2,11 @@
 #include "PageScript.h"
 #include "ServiceFixture.h"
 
-#include "CMessageBox.h"
-#include "CWebPage.h"
-#include "ClientFolders.h"
-#include "VmsWebWidgets.h"
-#include "WebViewDataCenter.h"
+#include "dialogs/CMessageBox.h"
+#include "webbridge/CWebPage.h"
+#include "webbridge/ClientFolders.h"
+#include "webbridge/VmsWebWidgets.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Where a record export may write, and who may read what the service writes.
-#include "ExportTarget.h"
 #include "KvTestMain.h"
-#include "OwnerOnlyFiles.h"
 #include "ServiceFixture.h"
-#include "ServiceState.h"
+#include "service/ExportTarget.h"
+#include "service/OwnerOnlyFiles.h"
+#include "service/ServiceState.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // What a record export writes: a playable MJPEG AVI of the period, its frames showing the
 // channel's feed with the channel's name and the time, written without stalling the
 // service.
-#include "ExportManager.h"
 #include "KvTestMain.h"
 #include "MjpegAviWriter.h"
-#include "RecordingVideo.h"
-#include "ServiceState.h"
+#include "service/ExportManager.h"
+#include "service/RecordingVideo.h"
+#include "service/ServiceState.h"
 
 #include <QBuffer>
 #include <QDir>

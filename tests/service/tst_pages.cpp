@@ -2,9 +2,9 @@
 #include "PageScript.h"
 #include "ServiceFixture.h"
 
-#include "CWebPage.h"
-#include "VmsWebWidgets.h"
-#include "WebViewDataCenter.h"
+#include "webbridge/CWebPage.h"
+#include "webbridge/VmsWebWidgets.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

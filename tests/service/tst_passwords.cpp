@@ -2,8 +2,8 @@
 // compile the same rule), the super administrator setting an operator's password, and a
 // user changing their own password after the old one.
 #include "KvTestMain.h"
-#include "PasswordRules.h"
 #include "ServiceFixture.h"
+#include "common/PasswordRules.h"
 
 #include <QJsonArray>
 

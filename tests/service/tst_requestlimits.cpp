@@ -4,8 +4,8 @@
 #include "KvTestMain.h"
 #include "ServiceFixture.h"
 
-#include "RequestGuard.h"
-#include "RequestLimits.h"
+#include "service/RequestGuard.h"
+#include "service/RequestLimits.h"
 
 #include <QElapsedTimer>
 #include <QFile>

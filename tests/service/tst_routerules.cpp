@@ -1,11 +1,11 @@
 // The plain rules behind the service's route guard: which page paths are served, which
 // file entries are taken, how long texts may be, how the login throttle counts.
-#include "FilePlaces.h"
-#include "LoginThrottle.h"
-#include "RouteGuard.h"
-#include "RouteTable.h"
-#include "StaticPath.h"
-#include "TextBounds.h"
+#include "service/FilePlaces.h"
+#include "service/LoginThrottle.h"
+#include "service/RouteGuard.h"
+#include "service/RouteTable.h"
+#include "service/StaticPath.h"
+#include "service/TextBounds.h"
 
 #include <QDir>
 #include <QFile>

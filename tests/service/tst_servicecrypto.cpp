@@ -1,7 +1,7 @@
 #include "KvTestMain.h"
-#include "ServiceCrypto.h"
 #include "ServiceFixture.h"
-#include "ServiceState.h"
+#include "service/ServiceCrypto.h"
+#include "service/ServiceState.h"
 
 #include <QDir>
 #include <QElapsedTimer>

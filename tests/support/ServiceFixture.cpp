@@ -2,7 +2,7 @@
 
 #include "JsonReply.h"
 
-#include "KvServiceCore.h"
+#include "service/KvServiceCore.h"
 
 #if __has_include("ParamsMgr.h")
 #include "ParamsMgr.h"

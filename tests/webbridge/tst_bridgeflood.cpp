@@ -1,13 +1,13 @@
-#include "CWebPage.h"
-#include "HomePageUI.h"
 #include "KvTestMain.h"
 #include "KvTypes.h"
-#include "KvWebPage.h"
 #include "LibWebCommMgr.h"
 #include "PageScript.h"
 #include "ServiceFixture.h"
-#include "VmsWebWidgets.h"
-#include "WebViewDataCenter.h"
+#include "homepage/HomePageUI.h"
+#include "homepage/KvWebPage.h"
+#include "webbridge/CWebPage.h"
+#include "webbridge/VmsWebWidgets.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "CWebPage.h"
 #include "KvTestMain.h"
-#include "KvWebPage.h"
 #include "PageScript.h"
-#include "RealAlarmInfoDlg.h"
 #include "ServiceFixture.h"
-#include "VideoFileDlg.h"
-#include "VmsWebWidgets.h"
-#include "WebViewDataCenter.h"
+#include "dialogs/RealAlarmInfoDlg.h"
+#include "dialogs/VideoFileDlg.h"
+#include "homepage/KvWebPage.h"
+#include "webbridge/CWebPage.h"
+#include "webbridge/VmsWebWidgets.h"
+#include "webbridge/WebViewDataCenter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -28,16 +28,20 @@
     var current = null; // {path, view, root}
     var started = false; // the first render ran (DOMContentLoaded)
 
-    // What the client sent, in order of arrival, for tests and for the footer: the latest
-    // entries of each kind only, so that a page open all day does not keep every
-    // notification (a device status map is about a megabyte).
+    // What the client sent, in order of arrival, for tests: the latest entries of each kind
+    // only, so that a page open all day does not keep every notification (an alarm is about
+    // a kilobyte, a device status map up to a megabyte). kvReceivedCount counts every
+    // arrival since the page loaded, also those no longer kept; a test that reads more
+    // entries than are kept raises its kind in kvReceivedKept.
     window.kvReceived = { hostResponse: [], devStatus: [], dataCache: [], serverResponse: [] };
-    var receivedKept = { hostResponse: 10000, devStatus: 16, dataCache: 10000, serverResponse: 10000 };
+    window.kvReceivedCount = { hostResponse: 0, devStatus: 0, dataCache: 0, serverResponse: 0 };
+    window.kvReceivedKept = { hostResponse: 100, devStatus: 16, dataCache: 100, serverResponse: 100 };
     function remember(kind, entry) {
+        window.kvReceivedCount[kind] += 1;
         var list = window.kvReceived[kind];
         list.push(entry);
         // Dropped in batches, so that a full list is not moved at every arrival.
-        var kept = receivedKept[kind];
+        var kept = Math.max(1, Number(window.kvReceivedKept[kind]) || 1);
         if (list.length > kept + Math.ceil(kept / 8))
             list.splice(0, list.length - kept);
     }
@@ -294,6 +298,36 @@
                 item.parentNode.removeChild(item);
         }, 3000);
         return item;
+    };
+
+    // kv.perFrame(fn): a function that has fn run once at the next animation frame, however
+    // often it is called before then, so that a burst of notifications is drawn once. A
+    // hidden page gets no frames; there fn runs after FRAME_FALLBACK_MS instead, so that
+    // the page is up to date when it is shown. cancel() drops a pending run.
+    var FRAME_FALLBACK_MS = 250;
+    kv.perFrame = function (fn) {
+        var frame = 0;
+        var timer = 0;
+        function cancel() {
+            if (frame)
+                cancelAnimationFrame(frame);
+            if (timer)
+                clearTimeout(timer);
+            frame = 0;
+            timer = 0;
+        }
+        function run() {
+            cancel();
+            fn();
+        }
+        function schedule() {
+            if (frame || timer)
+                return;
+            frame = requestAnimationFrame(run);
+            timer = setTimeout(run, FRAME_FALLBACK_MS);
+        }
+        schedule.cancel = cancel;
+        return schedule;
     };
 
     // A page's own style sheet, added once: lines of CSS under the element id.

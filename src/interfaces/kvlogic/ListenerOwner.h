@@ -29,11 +29,37 @@ KVLOGIC_EXPORT QList<quint32> listenerUids(const QByteArray& table, quint16 port
 // otherwise Refused.
 KVLOGIC_EXPORT Verdict judgeUids(const QList<quint32>& uids, quint32 ownUid);
 
-// The verdict on whoever listens on 127.0.0.1:port now. Linux reads /proc/net/tcp and
-// /proc/net/tcp6 and compares with getuid(); Windows reads the system's TCP tables and
-// compares the user of each owning process with the client's, or with the system's own
-// accounts (LocalSystem, LocalService, NetworkService). Refused when the tables or an
-// owner cannot be read. Other systems have no such table: Allowed, as before.
+#ifdef Q_OS_LINUX
+// The kernel's socket diagnostics (NETLINK_SOCK_DIAG), which name the listener of one
+// port without a walk of every TCP socket of the machine as the /proc tables need.
+enum class DiagStatus
+{
+    More,  // the answer goes on in the next datagram
+    Done,  // the answer is complete
+    Failed // an error, or a datagram that does not parse: the answer cannot be trusted
+};
+
+// The request for the TCP sockets of family (AF_INET or AF_INET6) in the state LISTEN
+// whose local port is port (a state filter and a port filter the kernel applies itself),
+// with the given sequence number.
+KVLOGIC_EXPORT QByteArray diagRequest(int family, quint16 port, quint32 sequence);
+
+// Reads one datagram of the kernel's answer to diagRequest(family, port, sequence): the
+// owners (user ids) of the listeners on port whose local address takes connections to
+// 127.0.0.1 (as for listenerUids) are appended to *uids; the kernel's filter is not
+// relied on, state, port and address are checked again. Messages of another sequence
+// number are skipped.
+KVLOGIC_EXPORT DiagStatus readDiagAnswer(const QByteArray& datagram, quint32 sequence, quint16 port,
+                                         QList<quint32>* uids);
+#endif
+
+// The verdict on whoever listens on 127.0.0.1:port now. Linux asks the kernel's socket
+// diagnostics for the listeners of that port and, when they cannot be asked, reads
+// /proc/net/tcp and /proc/net/tcp6; the owners are compared with getuid(). Windows reads
+// the system's TCP tables and compares the user of each owning process with the
+// client's, or with the system's own accounts (LocalSystem, LocalService,
+// NetworkService). Refused when neither way can be read or an owner cannot be read.
+// Other systems have no such table: Allowed, as before.
 KVLOGIC_EXPORT Verdict checkPort(quint16 port);
 
 } // namespace ListenerOwner

@@ -68,6 +68,8 @@ public:
 signals:
     // The user asks for a display mode (KV::ModeType: 3 full-screen page, 0 normal).
     void modeRequested(int mode);
+    // The tree shows the result of the filter's text (empty: the whole tree).
+    void deviceTreeFiltered(const QString& text);
 
 protected:
     // A change of language sets the tool bar's texts and the tiles' menu entries again.

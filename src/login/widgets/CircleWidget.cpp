@@ -1,4 +1,4 @@
-#include "CircleWidget.h"
+#include "login/widgets/CircleWidget.h"
 
 #include "SkinMgr.h"
 

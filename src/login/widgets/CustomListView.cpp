@@ -1,6 +1,6 @@
-#include "CustomListView.h"
+#include "login/widgets/CustomListView.h"
 
-#include "CustomTooltip.h"
+#include "login/widgets/CustomTooltip.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "CustomTooltip.h"
+#include "login/widgets/CustomTooltip.h"
 
 #include "SkinMgr.h"
 

@@ -1,4 +1,4 @@
-#include "LanguageComboBox.h"
+#include "login/widgets/LanguageComboBox.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "LineWidget.h"
+#include "login/widgets/LineWidget.h"
 
 #include "SkinMgr.h"
 

@@ -1,7 +1,7 @@
 #include "CWebPageHelper.h"
 
-#include "CommonUiLog.h"
-#include "DeviceConfigWindow.h"
+#include "platform/kvcommonui/CommonUiLog.h"
+#include "platform/kvcommonui/DeviceConfigWindow.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

@@ -1,3 +1,3 @@
-#include "CommonUiLog.h"
+#include "platform/kvcommonui/CommonUiLog.h"
 
 Q_LOGGING_CATEGORY(lcCommonUi, "kv.commonui")

@@ -1,8 +1,8 @@
-#include "DeviceConfigWindow.h"
+#include "platform/kvcommonui/DeviceConfigWindow.h"
 
-#include "CommonUiLog.h"
 #include "SkinMgr.h"
 #include "WindowPlacement.h"
+#include "platform/kvcommonui/CommonUiLog.h"
 
 #include <QAuthenticator>
 #include <QShowEvent>

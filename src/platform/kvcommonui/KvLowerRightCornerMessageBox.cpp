@@ -1,7 +1,7 @@
 #include "KvLowerRightCornerMessageBox.h"
 
-#include "CommonUiLog.h"
 #include "SkinMgr.h"
+#include "platform/kvcommonui/CommonUiLog.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "MyWebWidgets.h"
 
-#include "CommonUiLog.h"
 #include "ParamsMgr.h"
+#include "platform/kvcommonui/CommonUiLog.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>

@@ -2,8 +2,8 @@
 
 #include "AppdataPath.h"
 
-#include "CommonUiLog.h"
 #include "PasswordProtection.h"
+#include "platform/kvcommonui/CommonUiLog.h"
 
 #include <QCheckBox>
 #include <QDir>

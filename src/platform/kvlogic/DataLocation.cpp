@@ -1,4 +1,4 @@
-#include "DataLocation.h"
+#include "platform/kvlogic/DataLocation.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "JwEventHelper.h"
 #include "KvLogic.h"
-#include "SdkLink.h"
-#include "SdkLog.h"
 #include "SdkMessageParser.h"
+#include "platform/kvlogic/SdkLink.h"
+#include "platform/kvlogic/SdkLog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "JwEventHelper.h"
 
-#include "SdkLog.h"
+#include "platform/kvlogic/SdkLog.h"
 
 #include <mutex>
 #include <unordered_set>

@@ -1,3 +1,3 @@
-#include "KvLogicLogging.h"
+#include "platform/kvlogic/KvLogicLogging.h"
 
 Q_LOGGING_CATEGORY(lcKvLogic, "kv.logic")

@@ -1,8 +1,8 @@
 #include "LanguageMgr.h"
 
-#include "DataLocation.h"
-#include "KvLogicLogging.h"
 #include "ParamsMgr.h"
+#include "platform/kvlogic/DataLocation.h"
+#include "platform/kvlogic/KvLogicLogging.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,9 @@
 #include "ListenerOwner.h"
 
-#include "KvLogicLogging.h"
+#include "platform/kvlogic/KvLogicLogging.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <cstring>
@@ -18,6 +19,16 @@
 #include <iphlpapi.h>
 #else
 #include <unistd.h>
+#endif
+
+#ifdef Q_OS_LINUX
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
 #endif
 
 namespace {
@@ -243,6 +254,138 @@ ListenerOwner::Verdict ListenerOwner::checkPort(quint16 port)
 
 namespace {
 
+// The port filter: local port >= port and local port <= port. Each comparison is an
+// operation followed by one that carries the port; a true comparison goes on to the
+// next operation, a false one jumps 4 bytes past the end, which rejects the socket.
+QByteArray portFilter(quint16 port)
+{
+    inet_diag_bc_op ops[4] = {};
+    constexpr int kLength = sizeof ops;
+    constexpr int kOp = 2 * sizeof(inet_diag_bc_op);
+    ops[0] = inet_diag_bc_op{INET_DIAG_BC_S_GE, kOp, kLength + 4};
+    ops[1] = inet_diag_bc_op{0, 0, port};
+    ops[2] = inet_diag_bc_op{INET_DIAG_BC_S_LE, kOp, kOp + 4};
+    ops[3] = inet_diag_bc_op{0, 0, port};
+    return QByteArray(reinterpret_cast<const char*>(ops), kLength);
+}
+
+template <typename T> bool readAt(const QByteArray& data, qsizetype offset, T* value)
+{
+    if (offset < 0 || data.size() - offset < qsizetype(sizeof(T)))
+        return false;
+    std::memcpy(value, data.constData() + offset, sizeof(T));
+    return true;
+}
+
+} // namespace
+
+QByteArray ListenerOwner::diagRequest(int family, quint16 port, quint32 sequence)
+{
+    const QByteArray filter = portFilter(port);
+    nlattr attribute = {};
+    attribute.nla_type = INET_DIAG_REQ_BYTECODE;
+    attribute.nla_len = static_cast<quint16>(NLA_HDRLEN + filter.size());
+    inet_diag_req_v2 request = {};
+    request.sdiag_family = static_cast<quint8>(family);
+    request.sdiag_protocol = IPPROTO_TCP;
+    request.idiag_states = 1u << TCP_LISTEN;
+    nlmsghdr header = {};
+    header.nlmsg_len = NLMSG_LENGTH(sizeof request + NLA_ALIGN(attribute.nla_len));
+    header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    header.nlmsg_seq = sequence;
+    QByteArray message(reinterpret_cast<const char*>(&header), sizeof header);
+    message.append(QByteArray(NLMSG_HDRLEN - int(sizeof header), '\0'));
+    message.append(reinterpret_cast<const char*>(&request), sizeof request);
+    message.append(reinterpret_cast<const char*>(&attribute), sizeof attribute);
+    message.append(filter);
+    message.append(QByteArray(int(header.nlmsg_len) - int(message.size()), '\0'));
+    return message;
+}
+
+ListenerOwner::DiagStatus ListenerOwner::readDiagAnswer(const QByteArray& datagram, quint32 sequence, quint16 port,
+                                                        QList<quint32>* uids)
+{
+    qsizetype at = 0;
+    while (at < datagram.size()) {
+        nlmsghdr header;
+        if (!readAt(datagram, at, &header) || header.nlmsg_len < NLMSG_HDRLEN ||
+            qsizetype(header.nlmsg_len) > datagram.size() - at)
+            return DiagStatus::Failed;
+        const qsizetype payload = at + NLMSG_HDRLEN;
+        const qsizetype payloadSize = qsizetype(header.nlmsg_len) - NLMSG_HDRLEN;
+        at += qMin<qsizetype>(NLMSG_ALIGN(header.nlmsg_len), datagram.size() - at);
+        if (header.nlmsg_seq != sequence)
+            continue;
+        if (header.nlmsg_type == NLMSG_DONE)
+            return DiagStatus::Done;
+        if (header.nlmsg_type != SOCK_DIAG_BY_FAMILY)
+            return DiagStatus::Failed; // NLMSG_ERROR among them
+        inet_diag_msg socket;
+        if (payloadSize < qsizetype(sizeof socket) || !readAt(datagram, payload, &socket))
+            return DiagStatus::Failed;
+        if (socket.idiag_state != TCP_LISTEN || qFromBigEndian(socket.id.idiag_sport) != port)
+            continue;
+        QByteArray address;
+        if (socket.idiag_family == AF_INET)
+            address = QByteArray(reinterpret_cast<const char*>(socket.id.idiag_src), 4);
+        else if (socket.idiag_family == AF_INET6)
+            address = QByteArray(reinterpret_cast<const char*>(socket.id.idiag_src), 16);
+        else
+            return DiagStatus::Failed;
+        if (takesLoopbackConnections(address))
+            uids->append(socket.idiag_uid);
+    }
+    return DiagStatus::More;
+}
+
+namespace {
+
+constexpr int kDiagTimeoutMs = 1000;
+
+// The listeners' owners through the kernel's socket diagnostics; false when the kernel
+// cannot be asked or its answer does not parse, and then *uids is left alone.
+bool askKernel(quint16 port, QList<quint32>* uids)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return false;
+    const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
+    sockaddr_nl kernel = {};
+    kernel.nl_family = AF_NETLINK;
+    QList<quint32> found;
+    quint32 sequence = 0;
+    for (const int family : {AF_INET, AF_INET6}) {
+        ++sequence;
+        const QByteArray request = ListenerOwner::diagRequest(family, port, sequence);
+        if (::sendto(fd, request.constData(), size_t(request.size()), 0, reinterpret_cast<sockaddr*>(&kernel),
+                     sizeof kernel) != request.size())
+            return false;
+        for (;;) {
+            pollfd ready = {fd, POLLIN, 0};
+            if (::poll(&ready, 1, kDiagTimeoutMs) != 1)
+                return false;
+            QByteArray datagram(32768, Qt::Uninitialized);
+            sockaddr_nl from = {};
+            socklen_t fromSize = sizeof from;
+            const ssize_t size = ::recvfrom(fd, datagram.data(), size_t(datagram.size()), MSG_TRUNC,
+                                            reinterpret_cast<sockaddr*>(&from), &fromSize);
+            // Only the kernel's own answer counts (its port id is 0), and only whole.
+            if (size <= 0 || size > datagram.size() || from.nl_pid != 0)
+                return false;
+            datagram.truncate(size);
+            const ListenerOwner::DiagStatus status =
+                ListenerOwner::readDiagAnswer(datagram, sequence, port, &found);
+            if (status == ListenerOwner::DiagStatus::Failed)
+                return false;
+            if (status == ListenerOwner::DiagStatus::Done)
+                break;
+        }
+    }
+    *uids = found;
+    return true;
+}
+
 // The listeners' owners in one table; false when it cannot be read.
 bool readTable(const QString& path, quint16 port, QList<quint32>* uids)
 {
@@ -253,15 +396,22 @@ bool readTable(const QString& path, quint16 port, QList<quint32>* uids)
     return true;
 }
 
+// The same from /proc/net/tcp and /proc/net/tcp6, which cost a walk of every TCP socket
+// of the machine.
+bool readTables(quint16 port, QList<quint32>* uids)
+{
+    // Without IPv6 there is no tcp6 table, and nothing can listen there.
+    const QString v6 = QStringLiteral("/proc/net/tcp6");
+    return readTable(QStringLiteral("/proc/net/tcp"), port, uids) &&
+           (!QFile::exists(v6) || readTable(v6, port, uids));
+}
+
 } // namespace
 
 ListenerOwner::Verdict ListenerOwner::checkPort(quint16 port)
 {
     QList<quint32> uids;
-    // Without IPv6 there is no tcp6 table, and nothing can listen there.
-    const QString v6 = QStringLiteral("/proc/net/tcp6");
-    if (!readTable(QStringLiteral("/proc/net/tcp"), port, &uids) ||
-        (QFile::exists(v6) && !readTable(v6, port, &uids))) {
+    if (!askKernel(port, &uids) && !readTables(port, &uids)) {
         qCWarning(lcKvLogic) << "the TCP tables of the system cannot be read";
         return Verdict::Refused;
     }

@@ -1,8 +1,8 @@
 #include "LogMgr.h"
 
 #include "AppdataPath.h"
-#include "KvLogicLogging.h"
 #include "LogRedaction.h"
+#include "platform/kvlogic/KvLogicLogging.h"
 
 #include <QDateTime>
 #include <QDir>

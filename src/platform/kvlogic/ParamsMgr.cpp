@@ -1,7 +1,7 @@
 #include "ParamsMgr.h"
 
 #include "AppdataPath.h"
-#include "KvLogicLogging.h"
+#include "platform/kvlogic/KvLogicLogging.h"
 
 #include <QAtomicInt>
 #include <QDateTime>

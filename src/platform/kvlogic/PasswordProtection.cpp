@@ -1,6 +1,6 @@
 #include "PasswordProtection.h"
 
-#include "KvLogicLogging.h"
+#include "platform/kvlogic/KvLogicLogging.h"
 
 #include <QDir>
 #include <QFile>

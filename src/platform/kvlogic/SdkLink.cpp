@@ -1,6 +1,6 @@
-#include "SdkLink.h"
+#include "platform/kvlogic/SdkLink.h"
 
-#include "SdkLog.h"
+#include "platform/kvlogic/SdkLog.h"
 
 #include <QThread>
 #include <QTimer>

@@ -1,3 +1,3 @@
-#include "SdkLog.h"
+#include "platform/kvlogic/SdkLog.h"
 
 Q_LOGGING_CATEGORY(lcKvSdk, "kv.sdk")

@@ -1,6 +1,6 @@
 #include "SdkMessageParser.h"
 
-#include "SdkLog.h"
+#include "platform/kvlogic/SdkLog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "SkinMgr.h"
 
-#include "DataLocation.h"
-#include "KvLogicLogging.h"
+#include "platform/kvlogic/DataLocation.h"
+#include "platform/kvlogic/KvLogicLogging.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "StartSevice.h"
 
 #include "AppdataPath.h"
-#include "KvLogicLogging.h"
 #include "ListenerOwner.h"
 #include "ParamsMgr.h"
+#include "platform/kvlogic/KvLogicLogging.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -3,9 +3,9 @@
 #include "CTreeNodeInfo.h"
 #include "ClientData.h"
 #include "DeviceTreeModelBase.h"
-#include "PlayPageLog.h"
 #include "SkinMgr.h"
 #include "TestFeedTile.h"
+#include "platform/kvplaypage/PlayPageLog.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -72,6 +72,14 @@ void PlayPageBase::buildUi()
     sideLayout->setSpacing(0);
     sideLayout->addWidget(m_pFilter);
     sideLayout->addWidget(m_pTree);
+    auto* expandAll = new QAction(tr("Expand All"), m_pTree);
+    expandAll->setObjectName(QStringLiteral("expandAllAction"));
+    connect(expandAll, &QAction::triggered, m_pTree, &QTreeWidget::expandAll);
+    auto* collapseAll = new QAction(tr("Collapse All"), m_pTree);
+    collapseAll->setObjectName(QStringLiteral("collapseAllAction"));
+    connect(collapseAll, &QAction::triggered, m_pTree, &QTreeWidget::collapseAll);
+    m_pTree->addActions({expandAll, collapseAll});
+    m_pTree->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item && item->data(0, kNodeTypeRole).toInt() == CTreeNodeInfo::NODE_CHANNEL)
             openChannel(item->data(0, kGuidRole).toString().toStdString());
@@ -419,6 +427,7 @@ void PlayPageBase::applyFilter()
     };
     for (int i = 0; i < m_pTree->topLevelItemCount(); ++i)
         apply(m_pTree->topLevelItem(i));
+    emit deviceTreeFiltered(text);
 }
 
 QTreeWidgetItem* PlayPageBase::findChannelItem(const std::string& guid) const

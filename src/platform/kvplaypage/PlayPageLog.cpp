@@ -1,3 +1,3 @@
-#include "PlayPageLog.h"
+#include "platform/kvplaypage/PlayPageLog.h"
 
 Q_LOGGING_CATEGORY(lcPlayPage, "kv.playpage")

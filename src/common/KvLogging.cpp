@@ -1,4 +1,4 @@
-#include "KvLogging.h"
+#include "common/KvLogging.h"
 
 Q_LOGGING_CATEGORY(lcMainFrame, "kv.mainframe")
 Q_LOGGING_CATEGORY(lcHomePage, "kv.homepage")

@@ -1,4 +1,4 @@
-#include "PasswordRules.h"
+#include "common/PasswordRules.h"
 
 #include <QRegularExpression>
 
