@@ -257,7 +257,7 @@ bool measure(BenchSession& session, int pageCount, int notifications, bool bareP
     for (auto& page : projectPages)
         project.pages << page->webWidgets().webView()->page();
     project.countScript =
-        barePages ? QStringLiteral("window.kvCount") : QStringLiteral("window.kvReceived.dataCache.length");
+        barePages ? QStringLiteral("window.kvCount") : QStringLiteral("window.kvReceivedCount.dataCache");
     project.lastScript =
         barePages ? QStringLiteral("window.kvLast")
                   : QStringLiteral("window.kvReceived.dataCache.length ? "

@@ -108,8 +108,9 @@ void logBreakdown(const char* when, qint64 excluded, const QList<QWebEnginePage*
         heaps << LivePage::evaluate(
                      page, QStringLiteral("location.hash + ' ' + (performance.memory ? "
                                           "Math.round(performance.memory.usedJSHeapSize / 1024) : -1) + "
-                                          "' kB, received ' + JSON.stringify(Object.keys(kvReceived)"
-                                          ".map(function (k) { return kvReceived[k].length; }))"))
+                                          "' kB, received (kept) ' + JSON.stringify(Object.keys(kvReceived)"
+                                          ".map(function (k) { return kvReceivedCount[k] + ' (' +"
+                                          " kvReceived[k].length + ')'; }))"))
                      .toString();
     }
     std::fprintf(stderr, "bench_shift: %s: PSS kB %s; pages: %s\n", when,

@@ -8,8 +8,8 @@
 //    processor time (a gap in which the thread itself worked is a freeze of the client; the
 //    rest of a gap is the machine's other work);
 //  - the memory the storm leaves behind (PSS after it and a settle, less before);
-//  - the time from the service's alarm (its push on the benchmark's link) to the frame
-//    after the alarm information page's handler (its row on screen), median and p99.
+//  - the time from the service's alarm (its push on the benchmark's link) to the first
+//    frame in which the alarm information page has its row, median and p99.
 // The smoke run: 20 alarms a second for 3 s.
 #include "BenchEnvironment.h"
 #include "BenchReport.h"
@@ -108,11 +108,23 @@ private:
 };
 
 // Watches the page's alarm notifications: each alarm id once, when it arrived and the
-// frame after (page clock, ms since the epoch).
+// first frame in which the alarm information page has its row (page clock, ms since the
+// epoch). The page draws pushed alarms at an animation frame; the probe's frame callback,
+// asked for after the page's handler, runs after the page's drawing in the same frame.
 const char* kProbe = R"((function () {
     var probe = { ids: {}, count: 0, paint: [] };
     window.__kvStorm = probe;
     var handler = window.emitDataCacheNotify;
+    function painted(id, frames) {
+        requestAnimationFrame(function () {
+            var table = document.querySelector("#view-alarmInformation tbody");
+            if (table && frames < 600 && !table.querySelector('tr[data-id="' + id + '"]')) {
+                painted(id, frames + 1);
+                return;
+            }
+            probe.paint.push([id, performance.timeOrigin + performance.now()]);
+        });
+    }
     window.emitDataCacheNotify = function (key, value) {
         var result = handler.apply(this, arguments);
         if (key === "vms.notify.alarm") {
@@ -121,9 +133,7 @@ const char* kProbe = R"((function () {
             if (id !== undefined && !probe.ids[id]) {
                 probe.ids[id] = 1;
                 probe.count += 1;
-                requestAnimationFrame(function () {
-                    probe.paint.push([id, performance.timeOrigin + performance.now()]);
-                });
+                painted(id, 0);
             }
         }
         return result;

@@ -3,6 +3,7 @@
 #include "ServiceFixture.h"
 
 #include "dialogs/CMessageBox.h"
+#include "service/ServiceState.h"
 #include "webbridge/CWebPage.h"
 #include "webbridge/ClientFolders.h"
 #include "webbridge/VmsWebWidgets.h"
@@ -19,6 +20,7 @@
 #include <QWebEnginePage>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -168,34 +170,73 @@ private slots:
                  0);
     }
 
-    // A storm of pushed alarms: every one is listed, and the list is drawn a few times for
-    // the burst, not once for every alarm.
-    void alarmInformationDrawsABurstTogether()
+    void alarmInformationCountsABurst_data()
     {
-        auto page = open(QStringLiteral("alarmInformation"));
-        QVERIFY(page);
+        QTest::addColumn<int>("burst");  // distinct alarms pushed in one go
+        QTest::addColumn<bool>("twice"); // every alarm pushed again, with another description
+        QTest::newRow("a burst") << 300 << false;
+        QTest::newRow("every alarm twice") << 300 << true;
+        QTest::newRow("more than the service keeps") << ServiceState::kMaxEvents + 500 << false;
+    }
+
+    // A storm of pushed alarms: the page counts every one of them once, keeps as many as the
+    // service keeps (the newest), lists the newest on top with what its latest push said,
+    // and draws the burst together instead of once for every alarm.
+    void alarmInformationCountsABurst()
+    {
+        QFETCH(int, burst);
+        QFETCH(bool, twice);
         const QJsonObject alarm = raise(QStringLiteral("Storm"));
         QVERIFY(!alarm.isEmpty());
+        const int listedBefore = int(events().size());
+        auto page = open(QStringLiteral("alarmInformation"));
+        QVERIFY(page);
+        const QString summary =
+            QStringLiteral("document.querySelector('#view-alarmInformation .summary span').textContent");
+        QCOMPARE(run(*page, summary).toString(), QStringLiteral("Alarms: %1").arg(listedBefore));
+        // The table's changes (one callback for all those of one task) and the frames.
         run(*page,
-            QStringLiteral("window.kvDraws = 0; new MutationObserver(function (records) {"
-                           " if (records.some(function (r) { return r.removedNodes.length > 0; }))"
-                           " ++window.kvDraws; }).observe("
-                           "document.querySelector('#view-alarmInformation tbody'), {childList: true});"));
-        constexpr int kBurst = 300;
-        constexpr int kFirstId = 100000;
-        for (int i = 0; i < kBurst; ++i) {
+            QStringLiteral("window.kvDraws = 0; new MutationObserver(function () { ++window.kvDraws; })"
+                           ".observe(document.querySelector('#view-alarmInformation tbody'),"
+                           " {childList: true}); window.kvFrames = 0;"
+                           " (function tick() { ++window.kvFrames; requestAnimationFrame(tick); })(); true"));
+        constexpr int kFirstId = 1000000;
+        const int pushes = twice ? 2 * burst : burst;
+        for (int i = 0; i < pushes; ++i) {
             QJsonObject next = alarm;
-            next.insert("id", kFirstId + i);
+            next.insert("id", kFirstId + i % burst);
+            next.insert("description", i < burst ? QStringLiteral("Storm") : QStringLiteral("Storm again"));
             notifyPages(QStringLiteral("vms.notify.alarm"), next);
         }
-        const QString listed =
-            QStringLiteral(
-                "Array.prototype.filter.call(document.querySelectorAll('#view-alarmInformation tr[data-id]'),"
-                " function (r) { return Number(r.dataset.id) >= %1; }).length")
-                .arg(kFirstId);
-        QTRY_COMPARE_WITH_TIMEOUT(run(*page, listed).toInt(), kBurst, 10000);
-        const int draws = run(*page, QStringLiteral("window.kvDraws")).toInt();
-        QVERIFY2(draws >= 1 && draws < kBurst / 10, qPrintable(QString::number(draws)));
+        const int kept = std::min(listedBefore + burst, int(ServiceState::kMaxEvents));
+        QTRY_COMPARE_WITH_TIMEOUT(run(*page, summary).toString(), QStringLiteral("Alarms: %1").arg(kept),
+                                  30000);
+
+        // The rows: at most 500, the pushed ones on top, newest first, as last pushed.
+        const QString rows = QStringLiteral(
+            "JSON.stringify(Array.prototype.map.call(document.querySelectorAll('#view-alarmInformation "
+            "tr[data-id]'),"
+            " function (r) { return [Number(r.dataset.id), r.querySelector('td.desc').textContent]; }))");
+        const QJsonArray shown = QJsonDocument::fromJson(run(*page, rows).toString().toUtf8()).array();
+        constexpr int kRowsShown = 500;
+        QCOMPARE(int(shown.size()), std::min(kept, kRowsShown));
+        const int pushedShown = std::min(burst, kRowsShown);
+        for (int i = 0; i < pushedShown; ++i) {
+            const QJsonArray row = shown.at(i).toArray();
+            QCOMPARE(row.at(0).toInt(), kFirstId + burst - 1 - i);
+            QCOMPARE(row.at(1).toString(), twice ? QStringLiteral("Storm again") : QStringLiteral("Storm"));
+        }
+        if (pushedShown < int(shown.size()))
+            QVERIFY(shown.at(pushedShown).toArray().at(0).toInt() < kFirstId);
+        // Drawn at most once a frame, and not once for every alarm.
+        const QJsonArray counts =
+            QJsonDocument::fromJson(
+                run(*page, QStringLiteral("JSON.stringify([kvDraws, kvFrames])")).toString().toUtf8())
+                .array();
+        const int draws = counts.at(0).toInt();
+        const int frames = counts.at(1).toInt();
+        const QByteArray seen = QStringLiteral("%1 draws in %2 frames").arg(draws).arg(frames).toUtf8();
+        QVERIFY2(draws >= 1 && draws <= frames + 1 && draws < pushes / 4, seen.constData());
         // The later tests count unacknowledged alarms of their own.
         QCOMPARE(m_service.post(QStringLiteral("/api/events/ack"), {{"all", true}}, m_token)
                      .value("code")

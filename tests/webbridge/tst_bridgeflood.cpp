@@ -271,7 +271,9 @@ void tst_BridgeFlood::pageStillWorks()
 // answers at once, and each answer comes back into the page.
 void tst_BridgeFlood::burstOfMessages()
 {
-    run(m_page, "kvReceived.hostResponse = []; true");
+    // The page shell keeps only the latest answers; this test reads every one of them.
+    run(m_page,
+        QStringLiteral("kvReceived.hostResponse = []; kvReceivedKept.hostResponse = %1; true").arg(kBurst));
     HostWatch host;
     GapMeter meter;
     QElapsedTimer clock;

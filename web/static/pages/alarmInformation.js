@@ -63,9 +63,8 @@
     });
 
     var kMaxRows = 500; // rows shown; the service keeps more
-    // Pushed alarms are drawn together at most this often: a storm of alarms rebuilds the
-    // rows a few times a second instead of once for every alarm.
-    var kPushRenderMs = 100;
+    // Alarms kept, as many as the service keeps (ServiceState::kMaxEvents): the newest.
+    var kMaxAlarms = 2000;
 
     var view = null; // the mounted view's state
 
@@ -137,7 +136,7 @@
     }
 
     function renderPreview() {
-        var alarm = view.alarms.filter(function (a) { return a.id === view.selected; })[0];
+        var alarm = view.selected !== null ? view.byId.get(view.selected) : undefined;
         // Redrawn (and the picture fetched) only when the selected alarm or its state changes.
         var key = alarm ? alarm.id + (alarm.acknowledged ? ":acked" : ":new") : "";
         if (key === view.previewKey && view.preview.firstChild)
@@ -208,52 +207,151 @@
         return tr;
     }
 
+    function shownByFilter(alarm) {
+        return !view.onlyUnacked || !alarm.acknowledged;
+    }
+
+    function emptyRow() {
+        return kv.el("tr", { className: "empty" }, kv.el("td", { colSpan: 7, text: kv.t("No alarms") }));
+    }
+
+    // The whole table again: after a load, a filter change or an acknowledgement.
     function renderList() {
         var body = kv.clear(view.tbody);
-        var shown = view.alarms.filter(function (a) { return !view.onlyUnacked || !a.acknowledged; });
-        shown.slice(0, kMaxRows).forEach(function (alarm) { body.appendChild(alarmRow(alarm)); });
-        if (shown.length === 0)
-            body.appendChild(kv.el("tr", { className: "empty" },
-                kv.el("td", { colSpan: 7, text: kv.t("No alarms") })));
+        view.rows = new Map();
+        var count = 0;
+        for (var i = 0; i < view.alarms.length && count < kMaxRows; ++i) {
+            var alarm = view.alarms[i];
+            if (!shownByFilter(alarm))
+                continue;
+            var tr = alarmRow(alarm);
+            view.rows.set(alarm.id, tr);
+            body.appendChild(tr);
+            ++count;
+        }
+        if (count === 0)
+            body.appendChild(emptyRow());
+        renderSummary();
+    }
+
+    // Pushed alarms: rows of the new ones on top, the oldest rows beyond kMaxRows off the
+    // bottom, changed alarms' rows replaced; the rest of the table stays as it is.
+    function renderPushed(added, changed) {
+        changed.forEach(function (alarm) {
+            var old = view.rows.get(alarm.id);
+            if (!old)
+                return;
+            var tr = alarmRow(alarm);
+            view.rows.set(alarm.id, tr);
+            old.replaceWith(tr);
+        });
+        var top = document.createDocumentFragment();
+        added.forEach(function (alarm) {
+            if (!shownByFilter(alarm) || view.rows.has(alarm.id))
+                return;
+            var tr = alarmRow(alarm);
+            view.rows.set(alarm.id, tr);
+            top.appendChild(tr);
+        });
+        if (top.firstChild) {
+            var empty = view.tbody.querySelector("tr.empty");
+            if (empty)
+                empty.remove();
+            view.tbody.insertBefore(top, view.tbody.firstChild);
+        }
+        while (view.rows.size > kMaxRows) {
+            var last = view.tbody.lastElementChild;
+            view.rows.delete(last.dataset.id);
+            last.remove();
+        }
         renderSummary();
     }
 
     function render() {
+        takePushed();
+        view.fullRender = false;
         renderList();
         renderPreview();
     }
 
-    function renderSoon() {
-        if (view.renderTimer)
+    // Once per frame, for every alarm pushed since the last one.
+    function draw() {
+        if (!view)
             return;
-        view.renderTimer = setTimeout(function () {
-            if (!view)
-                return;
-            view.renderTimer = null;
-            render();
-        }, kPushRenderMs);
+        var taken = takePushed();
+        if (view.fullRender) {
+            view.fullRender = false;
+            renderList();
+        } else {
+            renderPushed(taken.added, taken.changed);
+        }
+        renderPreview();
     }
 
     function select(id) {
+        var old = view.rows.get(view.selected);
+        if (old)
+            old.classList.remove("selected");
         view.selected = id;
-        render();
+        var tr = view.rows.get(id);
+        if (tr)
+            tr.classList.add("selected");
+        renderPreview();
     }
 
     // ---- data ----
 
+    // A pushed alarm waits for the next frame; the list and its index take it then.
     function addAlarm(alarm) {
-        for (var i = 0; i < view.alarms.length; ++i) {
-            if (view.alarms[i].id === alarm.id) {
-                view.alarms[i] = alarm;
-                renderSoon();
+        view.pushed.push(alarm);
+        view.draw();
+    }
+
+    // Drops the oldest alarms beyond kMaxAlarms, from the index and the table too.
+    function capAlarms() {
+        if (view.alarms.length <= kMaxAlarms)
+            return;
+        view.alarms.splice(kMaxAlarms).forEach(function (alarm) {
+            view.byId.delete(alarm.id);
+            var tr = view.rows.get(alarm.id);
+            if (tr) {
+                view.rows.delete(alarm.id);
+                tr.remove();
+            }
+        });
+    }
+
+    // Moves the pushed alarms into the list (newest first) and its index: those not listed
+    // yet, newest first, and the listed ones they change.
+    function takePushed() {
+        var pushed = view.pushed;
+        view.pushed = [];
+        var added = [];
+        var changed = [];
+        pushed.forEach(function (alarm) {
+            var known = view.byId.get(alarm.id);
+            if (!known) {
+                view.byId.set(alarm.id, alarm);
+                added.push(alarm);
                 return;
             }
-        }
-        view.alarms.unshift(alarm);
-        renderSoon();
+            // The same object stays in the list and the index; its members are the new ones.
+            Object.keys(known).forEach(function (name) { delete known[name]; });
+            Object.assign(known, alarm);
+            if (view.onlyUnacked)
+                view.fullRender = true; // it may have left or joined the filtered rows
+            if (changed.indexOf(known) < 0)
+                changed.push(known);
+        });
+        added.reverse();
+        if (added.length)
+            view.alarms = added.concat(view.alarms);
+        capAlarms();
+        return { added: added, changed: changed };
     }
 
     function markAcknowledged(ids) {
+        takePushed();
         view.alarms.forEach(function (a) {
             if (!ids || ids.indexOf(a.id) >= 0)
                 a.acknowledged = true;
@@ -277,12 +375,16 @@
             if (!view)
                 return;
             view.root.setAttribute("aria-busy", "false");
-            var pushed = view.alarms; // alarms that arrived while the list was loading
-            view.alarms = (answer.events || []).map(readAlarm).filter(Boolean);
-            pushed.reverse().forEach(function (a) {
-                if (!view.alarms.some(function (b) { return b.id === a.id; }))
-                    view.alarms.unshift(a);
-            });
+            takePushed();
+            var listed = (answer.events || []).map(readAlarm).filter(Boolean);
+            var byId = new Map();
+            listed.forEach(function (a) { byId.set(a.id, a); });
+            // Alarms that arrived while the list was loading stay on top.
+            var pushed = view.alarms.filter(function (a) { return !byId.has(a.id); });
+            pushed.forEach(function (a) { byId.set(a.id, a); });
+            view.alarms = pushed.concat(listed);
+            view.byId = byId;
+            capAlarms();
             render();
         }, function (error) {
             if (!view)
@@ -303,7 +405,11 @@
         title: "Alarm Information",
         mount: function (root) {
             ensureStyle();
-            view = { root: root, alarms: [], selected: null, onlyUnacked: false, previewUrl: null, previewKey: null };
+            view = {
+                root: root, alarms: [], byId: new Map(), rows: new Map(), pushed: [], fullRender: false,
+                selected: null, onlyUnacked: false, previewUrl: null, previewKey: null
+            };
+            view.draw = kv.perFrame(draw);
             var bar = kv.el("div", { className: "toolbar" });
             view.summary = kv.el("span", { className: "summary" });
             view.ackAllBtn = kv.el("button", {
@@ -312,7 +418,7 @@
             });
             var only = kv.el("input", {
                 type: "checkbox", className: "onlyUnacked",
-                on: { change: function () { view.onlyUnacked = only.checked; renderList(); } }
+                on: { change: function () { view.onlyUnacked = only.checked; render(); } }
             });
             bar.appendChild(view.summary);
             bar.appendChild(kv.el("span", { className: "spacer" }));
@@ -344,8 +450,8 @@
             });
         },
         unmount: function () {
-            if (view && view.renderTimer)
-                clearTimeout(view.renderTimer);
+            if (view)
+                view.draw.cancel();
             if (view && view.previewUrl)
                 URL.revokeObjectURL(view.previewUrl);
             view = null;

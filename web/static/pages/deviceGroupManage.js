@@ -317,13 +317,21 @@
             load();
         },
         unmount: function () {
+            if (state && state.draw)
+                state.draw.cancel();
             state = null;
         },
         onDevStatus: function (list) {
             if (!state)
                 return;
             applyStatusList(list);
-            render();
+            // A burst of status maps is drawn once.
+            if (!state.draw)
+                state.draw = kv.perFrame(function () {
+                    if (state)
+                        render();
+                });
+            state.draw();
         },
         onDataCache: function (key, value) {
             if (!state || typeof key !== "string")

@@ -57,6 +57,8 @@
     var OPERATIONS = { 1: "Login", 2: "Logout", 3: "Lock screen", 4: "Unlock screen", 5: "Switch user", 33: "Exit client" };
     var ALARMS = { 1: "Motion detection", 2: "Video loss" };
     var ROW_HEIGHT = 31;
+    // A storm of alarms (each one a new entry) reads the log at most this often.
+    var RELOAD_MS = 1000;
     var state = null;
 
     function describe(entry) {
@@ -141,24 +143,59 @@
         ]);
     }
 
-    function load() {
-        return Promise.all([kv.api("GET", "/api/systemlog"), kv.api("GET", "/api/devices").catch(function () { return {}; })])
+    // The entries, and with names the objects' names too; one reading at a time.
+    function read(names) {
+        var current = state;
+        current.loading = true;
+        current.loadedAt = Date.now();
+        return Promise.all([kv.api("GET", "/api/systemlog"),
+            names ? kv.api("GET", "/api/devices").catch(function () { return {}; }) : null])
             .then(function (answers) {
-                if (!state)
+                if (state !== current)
                     return;
                 state.logs = (answers[0].logs || []).slice().reverse();
-                state.names = namesOf(answers[1].groups);
+                if (names)
+                    state.names = namesOf(answers[1].groups);
                 renderTable();
             }, function (error) {
-                if (state)
+                if (state === current)
                     kv.clear(state.tableBox).appendChild(kv.el("div", { className: "empty", text: kv.tf("Request failed: %1", error.message) }));
+            }).then(function () {
+                current.loading = false;
+                if (state === current && state.again) {
+                    state.again = false;
+                    readSoon();
+                }
             });
+    }
+
+    function load() {
+        return read(true);
+    }
+
+    // New entries: read once, at most every RELOAD_MS, however many arrive meanwhile.
+    function readSoon() {
+        if (state.loading) {
+            state.again = true;
+            return;
+        }
+        if (state.readTimer)
+            return;
+        state.readTimer = setTimeout(function () {
+            if (!state)
+                return;
+            state.readTimer = 0;
+            if (state.loading)
+                state.again = true;
+            else
+                read(false);
+        }, Math.max(0, state.loadedAt + RELOAD_MS - Date.now()));
     }
 
     kv.registerView("/log", {
         title: "System Log",
         mount: function (root) {
-            state = { logs: [], names: {}, page: 0 };
+            state = { logs: [], names: {}, page: 0, loading: false, loadedAt: 0, again: false, readTimer: 0 };
             state.type = kv.el("select", { className: "typeFilter" }, [kv.el("option", { value: "", text: kv.t("All types") })].concat(
                 Object.keys(TYPES).map(function (k) { return kv.el("option", { value: k, text: kv.t(TYPES[k]) }); })));
             state.from = kv.el("input", { type: "datetime-local", className: "fromFilter" });
@@ -198,14 +235,16 @@
             load();
         },
         unmount: function () {
-            if (state)
+            if (state) {
                 state.resize.disconnect();
+                clearTimeout(state.readTimer);
+            }
             state = null;
         },
         onDataCache: function (key) {
             // A new alarm is also a new log entry.
             if (state && key === "vms.notify.alarm")
-                load();
+                readSoon();
         }
     });
 })();

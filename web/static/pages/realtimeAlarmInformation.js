@@ -123,11 +123,43 @@
         return li;
     }
 
+    // The whole list again: after a load or an acknowledgement.
     function render() {
         var list = kv.clear(view.list);
-        view.alarms.forEach(function (alarm) { list.appendChild(item(alarm)); });
+        view.items = new Map();
+        view.alarms.forEach(function (alarm) {
+            var li = item(alarm);
+            view.items.set(alarm.id, li);
+            list.appendChild(li);
+        });
         if (view.alarms.length === 0)
             list.appendChild(kv.el("li", { className: "empty", text: kv.t("No alarms") }));
+        renderBadge();
+    }
+
+    // Once per frame for the alarms pushed since the last one: their items on top, the
+    // items of alarms beyond kMaxItems gone; the other items stay as they are.
+    function draw() {
+        if (!view)
+            return;
+        var top = document.createDocumentFragment();
+        for (var i = 0; i < view.alarms.length && !view.items.has(view.alarms[i].id); ++i) {
+            var li = item(view.alarms[i]);
+            view.items.set(view.alarms[i].id, li);
+            top.appendChild(li);
+        }
+        if (top.firstChild) {
+            var empty = view.list.querySelector("li.empty");
+            if (empty)
+                empty.remove();
+            view.list.insertBefore(top, view.list.firstChild);
+        }
+        view.items.forEach(function (li, id) {
+            if (!view.byId.has(id)) {
+                li.remove();
+                view.items.delete(id);
+            }
+        });
         renderBadge();
     }
 
@@ -173,22 +205,31 @@
         });
     }
 
+    function setAlarms(list) {
+        view.alarms = list.slice(0, kMaxItems);
+        view.byId = new Map();
+        view.alarms.forEach(function (a) { view.byId.set(a.id, a); });
+    }
+
+    // Every new alarm is announced at once; the list shows it at the next frame.
     function addAlarm(alarm) {
-        if (view.alarms.some(function (a) { return a.id === alarm.id; }))
+        if (view.byId.has(alarm.id))
             return;
         view.alarms.unshift(alarm);
+        view.byId.set(alarm.id, alarm);
         if (!alarm.acknowledged)
             view.unacked += 1;
         if (view.alarms.length > kMaxItems)
-            view.alarms.length = kMaxItems;
+            view.alarms.splice(kMaxItems).forEach(function (a) { view.byId.delete(a.id); });
         view.fresh[alarm.id] = true;
+        var current = view;
         setTimeout(function () {
-            if (!view)
-                return;
-            delete view.fresh[alarm.id];
-            render();
+            delete current.fresh[alarm.id];
+            var li = current.items.get(alarm.id);
+            if (li)
+                li.classList.remove("fresh");
         }, 5000);
-        render();
+        view.draw();
         announce(alarm);
     }
 
@@ -200,15 +241,13 @@
             if (!view)
                 return;
             view.root.setAttribute("aria-busy", "false");
-            var pushed = view.alarms; // newest first, possibly not listed yet
             var listed = (answer.events || []).map(readAlarm).filter(Boolean);
-            pushed.slice().reverse().forEach(function (a) {
-                if (!listed.some(function (b) { return b.id === a.id; }))
-                    listed.unshift(a);
-            });
+            var ids = new Set(listed.map(function (a) { return a.id; }));
+            // Pushed alarms (newest first) not listed yet stay on top.
+            listed = view.alarms.filter(function (a) { return !ids.has(a.id); }).concat(listed);
             // The badge counts every unacknowledged alarm, the list shows the newest ones.
             view.unacked = listed.filter(function (a) { return !a.acknowledged; }).length;
-            view.alarms = listed.slice(0, kMaxItems);
+            setAlarms(listed);
             render();
         }, function () {
             if (view)
@@ -240,7 +279,11 @@
         mount: function (root) {
             ensureStyle();
             document.body.classList.add("kvCompact");
-            view = { root: root, alarms: [], unacked: 0, fresh: {}, config: null, configAt: 0 };
+            view = {
+                root: root, alarms: [], byId: new Map(), items: new Map(), unacked: 0, fresh: {}, config: null,
+                configAt: 0
+            };
+            view.draw = kv.perFrame(draw);
             view.badge = kv.el("span",
                 { className: "rtBadge zero", title: kv.t("Unacknowledged alarms"), text: "0" });
             view.ackAllBtn = kv.el("button", {
@@ -263,6 +306,8 @@
         unmount: function () {
             document.removeEventListener("visibilitychange", onVisibility);
             document.body.classList.remove("kvCompact");
+            if (view)
+                view.draw.cancel();
             view = null;
         },
         onDataCache: function (key, value) {
