@@ -51,6 +51,11 @@ KVLOGIC_EXPORT QByteArray diagRequest(int family, quint16 port, quint32 sequence
 // number are skipped.
 KVLOGIC_EXPORT DiagStatus readDiagAnswer(const QByteArray& datagram, quint32 sequence, quint16 port,
                                          QList<quint32>* uids);
+
+// The owners of the listeners on port that take connections to 127.0.0.1, asked of the
+// kernel for both families; false when the kernel cannot be asked (no socket
+// diagnostics, an error) or its answer does not parse; *uids is then left alone.
+KVLOGIC_EXPORT bool diagListenerUids(quint16 port, QList<quint32>* uids);
 #endif
 
 // The verdict on whoever listens on 127.0.0.1:port now. Linux asks the kernel's socket

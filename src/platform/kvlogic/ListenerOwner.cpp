@@ -303,8 +303,8 @@ QByteArray ListenerOwner::diagRequest(int family, quint16 port, quint32 sequence
     return message;
 }
 
-ListenerOwner::DiagStatus ListenerOwner::readDiagAnswer(const QByteArray& datagram, quint32 sequence, quint16 port,
-                                                        QList<quint32>* uids)
+ListenerOwner::DiagStatus ListenerOwner::readDiagAnswer(const QByteArray& datagram, quint32 sequence,
+                                                        quint16 port, QList<quint32>* uids)
 {
     qsizetype at = 0;
     while (at < datagram.size()) {
@@ -339,14 +339,9 @@ ListenerOwner::DiagStatus ListenerOwner::readDiagAnswer(const QByteArray& datagr
     return DiagStatus::More;
 }
 
-namespace {
-
-constexpr int kDiagTimeoutMs = 1000;
-
-// The listeners' owners through the kernel's socket diagnostics; false when the kernel
-// cannot be asked or its answer does not parse, and then *uids is left alone.
-bool askKernel(quint16 port, QList<quint32>* uids)
+bool ListenerOwner::diagListenerUids(quint16 port, QList<quint32>* uids)
 {
+    constexpr int kDiagTimeoutMs = 1000;
     const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     if (fd < 0)
         return false;
@@ -386,6 +381,8 @@ bool askKernel(quint16 port, QList<quint32>* uids)
     return true;
 }
 
+namespace {
+
 // The listeners' owners in one table; false when it cannot be read.
 bool readTable(const QString& path, quint16 port, QList<quint32>* uids)
 {
@@ -411,7 +408,7 @@ bool readTables(quint16 port, QList<quint32>* uids)
 ListenerOwner::Verdict ListenerOwner::checkPort(quint16 port)
 {
     QList<quint32> uids;
-    if (!askKernel(port, &uids) && !readTables(port, &uids)) {
+    if (!diagListenerUids(port, &uids) && !readTables(port, &uids)) {
         qCWarning(lcKvLogic) << "the TCP tables of the system cannot be read";
         return Verdict::Refused;
     }

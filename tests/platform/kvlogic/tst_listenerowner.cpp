@@ -9,12 +9,27 @@
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QTcpServer>
+#include <QtEndian>
 
 #include <unistd.h>
+
+#ifdef Q_OS_LINUX
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
 
 using ListenerOwner::Verdict;
 
 Q_DECLARE_METATYPE(ListenerOwner::Verdict)
+#ifdef Q_OS_LINUX
+Q_DECLARE_METATYPE(ListenerOwner::DiagStatus)
+#endif
 
 namespace {
 
@@ -32,6 +47,53 @@ QByteArray line(const QByteArray& local, const QByteArray& state, const QByteArr
 const QByteArray kHeading =
     "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
     "timeout inode";
+
+#ifdef Q_OS_LINUX
+QByteArray netlinkMessage(quint16 type, quint32 sequence, const QByteArray& payload)
+{
+    nlmsghdr header = {};
+    header.nlmsg_len = NLMSG_LENGTH(payload.size());
+    header.nlmsg_type = type;
+    header.nlmsg_flags = NLM_F_MULTI;
+    header.nlmsg_seq = sequence;
+    QByteArray message(reinterpret_cast<const char*>(&header), sizeof header);
+    message += payload;
+    message += QByteArray(int(NLMSG_ALIGN(header.nlmsg_len) - header.nlmsg_len), '\0');
+    return message;
+}
+
+// One socket of the kernel's answer: address in network byte order (4 or 16 bytes).
+QByteArray diagSocket(int family, const QByteArray& address, quint16 port, quint8 state, quint32 uid,
+                      quint32 sequence = 1)
+{
+    inet_diag_msg socket = {};
+    socket.idiag_family = static_cast<quint8>(family);
+    socket.idiag_state = state;
+    socket.id.idiag_sport = qToBigEndian(port);
+    std::memcpy(socket.id.idiag_src, address.constData(), size_t(qMin<qsizetype>(address.size(), 16)));
+    socket.idiag_uid = uid;
+    return netlinkMessage(SOCK_DIAG_BY_FAMILY, sequence,
+                          QByteArray(reinterpret_cast<const char*>(&socket), sizeof socket));
+}
+
+QByteArray diagDone(quint32 sequence = 1)
+{
+    return netlinkMessage(NLMSG_DONE, sequence, QByteArray(4, '\0'));
+}
+
+QByteArray diagError(int error)
+{
+    nlmsgerr answer = {};
+    answer.error = -error;
+    return netlinkMessage(NLMSG_ERROR, 1, QByteArray(reinterpret_cast<const char*>(&answer), sizeof answer));
+}
+
+const QByteArray kV4Loopback("\x7f\x00\x00\x01", 4);
+const QByteArray kV4Any(4, '\0');
+const QByteArray kV6Any(16, '\0');
+const QByteArray kV6Loopback = QByteArray(15, '\0') + '\x01';
+const QByteArray kV6MappedLoopback = QByteArray(10, '\0') + QByteArray(2, '\xff') + kV4Loopback;
+#endif
 
 } // namespace
 
@@ -99,6 +161,102 @@ private slots:
         QFETCH(QList<quint32>, uids);
         QCOMPARE(ListenerOwner::listenerUids(table, kPort), uids);
     }
+
+#ifdef Q_OS_LINUX
+    // The kernel's socket diagnostics answer: the same sockets count as in the tables,
+    // whatever the kernel's own filter let through, and an answer that is an error or
+    // does not parse is not trusted (the tables are read then).
+    void theKernelsAnswerNamesTheListenersOwners_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QList<quint32>>("uids");
+        QTest::addColumn<ListenerOwner::DiagStatus>("status");
+        using U = QList<quint32>;
+        using S = ListenerOwner::DiagStatus;
+        QTest::newRow("loopback, complete")
+            << diagSocket(AF_INET, kV4Loopback, kPort, TCP_LISTEN, 1000) + diagDone() << U{1000} << S::Done;
+        QTest::newRow("loopback, more to come")
+            << diagSocket(AF_INET, kV4Loopback, kPort, TCP_LISTEN, 1000) << U{1000} << S::More;
+        QTest::newRow("nothing listens") << diagDone() << U{} << S::Done;
+        QTest::newRow("empty datagram") << QByteArray() << U{} << S::More;
+        QTest::newRow("any address") << diagSocket(AF_INET, kV4Any, kPort, TCP_LISTEN, 0) << U{0} << S::More;
+        QTest::newRow("network address")
+            << diagSocket(AF_INET, QByteArray("\xc0\xa8\x01\x01", 4), kPort, TCP_LISTEN, 1000) << U{}
+            << S::More;
+        QTest::newRow("other loopback address")
+            << diagSocket(AF_INET, QByteArray("\x7f\x00\x00\x02", 4), kPort, TCP_LISTEN, 1000) << U{}
+            << S::More;
+        QTest::newRow("other port") << diagSocket(AF_INET, kV4Loopback, kPort + 1, TCP_LISTEN, 1000) << U{}
+                                    << S::More;
+        QTest::newRow("port in the wrong byte order")
+            << diagSocket(AF_INET, kV4Loopback, qbswap(kPort), TCP_LISTEN, 1000) << U{} << S::More;
+        QTest::newRow("established") << diagSocket(AF_INET, kV4Loopback, kPort, TCP_ESTABLISHED, 1000) << U{}
+                                     << S::More;
+        QTest::newRow("v6 any") << diagSocket(AF_INET6, kV6Any, kPort, TCP_LISTEN, 1001) << U{1001}
+                                << S::More;
+        QTest::newRow("v6 mapped loopback")
+            << diagSocket(AF_INET6, kV6MappedLoopback, kPort, TCP_LISTEN, 1001) << U{1001} << S::More;
+        QTest::newRow("v6 loopback") << diagSocket(AF_INET6, kV6Loopback, kPort, TCP_LISTEN, 1001) << U{}
+                                     << S::More;
+        QTest::newRow("two listeners")
+            << diagSocket(AF_INET, kV4Loopback, kPort, TCP_LISTEN, 1000) +
+                   diagSocket(AF_INET, kV4Any, kPort, TCP_LISTEN, 1002) + diagDone()
+            << U{1000, 1002} << S::Done;
+        QTest::newRow("another request's answer skipped")
+            << diagSocket(AF_INET, kV4Loopback, kPort, TCP_LISTEN, 1001, 7) + diagDone(7) +
+                   diagSocket(AF_INET, kV4Loopback, kPort, TCP_LISTEN, 1000) + diagDone()
+            << U{1000} << S::Done;
+        QTest::newRow("error") << diagError(ENOENT) << U{} << S::Failed;
+        QTest::newRow("error after a listener")
+            << diagSocket(AF_INET, kV4Loopback, kPort, TCP_LISTEN, 1000) + diagError(EINVAL) << U{1000}
+            << S::Failed;
+        QTest::newRow("unknown family")
+            << diagSocket(AF_UNIX, kV4Loopback, kPort, TCP_LISTEN, 1000) << U{} << S::Failed;
+        QTest::newRow("unknown message type")
+            << netlinkMessage(NLMSG_NOOP, 1, QByteArray(4, '\0')) << U{} << S::Failed;
+        QTest::newRow("cut message") << diagSocket(AF_INET, kV4Loopback, kPort, TCP_LISTEN, 1000).chopped(8)
+                                     << U{} << S::Failed;
+        QTest::newRow("cut header") << diagDone().left(10) << U{} << S::Failed;
+        QTest::newRow("socket payload too short")
+            << netlinkMessage(SOCK_DIAG_BY_FAMILY, 1, QByteArray(8, '\0')) << U{} << S::Failed;
+        QTest::newRow("length below a header")
+            << QByteArray("\x08\x00\x00\x00\x03\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00", 16) << U{}
+            << S::Failed;
+    }
+
+    void theKernelsAnswerNamesTheListenersOwners()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QList<quint32>, uids);
+        QFETCH(ListenerOwner::DiagStatus, status);
+        QList<quint32> found;
+        QCOMPARE(ListenerOwner::readDiagAnswer(datagram, 1, kPort, &found), status);
+        QCOMPARE(found, uids);
+    }
+
+    // The request the kernel is sent is one it accepts: it names this process's listener
+    // and no other port's, as the tables do.
+    void theKernelNamesThisProcesssListener()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = server.serverPort();
+        QList<quint32> uids;
+        QVERIFY2(ListenerOwner::diagListenerUids(port, &uids),
+                 "the kernel's socket diagnostics cannot be asked");
+        QCOMPARE(uids, QList<quint32>{quint32(::getuid())});
+        server.close();
+        uids = {12345};
+        QVERIFY(ListenerOwner::diagListenerUids(port, &uids));
+        QCOMPARE(uids, QList<quint32>{});
+        QTcpServer anyServer;
+        QVERIFY(anyServer.listen(QHostAddress::Any, 0));
+        QVERIFY(ListenerOwner::diagListenerUids(anyServer.serverPort(), &uids));
+        QCOMPARE(uids, QList<quint32>{quint32(::getuid())});
+    }
+#endif
 
     void onlyTheOwnUserAndRootAreTrusted_data()
     {
