@@ -36,7 +36,7 @@ void ControlRoutes::addTo(RouteTable& table)
     using Handler = QHttpServerResponse (ControlRoutes::*)(const RouteCall&);
     auto control = [this, &table](const char* path, Handler handler, QList<TextBound> bounds = {}) {
         table.add({Method::Post,
-                   path,
+                   QString::fromLatin1(path),
                    Access::Public,
                    {},
                    BodyRule::JsonObjectOrEmpty,

@@ -25,40 +25,42 @@ void DeviceRoutes::addTo(RouteTable& table)
     auto bind = [this](QHttpServerResponse (DeviceRoutes::*handler)(const RouteCall&)) {
         return [this, handler](const RouteCall& call) { return (this->*handler)(call); };
     };
-    table.add({Method::Get, "/api/devices", A::Login, {}, B::None, {}, [this](const RouteCall&) {
-                   return answer(Ok, m_ctx.state->devicesForClient());
-               }});
+    table.add(
+        {Method::Get, QStringLiteral("/api/devices"), A::Login, {}, B::None, {}, [this](const RouteCall&) {
+             return answer(Ok, m_ctx.state->devicesForClient());
+         }});
     // The device tree is device management's (checked by the handler, which knows what the
     // guid names); anyone may name their own views.
     table.add({Method::Post,
-               "/api/devices/rename",
+               QStringLiteral("/api/devices/rename"),
                A::Login,
                {},
                B::JsonObject,
                {{"guid", TextBounds::kName}, {"name", TextBounds::kName}},
                bind(&DeviceRoutes::rename)});
     table.add({Method::Get,
-               "/api/devices/<arg>/access",
+               QStringLiteral("/api/devices/<arg>/access"),
                A::Login,
                {Right::DeviceManagement},
                B::None,
                {},
                bind(&DeviceRoutes::access)});
-    table.add({Method::Get, "/api/recordplan", A::Login, {}, B::None, {}, [this](const RouteCall&) {
-                   return answer(Ok, {{QStringLiteral("plans"), m_ctx.state->recordPlans()}});
-               }});
+    table.add(
+        {Method::Get, QStringLiteral("/api/recordplan"), A::Login, {}, B::None, {}, [this](const RouteCall&) {
+             return answer(Ok, {{QStringLiteral("plans"), m_ctx.state->recordPlans()}});
+         }});
     table.add({Method::Post,
-               "/api/recordplan",
+               QStringLiteral("/api/recordplan"),
                A::Login,
                {Right::RecordSchedule},
                B::JsonObject,
                {{"channelId", TextBounds::kName}, {"channelIds", TextBounds::kName}},
                bind(&DeviceRoutes::setRecordPlan)});
-    table.add({Method::Get, "/api/emap", A::Login, {}, B::None, {}, [this](const RouteCall&) {
+    table.add({Method::Get, QStringLiteral("/api/emap"), A::Login, {}, B::None, {}, [this](const RouteCall&) {
                    return mapAnswer();
                }});
     table.add({Method::Post,
-               "/api/emap",
+               QStringLiteral("/api/emap"),
                A::Login,
                {Right::ElectronicMap},
                B::JsonObject,

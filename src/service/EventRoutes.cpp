@@ -34,26 +34,38 @@ void EventRoutes::addTo(RouteTable& table)
     auto bind = [this](QHttpServerResponse (EventRoutes::*handler)(const RouteCall&)) {
         return [this, handler](const RouteCall& call) { return (this->*handler)(call); };
     };
-    table.add({Method::Get, "/api/events", A::Login, kEventReaders, B::None, {}, bind(&EventRoutes::events)});
+    table.add({Method::Get,
+               QStringLiteral("/api/events"),
+               A::Login,
+               kEventReaders,
+               B::None,
+               {},
+               bind(&EventRoutes::events)});
     table.add({Method::Post,
-               "/api/events/ack",
+               QStringLiteral("/api/events/ack"),
                A::Login,
                {Right::AlarmInformation},
                B::JsonObject,
                {},
                bind(&EventRoutes::acknowledge)});
     table.add({Method::Get,
-               "/api/events/<arg>/snapshot",
+               QStringLiteral("/api/events/<arg>/snapshot"),
                A::Login,
                kEventReaders,
                B::None,
                {},
                bind(&EventRoutes::snapshot)});
-    table.add({Method::Get, "/api/alarmconfig", A::Login, {}, B::None, {}, [this](const RouteCall&) {
+    table.add({Method::Get,
+               QStringLiteral("/api/alarmconfig"),
+               A::Login,
+               {},
+               B::None,
+               {},
+               [this](const RouteCall&) {
                    return answer(Ok, {{QStringLiteral("config"), m_ctx.state->alarmConfig()}});
                }});
     table.add({Method::Post,
-               "/api/alarmconfig",
+               QStringLiteral("/api/alarmconfig"),
                A::Login,
                {Right::AlarmConfiguration},
                B::JsonObject,

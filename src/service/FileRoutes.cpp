@@ -29,12 +29,13 @@ void FileRoutes::addTo(RouteTable& table)
     auto bind = [this](QHttpServerResponse (FileRoutes::*handler)(const RouteCall&)) {
         return [this, handler](const RouteCall& call) { return (this->*handler)(call); };
     };
-    table.add({Method::Get, "/api/files", A::Login, {}, B::None, {}, [this](const RouteCall& call) {
-                   const int type = call.request.query().queryItemValue(QStringLiteral("type")).toInt();
-                   return answer(Ok, {{QStringLiteral("files"), m_ctx.state->files(type)}});
-               }});
+    table.add(
+        {Method::Get, QStringLiteral("/api/files"), A::Login, {}, B::None, {}, [this](const RouteCall& call) {
+             const int type = call.request.query().queryItemValue(QStringLiteral("type")).toInt();
+             return answer(Ok, {{QStringLiteral("files"), m_ctx.state->files(type)}});
+         }});
     table.add({Method::Post,
-               "/api/files",
+               QStringLiteral("/api/files"),
                A::Login,
                {},
                B::JsonObject,
@@ -43,21 +44,21 @@ void FileRoutes::addTo(RouteTable& table)
                 {"thumbnail", TextBounds::kThumbnail}},
                bind(&FileRoutes::addEntry)});
     table.add({Method::Post,
-               "/api/files/delete",
+               QStringLiteral("/api/files/delete"),
                A::Login,
                {},
                B::JsonObject,
                {{"filePath", TextBounds::kPath}},
                bind(&FileRoutes::removeEntries)});
     table.add({Method::Post,
-               "/api/export",
+               QStringLiteral("/api/export"),
                A::Login,
                kRecordSavers,
                B::JsonObject,
                {{"channelId", TextBounds::kName}, {"savePath", TextBounds::kPath}},
                bind(&FileRoutes::startExport)});
     table.add({Method::Get,
-               "/api/export/<arg>",
+               QStringLiteral("/api/export/<arg>"),
                A::Login,
                kRecordSavers,
                B::None,

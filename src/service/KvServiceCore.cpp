@@ -155,7 +155,7 @@ void KvServiceCore::setupRoutes()
     m_guard = std::make_unique<RouteGuard>(*m_routes, *m_state, *m_sessions);
 
     // One catch-all route: the table decides, never the server's own matching.
-    m_server->route("/<arg>",
+    m_server->route(QStringLiteral("/<arg>"),
                     [this](const QUrl&, const QHttpServerRequest& request, QHttpServerResponder&& responder) {
                         dispatch(request, std::move(responder));
                     });

@@ -30,19 +30,31 @@ void PageRoutes::addTo(RouteTable& table)
     using A = Access;
     using B = BodyRule;
     // The SDK link's upgrade request is handed over as a WebSocket (never answered here).
-    Route sdk{
-        Method::Get, "/sdk", A::Public, {}, B::None, {}, [](const RouteCall&) { return answer(NotFound); }};
+    Route sdk{Method::Get, QStringLiteral("/sdk"), A::Public, {}, B::None, {}, [](const RouteCall&) {
+                  return answer(NotFound);
+              }};
     sdk.webSocket = true;
     table.add(std::move(sdk));
-    table.add({Method::Get, "/web/static", A::Public, {}, B::None, {}, [](const RouteCall&) {
+    table.add({Method::Get, QStringLiteral("/web/static"), A::Public, {}, B::None, {}, [](const RouteCall&) {
                    QHttpServerResponse response(Status::MovedPermanently);
                    response.setHeader("Location", "/web/static/");
                    return response;
                }});
-    table.add({Method::Get, "/web/static/", A::Public, {}, B::None, {}, [this](const RouteCall& call) {
-                   return servePage({}, ServiceHttp::languageOf(call.request));
-               }});
-    table.add({Method::Get, "/web/static/<tail>", A::Public, {}, B::None, {}, [this](const RouteCall& call) {
+    table.add(
+        {Method::Get,
+         QStringLiteral("/web/static/"),
+         A::Public,
+         {},
+         B::None,
+         {},
+         [this](const RouteCall& call) { return servePage({}, ServiceHttp::languageOf(call.request)); }});
+    table.add({Method::Get,
+               QStringLiteral("/web/static/<tail>"),
+               A::Public,
+               {},
+               B::None,
+               {},
+               [this](const RouteCall& call) {
                    return servePage(call.tail, ServiceHttp::languageOf(call.request));
                }});
 }

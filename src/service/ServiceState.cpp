@@ -3,6 +3,7 @@
 #include "service/OwnerOnlyFiles.h"
 #include "service/ServiceCrypto.h"
 #include "service/ServiceLog.h"
+#include "service/ServiceRights.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -45,7 +46,7 @@ QList<int> toIntList(const QJsonArray& array)
 QList<int> allRights()
 {
     QList<int> list;
-    for (int r = 1; r <= 11; ++r)
+    for (int r = kFirstRight; r <= kLastRight; ++r)
         list.append(r);
     return list;
 }
@@ -54,7 +55,9 @@ QList<int> allRights()
 // information until someone gives them more.
 QList<int> operatorRights()
 {
-    return {1, 2, 6, 8, 10, 11};
+    return {int(Right::Quit),           int(Right::ElectronicMap),
+            int(Right::EventRetrieval), int(Right::AlarmInformation),
+            int(Right::LiveView),       int(Right::RemotePlayback)};
 }
 
 // The demo site's cameras are named after the place they watch, as on a real site, so
@@ -270,7 +273,8 @@ bool ServiceState::hasSuperUser() const
 QString ServiceState::superUserName() const
 {
     for (auto it = m_users.constBegin(); it != m_users.constEnd(); ++it) {
-        if (it.value().toObject().value(QStringLiteral("userType")).toInt() == 1)
+        if (it.value().toObject().value(QStringLiteral("userType")).toInt() ==
+            int(UserType::SuperAdministrator))
             return it.key();
     }
     return {};
@@ -284,7 +288,9 @@ bool ServiceState::hasUser(const QString& userName) const
 void ServiceState::putUser(const QString& userName, const QString& password, int userType,
                            const QList<int>& rights)
 {
-    const QList<int> granted = userType == 1 ? allRights() : (rights.isEmpty() ? operatorRights() : rights);
+    const QList<int> granted = userType == int(UserType::SuperAdministrator)
+                                   ? allRights()
+                                   : (rights.isEmpty() ? operatorRights() : rights);
     m_users.insert(userName, QJsonObject{{QStringLiteral("userType"), userType},
                                          {QStringLiteral("password"), ServiceCrypto::hashSecret(password)},
                                          {QStringLiteral("rights"), toArray(granted)}});
@@ -335,7 +341,7 @@ int ServiceState::userType(const QString& userName) const
 
 QList<int> ServiceState::rights(const QString& userName) const
 {
-    if (userType(userName) == 1)
+    if (userType(userName) == int(UserType::SuperAdministrator))
         return allRights();
     return toIntList(m_users.value(userName).toObject().value(QStringLiteral("rights")).toArray());
 }
@@ -687,7 +693,7 @@ QJsonArray ServiceState::users() const
 
 bool ServiceState::removeUser(const QString& userName)
 {
-    if (!hasUser(userName) || userType(userName) == 1)
+    if (!hasUser(userName) || userType(userName) == int(UserType::SuperAdministrator))
         return false;
     m_users.remove(userName);
     m_security.remove(userName);

@@ -23,17 +23,30 @@ void SettingsRoutes::addTo(RouteTable& table)
     auto bind = [this](QHttpServerResponse (SettingsRoutes::*handler)(const RouteCall&)) {
         return [this, handler](const RouteCall& call) { return (this->*handler)(call); };
     };
-    table.add({Method::Get, "/api/status", A::Public, {}, B::None, {}, bind(&SettingsRoutes::status)});
-    table.add({Method::Get, "/api/cpu", A::Login, {}, B::None, {}, [this](const RouteCall&) {
+    table.add({Method::Get,
+               QStringLiteral("/api/status"),
+               A::Public,
+               {},
+               B::None,
+               {},
+               bind(&SettingsRoutes::status)});
+    table.add({Method::Get, QStringLiteral("/api/cpu"), A::Login, {}, B::None, {}, [this](const RouteCall&) {
                    return answer(Ok, m_ctx.load);
                }});
-    table.add({Method::Post, "/api/cpu", A::Login, {}, B::JsonObject, {}, bind(&SettingsRoutes::reportLoad)});
-    // The client reads the settings before anyone logs in (language, picture format).
-    table.add({Method::Get, "/api/settings", A::Public, {}, B::None, {}, [this](const RouteCall&) {
-                   return answer(Ok, m_ctx.state->settings());
-               }});
     table.add({Method::Post,
-               "/api/settings",
+               QStringLiteral("/api/cpu"),
+               A::Login,
+               {},
+               B::JsonObject,
+               {},
+               bind(&SettingsRoutes::reportLoad)});
+    // The client reads the settings before anyone logs in (language, picture format).
+    table.add(
+        {Method::Get, QStringLiteral("/api/settings"), A::Public, {}, B::None, {}, [this](const RouteCall&) {
+             return answer(Ok, m_ctx.state->settings());
+         }});
+    table.add({Method::Post,
+               QStringLiteral("/api/settings"),
                A::Login,
                {Right::Settings},
                B::JsonObject,
@@ -41,13 +54,18 @@ void SettingsRoutes::addTo(RouteTable& table)
                 {"imageType", TextBounds::kDescription},
                 {"downloadPath", TextBounds::kPath}},
                bind(&SettingsRoutes::changeSettings)});
-    table.add(
-        {Method::Get, "/api/systemlog", A::Login, {Right::SystemLog}, B::None, {}, [this](const RouteCall&) {
-             return answer(Ok, {{QStringLiteral("logs"), m_ctx.state->logs()}});
-         }});
+    table.add({Method::Get,
+               QStringLiteral("/api/systemlog"),
+               A::Login,
+               {Right::SystemLog},
+               B::None,
+               {},
+               [this](const RouteCall&) {
+                   return answer(Ok, {{QStringLiteral("logs"), m_ctx.state->logs()}});
+               }});
     // Every client writes its user's actions into the log; reading it is the log right's.
     table.add({Method::Post,
-               "/api/systemlog",
+               QStringLiteral("/api/systemlog"),
                A::Login,
                {},
                B::JsonObject,

@@ -87,37 +87,56 @@ void UserRoutes::addTo(RouteTable& table)
         return [this, handler](const RouteCall& call) { return (this->*handler)(call); };
     };
     table.add({Method::Post,
-               "/api/superuser",
+               QStringLiteral("/api/superuser"),
                A::Public,
                {},
                B::JsonObject,
                kAccountBounds,
                bind(&UserRoutes::createSuperUser)});
-    table.add(
-        {Method::Post, "/api/login", A::Public, {}, B::JsonObject, kAccountBounds, bind(&UserRoutes::login)});
-    table.add(
-        {Method::Post, "/api/logout", A::Login, {}, B::JsonObjectOrEmpty, {}, bind(&UserRoutes::logout)});
-    table.add({Method::Get, "/api/user/info", A::Login, {}, B::None, {}, [this](const RouteCall& call) {
-                   return answer(Ok, m_ctx.state->userInfo(call.user));
-               }});
-    table.add(
-        {Method::Get, "/api/security", A::Public, {}, B::None, {}, bind(&UserRoutes::securityQuestions)});
     table.add({Method::Post,
-               "/api/security",
+               QStringLiteral("/api/login"),
+               A::Public,
+               {},
+               B::JsonObject,
+               kAccountBounds,
+               bind(&UserRoutes::login)});
+    table.add({Method::Post,
+               QStringLiteral("/api/logout"),
+               A::Login,
+               {},
+               B::JsonObjectOrEmpty,
+               {},
+               bind(&UserRoutes::logout)});
+    table.add({Method::Get,
+               QStringLiteral("/api/user/info"),
+               A::Login,
+               {},
+               B::None,
+               {},
+               [this](const RouteCall& call) { return answer(Ok, m_ctx.state->userInfo(call.user)); }});
+    table.add({Method::Get,
+               QStringLiteral("/api/security"),
+               A::Public,
+               {},
+               B::None,
+               {},
+               bind(&UserRoutes::securityQuestions)});
+    table.add({Method::Post,
+               QStringLiteral("/api/security"),
                A::SuperAdministrator,
                {},
                B::JsonObject,
                {{"answer", TextBounds::kSecret}},
                bind(&UserRoutes::setSecurity)});
     table.add({Method::Post,
-               "/api/security/check",
+               QStringLiteral("/api/security/check"),
                A::Public,
                {},
                B::JsonObject,
                {{"userName", TextBounds::kName}, {"answer", TextBounds::kSecret}},
                bind(&UserRoutes::checkSecurity)});
     table.add({Method::Post,
-               "/api/security/reset",
+               QStringLiteral("/api/security/reset"),
                A::Public,
                {},
                B::JsonObject,
@@ -125,52 +144,64 @@ void UserRoutes::addTo(RouteTable& table)
                 {"resetTicket", TextBounds::kDescription},
                 {"newPassword", TextBounds::kSecret}},
                bind(&UserRoutes::resetPassword)});
-    table.add({Method::Get, "/api/users", A::SuperAdministrator, {}, B::None, {}, [this](const RouteCall&) {
+    table.add({Method::Get,
+               QStringLiteral("/api/users"),
+               A::SuperAdministrator,
+               {},
+               B::None,
+               {},
+               [this](const RouteCall&) {
                    return answer(Ok, {{QStringLiteral("users"), m_ctx.state->users()}});
                }});
     table.add({Method::Post,
-               "/api/users",
+               QStringLiteral("/api/users"),
                A::SuperAdministrator,
                {},
                B::JsonObject,
                kAccountBounds,
                bind(&UserRoutes::createOperator)});
     table.add({Method::Post,
-               "/api/users/password",
+               QStringLiteral("/api/users/password"),
                A::SuperAdministrator,
                {},
                B::JsonObject,
                {{"userName", TextBounds::kName}, {"newPassword", TextBounds::kSecret}},
                bind(&UserRoutes::setOperatorPassword)});
     table.add({Method::Post,
-               "/api/user/password",
+               QStringLiteral("/api/user/password"),
                A::Login,
                {},
                B::JsonObject,
                {{"oldPassword", TextBounds::kSecret}, {"newPassword", TextBounds::kSecret}},
                bind(&UserRoutes::changeOwnPassword)});
     table.add({Method::Post,
-               "/api/users/delete",
+               QStringLiteral("/api/users/delete"),
                A::SuperAdministrator,
                {},
                B::JsonObject,
                {{"userName", TextBounds::kName}},
                bind(&UserRoutes::deleteUser)});
     table.add({Method::Post,
-               "/api/users/rights",
+               QStringLiteral("/api/users/rights"),
                A::SuperAdministrator,
                {},
                B::JsonObject,
                {{"userName", TextBounds::kName}},
                bind(&UserRoutes::setRights)});
     table.add({Method::Post,
-               "/api/cloud/login",
+               QStringLiteral("/api/cloud/login"),
                A::Public,
                {},
                B::JsonObject,
                {{"user", TextBounds::kCloudAccount}, {"password", TextBounds::kSecret}},
                bind(&UserRoutes::cloudLogin)});
-    table.add({Method::Get, "/api/cloud/head", A::Public, {}, B::None, {}, [](const RouteCall& call) {
+    table.add({Method::Get,
+               QStringLiteral("/api/cloud/head"),
+               A::Public,
+               {},
+               B::None,
+               {},
+               [](const RouteCall& call) {
                    return QHttpServerResponse(
                        QByteArrayLiteral("image/png"),
                        headPicture(call.request.query().queryItemValue(QStringLiteral("userId"))));
