@@ -5,6 +5,7 @@ list(APPEND KV_MAINFRAME_SOURCES
     common/KvLogging.cpp common/KvLogging.h
     common/KvMainFrameGlobal.h
     common/PasswordRules.cpp common/PasswordRules.h
+    common/ScreenLock.cpp common/ScreenLock.h
 )
 list(APPEND KV_MAINFRAME_SOURCES
     mainframe/AboutDlg.cpp mainframe/AboutDlg.h
@@ -15,10 +16,12 @@ list(APPEND KV_MAINFRAME_SOURCES
     mainframe/CustomProgressBar.cpp mainframe/CustomProgressBar.h
     mainframe/IndependentPageFrame.cpp mainframe/IndependentPageFrame.h
     mainframe/KvMainFrameUI.cpp mainframe/KvMainFrameUI.h
+    mainframe/LinkShade.cpp mainframe/LinkShade.h
     mainframe/LoadingDlg.cpp mainframe/LoadingDlg.h
     mainframe/LockDlg.cpp mainframe/LockDlg.h
     mainframe/LoginUserPage.cpp mainframe/LoginUserPage.h
     mainframe/NyLoginWnd.cpp mainframe/NyLoginWnd.h
+    mainframe/ServiceGate.cpp mainframe/ServiceGate.h
     mainframe/SessionRestore.cpp mainframe/SessionRestore.h
     mainframe/Shortcuts.cpp mainframe/Shortcuts.h
     mainframe/TitleBar.cpp mainframe/TitleBar.h
@@ -26,6 +29,7 @@ list(APPEND KV_MAINFRAME_SOURCES
 )
 list(APPEND KV_MAINFRAME_SOURCES
     homepage/ClientRestart.cpp homepage/ClientRestart.h
+    homepage/DetachedPageWindow.cpp homepage/DetachedPageWindow.h
     homepage/HomePageActions.cpp
     homepage/HomePageDownloads.cpp
     homepage/HomePageEntries.cpp homepage/HomePageEntries.h
@@ -66,6 +70,7 @@ list(APPEND KV_MAINFRAME_SOURCES
     webbridge/ExternalWindowPage.cpp webbridge/ExternalWindowPage.h
     webbridge/HostCommand.cpp webbridge/HostCommand.h
     webbridge/MyWebEngineView.cpp webbridge/MyWebEngineView.h
+    webbridge/PageDialogs.cpp webbridge/PageDialogs.h
     webbridge/RelayText.cpp webbridge/RelayText.h
     webbridge/VmsWebWidgets.cpp webbridge/VmsWebWidgets.h
     webbridge/WebFileOps.cpp webbridge/WebFileOps.h
@@ -76,6 +81,7 @@ list(APPEND KV_MAINFRAME_SOURCES
 list(APPEND KV_MAINFRAME_SOURCES
     dialogs/AlarmPromptRules.cpp dialogs/AlarmPromptRules.h
     dialogs/CMessageBox.cpp dialogs/CMessageBox.h
+    dialogs/ClientPageDialogs.cpp dialogs/ClientPageDialogs.h
     dialogs/EnterKeyFilter.cpp dialogs/EnterKeyFilter.h
     dialogs/ImageDialog.cpp dialogs/ImageDialog.h
     dialogs/KvTipMessageBox.cpp dialogs/KvTipMessageBox.h

@@ -2,8 +2,8 @@
 
 #include "SkinMgr.h"
 
+#include "common/ScreenLock.h"
 #include "dialogs/AlarmPromptRules.h"
-#include "mainframe/LockDlg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -317,7 +317,7 @@ private:
     // which would leave it unanswerable.
     bool clientHeld() const
     {
-        if (LockDlg::current())
+        if (ScreenLock::current())
             return true;
         QWidget* modal = QApplication::activeModalWidget();
         return modal && modal != m_pBox && modal->windowModality() == Qt::ApplicationModal;
@@ -326,7 +326,7 @@ private:
     // Keeps the rules' hold in line with the client, and hears when it ends.
     void followHold()
     {
-        LockDlg* lock = LockDlg::current();
+        QDialog* lock = ScreenLock::current();
         if (lock && lock != m_pLock) {
             m_pLock = lock;
             connect(lock, &QDialog::finished, this, &AlarmPromptHost::lockEnded, Qt::UniqueConnection);
@@ -392,7 +392,7 @@ private:
 
     AlarmPromptRules m_rules;
     QPointer<CMessageBox> m_pBox;
-    QPointer<LockDlg> m_pLock;
+    QPointer<QDialog> m_pLock;
     std::vector<std::shared_ptr<QPromise<bool>>> m_waiting;
     QTimer m_quietTimer;
     QTimer m_holdTimer;

@@ -4,6 +4,7 @@
 #include "ParamsMgr.h"
 #include "SkinMgr.h"
 #include "common/KvLogging.h"
+#include "dialogs/ClientPageDialogs.h"
 #include "webbridge/MyWebEngineView.h"
 
 #include <QHBoxLayout>
@@ -29,6 +30,8 @@ QPushButton* makeCornerButton(QWidget* parent, const char* objectName, const QSt
 
 RealAlarmInfoDlg::RealAlarmInfoDlg(QWidget* parent, const QByteArray& url) : QWidget(parent), m_pageView(this)
 {
+    // The page's requests for a picture, a video or the alarm prompt open the client's windows.
+    ClientPageDialogs::install();
     // The container's view is made first, so every later child lies above the page.
     setMouseTracking(true);
     loadPage(url);

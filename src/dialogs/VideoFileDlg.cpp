@@ -2,6 +2,7 @@
 
 #include "SkinMgr.h"
 #include "WindowPlacement.h"
+#include "dialogs/ClientPageDialogs.h"
 #include "dialogs/MyPushButton.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@ constexpr int kButtonTop = 10;
 
 VideoFileDlg::VideoFileDlg(const QString& url, QWidget* parent) : QDialog(parent), m_webWidgets(this)
 {
+    // The page's requests for a picture, a video or the alarm prompt open the client's windows.
+    ClientPageDialogs::install();
     installEventFilter(&m_keyFilter);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

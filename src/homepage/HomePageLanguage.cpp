@@ -5,10 +5,9 @@
 #include "LanguageMgr.h"
 #include "ParamsMgr.h"
 #include "common/KvLogging.h"
+#include "homepage/DetachedPageWindow.h"
 #include "homepage/HomePageEntries.h"
 #include "homepage/HomePageUI.h"
-#include "mainframe/IndependentPageFrame.h"
-#include "mainframe/TitleBar.h"
 #include "webbridge/MyWebEngineView.h"
 #include "webbridge/WebOrigin.h"
 
@@ -66,18 +65,13 @@ void HomePageLanguage::retranslate(HomePageUI* home)
         if (QPushButton* btn = home->entryButton(QString::fromLatin1(entry.entryObjectName)))
             btn->setText(translated(entry.entryText));
     }
-    // The numbered copies of the tabs on the detached windows' title bars.
-    for (IndependentPageFrame* frame : IndependentPageFrame::s_vIndependentPage) {
-        const HomePageEntry* entry =
-            frame->page() ? homePageEntryForPageType(frame->page()->pageData().pageType) : nullptr;
-        auto* bar = frame->findChild<TitleBar*>();
-        if (entry && bar && bar->tabCopy())
-            bar->tabCopy()->setText(TitleBar::numberedText(translated(entry->tabText), frame->number()));
-    }
     if (auto* caption = home->findChild<QLabel*>(QStringLiteral("functionLab")))
         caption->setText(translated("Common Functions"));
     if (auto* caption = home->findChild<QLabel*>(QStringLiteral("basicSettingsLab")))
         caption->setText(translated("BasicSettings"));
+    // The numbered copies of the tabs on the detached windows' title bars.
+    for (DetachedPageWindow* window : DetachedPageWindow::all())
+        window->retranslate();
 }
 
 void HomePageLanguage::reloadServicePages()

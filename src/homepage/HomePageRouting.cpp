@@ -16,8 +16,8 @@
 #include "VideoModel.h"
 #include "common/KvLogging.h"
 #include "homepage/ClientRestart.h"
+#include "homepage/DetachedPageWindow.h"
 #include "homepage/HomePageRules.h"
-#include "mainframe/IndependentPageFrame.h"
 #include "webbridge/WebViewDataCenter.h"
 
 #include <QMessageBox>
@@ -235,7 +235,7 @@ void HomePageUI::onDeviceTreeNotify(const std::string& key, const std::string& v
     if (key == "vms.notify.device.2")
         emit sig_updateDeviceStatus(HomePageRules::parseNodeChange(value).guid);
     // An ordinary user's rights depend on the devices; the super administrator has all.
-    if (key == "vms.notify.device.0" && kvLibWebCommMgr()->getUserType() != 1)
+    if (key == "vms.notify.device.0" && kvLibWebCommMgr()->getUserType() != KV::USER_TYPE_SUPER_ADMINISTRATOR)
         kvLibWebCommMgr()->getGetUserInfo();
 }
 
@@ -269,8 +269,8 @@ QList<KvPage*> HomePageUI::pagesOfType(int pageType) const
     QList<KvPage*> pages;
     if (KvPage* page = findPage(pageType))
         pages << page;
-    for (IndependentPageFrame* window : IndependentPageFrame::s_vIndependentPage) {
-        KvPage* page = window->page();
+    for (const DetachedPageWindow* window : DetachedPageWindow::all()) {
+        KvPage* page = window->shownPage();
         if (page && page->pageData().pageType == pageType)
             pages << page;
     }

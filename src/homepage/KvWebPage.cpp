@@ -2,6 +2,7 @@
 
 #include "ParamsMgr.h"
 #include "SkinMgr.h"
+#include "dialogs/ClientPageDialogs.h"
 #include "webbridge/MyWebEngineView.h"
 
 #include <QResizeEvent>
@@ -10,6 +11,8 @@
 KvWebPage::KvWebPage(QWidget* owner, const QString& url)
     : KvPage(nullptr), m_pOwner(owner), m_webWidgets(this)
 {
+    // The page's requests for a picture, a video or the alarm prompt open the client's windows.
+    ClientPageDialogs::install();
     setObjectName(QStringLiteral("webPageFrame"));
     setStyleSheet(QStringLiteral("#webPageFrame{ background-color:%1;}").arg(SkinMgr::webPageSolid()));
 

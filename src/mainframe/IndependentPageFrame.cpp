@@ -1,11 +1,16 @@
 #include "mainframe/IndependentPageFrame.h"
 
+#include "HomePageMenuBtn.h"
 #include "KvPage.h"
 #include "PlayPageBase.h"
+#include "SdkLinkState.h"
 #include "SkinMgr.h"
 #include "WindowPlacement.h"
+#include "homepage/HomePageEntries.h"
+#include "mainframe/LinkShade.h"
 #include "mainframe/TitleBar.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -58,6 +63,10 @@ IndependentPageFrame::IndependentPageFrame(KvPage* page, HomePageMenuBtn* btn, Q
     }
     setLayout(layout);
     setAttribute(Qt::WA_DeleteOnClose);
+    // While the link to the local service is lost the page is dimmed and takes no input,
+    // as the main window's pages; the title bar stays usable.
+    if (page)
+        m_pShade = new LinkShade(SdkLinkState::processWide(), page);
 
     // A play page asks for full screen; here that is this window's, not the main window's.
     if (auto* playPage = qobject_cast<PlayPageBase*>(page))
@@ -140,4 +149,15 @@ void IndependentPageFrame::setPageMode(int mode)
     record.type = KV::NOTIFY_MODE_CHANGE;
     record.data = &value;
     static_cast<IClientUiElement*>(m_pPage)->setNotify(&record);
+}
+
+void IndependentPageFrame::retranslate()
+{
+    const HomePageEntry* entry = m_pPage ? homePageEntryForPageType(m_pPage->pageData().pageType) : nullptr;
+    auto* bar = findChild<TitleBar*>();
+    if (entry && bar && bar->tabCopy()) {
+        // The tab texts are the home page's, translated in its context.
+        const QString text = QCoreApplication::translate("HomePageUI", entry->tabText);
+        bar->tabCopy()->setText(TitleBar::numberedText(text, m_number));
+    }
 }

@@ -3,11 +3,13 @@
 #include "IClientUiElement.h"
 #include "MainWindowBase.h"
 #include "common/KvMainFrameGlobal.h"
+#include "homepage/DetachedPageWindow.h"
 
 #include <vector>
 
 class HomePageMenuBtn;
 class KvPage;
+class LinkShade;
 
 // A window of its own for a page dragged out of the home page's tab strip: frameless,
 // with a title bar that carries a numbered copy of the page's tab. The window shows
@@ -17,9 +19,14 @@ class KvPage;
 // two open windows never show the same title. A play page's full-screen request makes
 // this window full screen (its page alone); Escape or a second request returns it.
 //
+// While the link to the local service is lost the page is dimmed and takes no input
+// (LinkShade); when it is back the main window's reload reaches its web views too.
+//
 // s_vIndependentPage lists the open windows in order of creation, so that the main window
 // can pass notification records to their pages and count them. GUI thread only.
-class KVMAINFRAME_EXPORT IndependentPageFrame : public MainWindowBase, public IClientUiElement
+class KVMAINFRAME_EXPORT IndependentPageFrame : public MainWindowBase,
+                                                public IClientUiElement,
+                                                public DetachedPageWindow
 {
     Q_OBJECT
 public:
@@ -27,8 +34,13 @@ public:
     ~IndependentPageFrame() override;
 
     KvPage* page() const { return m_pPage; }
+    // Dims the page while the link to the local service is lost (none without a page).
+    LinkShade* linkShade() const { return m_pShade; }
     // The number the window's tab copy carries, taken once when the window was made.
     int number() const { return m_number; }
+    // The numbered copy of the page's tab on the title bar, in the language now applied.
+    void retranslate() override;
+    KvPage* shownPage() const override { return m_pPage; }
 
     // Open detached windows whose page has the given type.
     static int countOfPageType(int pageType);
@@ -47,6 +59,7 @@ private:
     void setPageMode(int mode);
 
     KvPage* m_pPage = nullptr;
+    LinkShade* m_pShade = nullptr;
     int m_number = 0;
     bool m_bWasMaxed = false;
 };

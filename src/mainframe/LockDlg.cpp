@@ -4,6 +4,8 @@
 #include "LineEditEventFilter.h"
 #include "SkinMgr.h"
 
+#include "common/ScreenLock.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -26,7 +28,6 @@ constexpr int kMaxPasswordLength = 16;
 const char* const kCoverName = "lockCover";
 
 // The lock that is open; a dialog's own pointer, cleared when it ends.
-QPointer<LockDlg> s_current;
 
 const char* const kSheet = R"(
 LockDlg { background: %8; }
@@ -78,7 +79,7 @@ LockDlg::LockDlg(QWidget* parent) : QDialog(parent)
     buildPasswordField();
     buildErrorLineAndButton();
     coverParent();
-    s_current = this;
+    ScreenLock::setCurrent(this);
 }
 
 LockDlg::~LockDlg()
@@ -93,7 +94,7 @@ QSize LockDlg::boxSize()
 
 LockDlg* LockDlg::current()
 {
-    return s_current.data();
+    return qobject_cast<LockDlg*>(ScreenLock::current());
 }
 
 void LockDlg::coverParent()
@@ -145,8 +146,8 @@ void LockDlg::showEvent(QShowEvent* e)
 void LockDlg::done(int result)
 {
     removeCovers();
-    if (s_current == this)
-        s_current = nullptr;
+    if (ScreenLock::current() == this)
+        ScreenLock::setCurrent(nullptr);
     QDialog::done(result);
 }
 

@@ -2,12 +2,10 @@
 
 #include "SkinMgr.h"
 #include "common/KvLogging.h"
-#include "dialogs/CMessageBox.h"
-#include "dialogs/ImageDialog.h"
-#include "dialogs/PlayVideoDialog.h"
 #include "webbridge/CWebPage.h"
 #include "webbridge/ClientFolders.h"
 #include "webbridge/HostCommand.h"
+#include "webbridge/PageDialogs.h"
 #include "webbridge/RelayText.h"
 #include "webbridge/WebFileOps.h"
 #include "webbridge/WebOrigin.h"
@@ -32,6 +30,16 @@
 #include <optional>
 
 namespace {
+
+// The client's windows for a page's request; without them (nothing installed the table)
+// the request is refused, said once per request.
+PageDialogs* pageDialogs(const char* call)
+{
+    PageDialogs* dialogs = PageDialogs::current();
+    if (!dialogs)
+        qCWarning(lcWebBridge) << call << "refused: no windows are installed for the pages' requests";
+    return dialogs;
+}
 
 QString startFolder(const QString& originalPath)
 {
@@ -160,18 +168,16 @@ void CWebComm::ShowPicture(const QString& filePath)
 {
     if (!callerAllowed("ShowPicture"))
         return;
-    ImageDialog viewer(filePath, nullptr);
-    viewer.exec();
+    if (PageDialogs* dialogs = pageDialogs("ShowPicture"))
+        dialogs->showPicture(filePath);
 }
 
 void CWebComm::PlayVideoFile(const QString& file)
 {
     if (!callerAllowed("PlayVideoFile"))
         return;
-    auto* player = new PlayVideoDialog(nullptr);
-    player->setAttribute(Qt::WA_DeleteOnClose);
-    player->show();
-    player->playVideo(file);
+    if (PageDialogs* dialogs = pageDialogs("PlayVideoFile"))
+        dialogs->playVideoFile(file);
 }
 
 void CWebComm::CopyFileFunc(const QString& command)
@@ -223,7 +229,8 @@ QFuture<bool> CWebComm::ShowDevAlarmTips(const QString& msg)
         return QtFuture::makeReadyFuture(false);
     // The page gets its answer when the client's one prompt is answered; until then
     // neither the page nor the client waits in a nested loop.
-    return CMessageBox::promptAlarm(msg);
+    PageDialogs* dialogs = pageDialogs("ShowDevAlarmTips");
+    return dialogs ? dialogs->promptAlarm(msg) : QtFuture::makeReadyFuture(false);
 }
 
 void CWebComm::GetUserToken()

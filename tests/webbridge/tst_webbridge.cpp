@@ -8,6 +8,7 @@
 #include "ParamsMgr.h"
 #include "ServiceFixture.h"
 #include "SkinMgr.h"
+#include "dialogs/ClientPageDialogs.h"
 #include "dialogs/PlayVideoDialog.h"
 #include "webbridge/CWebComm.h"
 #include "webbridge/CWebPage.h"
@@ -323,6 +324,8 @@ private slots:
 
 void tst_WebBridge::initTestCase()
 {
+    // The bridge opens the client's windows for the pages, as in the client.
+    ClientPageDialogs::install();
     QVERIFY(m_service.isRunning());
     m_otherService = std::make_unique<ServiceFixture>();
     QVERIFY(m_otherService->isRunning());

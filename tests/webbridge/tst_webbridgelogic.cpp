@@ -4,6 +4,7 @@
 #include "ModalAnswerer.h"
 #include "ServiceFixture.h"
 #include "dialogs/CMessageBox.h"
+#include "dialogs/ClientPageDialogs.h"
 #include "mainframe/LockDlg.h"
 #include "webbridge/AllowedPaths.h"
 #include "webbridge/CWebComm.h"
@@ -110,6 +111,8 @@ class tst_WebBridgeLogic : public QObject
     Q_OBJECT
 
 private slots:
+    // The bridge opens the client's windows for the pages, as in the client.
+    void initTestCase() { ClientPageDialogs::install(); }
     void pageCallEscapesArguments_data();
     void pageCallEscapesArguments();
     void pageCallForms();
