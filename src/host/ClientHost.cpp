@@ -25,8 +25,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcHost, "kv.host")
 
-// Once the login dialog is on screen, well within its half second before an automatic
-// login.
+// At the latest this long after the login dialog is built, well within its half second
+// before an automatic login; usually it starts as soon as the dialog has been painted.
 constexpr int kWebEngineStartDelayMs = 100;
 
 } // namespace
@@ -177,10 +177,18 @@ bool ClientHost::logIn(bool relogin)
 {
     LoginDlg dialog(relogin ? AutoRelogin : StartupLogin, qobject_cast<QApplication*>(qApp), true, nullptr);
     // The dialog needs no web engine; starting it meanwhile takes it off the path from the
-    // login to the main window.
-    if (!m_bWebEngineStarted)
+    // login to the main window. It starts once the dialog has been painted, so the user
+    // sees the dialog first; a login that the dialog submits by itself at once has been
+    // sent by then (its timer is older), and the engine's start then falls into the
+    // service's password check, which runs in the service's process.
+    if (!m_bWebEngineStarted) {
+        m_pLoginDlg = &dialog;
+        dialog.installEventFilter(this);
         QTimer::singleShot(kWebEngineStartDelayMs, &dialog, [this] { startWebEngine(); });
-    if (dialog.exec() != QDialog::Accepted)
+    }
+    const int result = dialog.exec();
+    dialog.removeEventFilter(this);
+    if (result != QDialog::Accepted)
         return false;
     // The dialog has loaded the user's client data; the service's settings (language,
     // picture format, disk figures) are the host's to load. Without them the client still
@@ -238,6 +246,8 @@ void ClientHost::endSession()
 
 bool ClientHost::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pLoginDlg && event->type() == QEvent::Paint && !m_bWebEngineStarted)
+        QTimer::singleShot(0, this, [this] { startWebEngine(); });
     // The end of the start-up, as scripts and benchmarks see it from outside.
     if (watched == m_pMainWindow && event->type() == QEvent::Show && !m_bMainWindowShown) {
         m_bMainWindowShown = true;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class KvMainFrameUI;
+class QDialog;
 
 // The start-up flow of the client, once the application is set up (HostApplication):
 //
@@ -79,6 +80,7 @@ private:
     void startWebEngine();
 
     QPointer<KvMainFrameUI> m_pMainWindow;
+    QPointer<QDialog> m_pLoginDlg;
     bool m_bRelogin = false;
     bool m_bListenerRefused = false;
     bool m_bMainWindowShown = false;
