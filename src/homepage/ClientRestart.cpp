@@ -1,5 +1,7 @@
 #include "homepage/ClientRestart.h"
 
+#include "KvAssert.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -18,8 +20,7 @@ ExitHandler& exitHandler()
 void requestExit(int code)
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
+    KV_ASSERT(app, return);
     QMetaObject::invokeMethod(
         app,
         [code] {

@@ -5,6 +5,7 @@
 #include "HomePageFunctionBtn.h"
 #include "HomePageMenuBtn.h"
 #include "IPfClientSdk.h"
+#include "KvAssert.h"
 #include "KvLogic.h"
 #include "KvPage.h"
 #include "LibWebCommMgr.h"
@@ -181,8 +182,7 @@ void HomePageUI::updateEntryRights()
 {
     static const char kNoRight[] = "noRight";
     auto mark = [](QPushButton* button, bool allowed, const QString& allowedTip) {
-        if (!button)
-            return;
+        KV_ASSERT(button, return);
         button->setToolTip(allowed ? allowedTip : tr("No permission"));
         button->setCursor(allowed ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
         if (button->property(kNoRight).toBool() == !allowed)

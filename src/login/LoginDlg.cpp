@@ -1,6 +1,7 @@
 #include "login/LoginDlg.h"
 
 #include "ClientData.h"
+#include "KvAssert.h"
 #include "KvLogic.h"
 #include "KvLowerRightCornerMessageBox.h"
 #include "KvMessageBox.h"
@@ -305,8 +306,7 @@ void LoginDlg::elideCheckBoxes(int limit)
 
 void LoginDlg::setFontMetrics(QCheckBox* checkBox)
 {
-    if (!checkBox)
-        return;
+    KV_ASSERT(checkBox, return);
     checkBox->ensurePolished();
     const QFontMetrics metrics(checkBox->font());
     const QString text = checkBox->text();

@@ -1,6 +1,7 @@
 #include "login/LoginDlg.h"
 
 #include "ClientData.h"
+#include "KvAssert.h"
 #include "KvLogic.h"
 #include "KvMessageBox.h"
 #include "LibWebCommMgr.h"
@@ -140,8 +141,7 @@ void LoginDlg::resetStrengthBars()
 
 int LoginDlg::checkPasswordStrength(const QString& password)
 {
-    if (!m_pLengthRuleBox || !m_pMixRuleBox)
-        return passwordStrength(password);
+    KV_ASSERT(m_pLengthRuleBox && m_pMixRuleBox, return passwordStrength(password));
     if (password.isEmpty()) {
         m_pLengthRuleBox->setChecked(false);
         m_pMixRuleBox->setChecked(false);

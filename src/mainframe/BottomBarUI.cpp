@@ -1,5 +1,6 @@
 #include "mainframe/BottomBarUI.h"
 
+#include "KvAssert.h"
 #include "KvLogic.h"
 #include "LibWebCommMgr.h"
 #include "SkinMgr.h"
@@ -182,8 +183,7 @@ void BottomBarUI::sampleProcStat()
 
 void BottomBarUI::onReadyRead()
 {
-    if (!m_pProcess)
-        return;
+    KV_ASSERT(m_pProcess, return);
     std::optional<int> cpu;
     while (m_pProcess->canReadLine()) {
         if (const std::optional<int> sample =

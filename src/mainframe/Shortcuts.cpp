@@ -2,6 +2,7 @@
 
 #include "CustomMenu.h"
 #include "HomePageMenuBtn.h"
+#include "KvAssert.h"
 #include "PlayPageBase.h"
 #include "SkinMgr.h"
 #include "TabBtnWidget.h"
@@ -285,8 +286,7 @@ void MainShortcuts::goToTab(int place)
 void MainShortcuts::toggleFullScreen()
 {
     TitleBarUI* bar = m_pWindow->titleBar();
-    if (!bar)
-        return;
+    KV_ASSERT(bar, return); // the shortcuts are made after the title bar
     if (m_pWindow->mode() == KV::MODE_FULL_SCREEN_PAGE) {
         // A page's full screen ends as with Escape.
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

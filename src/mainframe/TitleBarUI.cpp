@@ -3,6 +3,7 @@
 #include "AppdataPath.h"
 #include "CustomMenu.h"
 #include "ExportModel.h"
+#include "KvAssert.h"
 #include "KvDownLoadListWidget.h"
 #include "KvLogic.h"
 #include "KvLowerRightCornerMessageBox.h"
@@ -369,8 +370,7 @@ void TitleBarUI::onShowDownList()
 
 void TitleBarUI::onNyLoginClicked()
 {
-    if (!m_pNyLoginWnd)
-        return;
+    KV_ASSERT(m_pNyLoginWnd, return);
     // Centred under the cloud button, a little below it; the half rounds down, also when
     // the button is narrower than the panel.
     const int span = m_pNyLoginBtn->width() - NyLoginWnd::kPageWidth;
@@ -434,8 +434,7 @@ void TitleBarUI::OnMoreClicked()
 
 void TitleBarUI::onMoreTriggered(QAction* ac)
 {
-    if (!ac)
-        return;
+    KV_ASSERT(ac, return);
     if (ac == m_pSwitchUserAction) {
         emit switchUser();
     } else if (ac == m_pDownloadAction) {

@@ -2,6 +2,7 @@
 
 #include "ClientData.h"
 #include "IPfClientSdk.h"
+#include "KvAssert.h"
 #include "KvLogic.h"
 #include "LogRedaction.h"
 #include "common/KvLogging.h"
@@ -41,8 +42,7 @@ void WebViewDataCenter::NotifyDataCache(const std::string& key, const std::strin
 
 void WebViewDataCenter::NotifyServerResponse(const __tagPfCommand* response)
 {
-    if (!response)
-        return;
+    KV_ASSERT(response, return);
     emit emitServerRespone(QString::fromStdString(response->sn), response->ack,
                            RelayText::cleaned(QString::fromStdString(response->msg)));
 }

@@ -1,6 +1,7 @@
 #include "TabBtnWidget.h"
 
 #include "HomePageMenuBtn.h"
+#include "KvAssert.h"
 #include "TabStripLayout.h"
 
 #include <QEvent>
@@ -63,7 +64,8 @@ QToolButton* TabBtnWidget::makeControl(const QString& objectName, Qt::ArrowType 
 
 void TabBtnWidget::addMainTabBtn(QPushButton* btn)
 {
-    if (!btn || btn == m_pMainBtn)
+    KV_ASSERT(btn, return);
+    if (btn == m_pMainBtn)
         return;
     if (m_pMainBtn && m_pMainBtn->parentWidget() == this)
         m_pMainBtn->hide();
@@ -78,7 +80,8 @@ void TabBtnWidget::addMainTabBtn(QPushButton* btn)
 
 void TabBtnWidget::insertTabBtn(HomePageMenuBtn* btn)
 {
-    if (!btn || m_tabs.contains(btn))
+    KV_ASSERT(btn, return);
+    if (m_tabs.contains(btn))
         return;
     m_tabs.append(btn);
     connect(btn, &QObject::destroyed, this, [this, btn] {
@@ -92,7 +95,8 @@ void TabBtnWidget::insertTabBtn(HomePageMenuBtn* btn)
 
 void TabBtnWidget::removeTabBtn(HomePageMenuBtn* btn)
 {
-    if (!btn || !m_tabs.removeOne(btn))
+    KV_ASSERT(btn, return);
+    if (!m_tabs.removeOne(btn))
         return;
     disconnect(btn, &QObject::destroyed, this, nullptr);
     btn->hide();
@@ -107,7 +111,8 @@ void TabBtnWidget::removeTabBtn(HomePageMenuBtn* btn)
 
 void TabBtnWidget::checkedTabBtn(HomePageMenuBtn* btn)
 {
-    if (!btn || !m_tabs.contains(btn))
+    KV_ASSERT(btn, return);
+    if (!m_tabs.contains(btn))
         return;
     markCurrent(btn);
     relayout();

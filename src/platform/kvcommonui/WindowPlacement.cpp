@@ -1,5 +1,7 @@
 #include "WindowPlacement.h"
 
+#include "KvAssert.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -186,8 +188,7 @@ QWidget* mainWindow()
 void placeOverMainWindow(QWidget* window)
 {
     const QWidget* main = mainWindow();
-    if (!window)
-        return;
+    KV_ASSERT(window, return);
     if (!main) {
         placeOnScreenUnderPointer(window);
         return;
@@ -202,8 +203,7 @@ void placeOverMainWindow(QWidget* window)
 
 void placeOnScreenUnderPointer(QWidget* window)
 {
-    if (!window)
-        return;
+    KV_ASSERT(window, return);
     const QRect screen = screenUnderPointer();
     fitInto(window, screen);
     window->move(centred(outerSize(window), screen, screen));
@@ -211,8 +211,7 @@ void placeOnScreenUnderPointer(QWidget* window)
 
 void placeBeside(QWidget* window, const QWidget* other)
 {
-    if (!window || !other)
-        return;
+    KV_ASSERT(window && other, return);
     const QRect otherFrame = other->frameGeometry();
     const QList<QRect> screens = availableScreens();
     const int index = screenOf(otherFrame, screens);

@@ -1,5 +1,7 @@
 #include "CTreeNodeInfo.h"
 
+#include "KvAssert.h"
+
 CTreeNodeInfo::CTreeNodeInfo(NodeType type, const std::string& guid, const QString& name)
     : m_type(type), m_guid(guid), m_name(name)
 {
@@ -16,8 +18,7 @@ void CTreeNodeInfo::SetDeviceParams(const QString& ip, int httpPort, const QStri
 
 void CTreeNodeInfo::AddChildNode(const Ptr& child)
 {
-    if (!child)
-        return;
+    KV_ASSERT(child, return);
     child->m_parent = weak_from_this();
     m_children.append(child);
 }

@@ -1,6 +1,7 @@
 #include "IClientUiElement.h"
 
 #include "JwEventHelper.h"
+#include "KvAssert.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -37,8 +38,7 @@ void IClientUiElement::setNotifyCallBack(NotifyCallBack callback, void* user)
 
 int IClientUiElement::notify(const KV::_NOTIFY_PARAM* record)
 {
-    if (!record)
-        return -1;
+    KV_ASSERT(record, return -1);
     NotifyCallBack callback;
     void* user = nullptr;
     {

@@ -1,5 +1,6 @@
 #include "JwEventHelper.h"
 
+#include "KvAssert.h"
 #include "platform/kvlogic/SdkLog.h"
 
 #include <mutex>
@@ -31,8 +32,7 @@ JwEventHelper::JwEventHelper(QObject* parent) : QObject(parent)
 
 void JwEventHelper::sendEventInfoToMainThread(JW_EVENT_INFO* eventInfo, int eventNum, int channelIndex)
 {
-    if (!eventInfo)
-        return;
+    KV_ASSERT(eventInfo, return);
     emit eventInfoReceived(eventInfo, eventNum, channelIndex);
 }
 
@@ -47,8 +47,7 @@ JW_EVENT_INFO* JwEventHelper::allocateEventInfo()
 
 bool JwEventHelper::releaseEventInfo(JW_EVENT_INFO* eventInfo)
 {
-    if (!eventInfo)
-        return false;
+    KV_ASSERT(eventInfo, return false);
     LiveRecords& live = liveRecords();
     {
         std::lock_guard<std::mutex> lock(live.mutex);

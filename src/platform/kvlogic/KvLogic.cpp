@@ -1,5 +1,7 @@
 #include "KvLogic.h"
 
+#include "KvAssert.h"
+
 #include <QLayout>
 #include <QWidget>
 #include <QtGlobal>
@@ -21,8 +23,7 @@ void KvLogic::setMyFixedHeight(QWidget* widget, int height)
 void KvLogic::setLayoutMarginsAndSpacing(QLayout* layout, int left, int top, int right, int bottom,
                                          int spacing)
 {
-    if (!layout)
-        return;
+    KV_ASSERT(layout, return);
     layout->setContentsMargins(left, top, right, bottom);
     layout->setSpacing(spacing);
 }

@@ -1,5 +1,6 @@
 #include "LanguageMgr.h"
 
+#include "KvAssert.h"
 #include "ParamsMgr.h"
 #include "platform/kvlogic/DataLocation.h"
 #include "platform/kvlogic/KvLogicLogging.h"
@@ -125,8 +126,7 @@ QString LanguageMgr::curCode()
 
 bool LanguageMgr::init(QCoreApplication* app)
 {
-    if (!app)
-        return false;
+    KV_ASSERT(app, return false);
     const QString code = resolveCode();
     removeInstalled();
     Installed& state = installed();

@@ -3,6 +3,7 @@
 #include "CTreeNodeInfo.h"
 #include "ClientData.h"
 #include "DeviceTreeModelBase.h"
+#include "KvAssert.h"
 #include "SkinMgr.h"
 #include "TestFeedTile.h"
 #include "platform/kvplaypage/PlayPageLog.h"
@@ -212,8 +213,7 @@ QString PlayPageBase::guidOf(const KV::_NOTIFY_PARAM* record, bool isString)
 
 void PlayPageBase::setNotify(const KV::_NOTIFY_PARAM* record)
 {
-    if (!record)
-        return;
+    KV_ASSERT(record, return);
     ++m_handledRecords;
     const int type = record->type;
     if (type == stopType()) {
