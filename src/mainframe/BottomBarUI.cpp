@@ -5,6 +5,7 @@
 #include "LibWebCommMgr.h"
 #include "SkinMgr.h"
 #include "common/KvLogging.h"
+#include "mainframe/ServiceGate.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -108,6 +109,10 @@ bool BottomBarUI::eventFilter(QObject* watched, QEvent* event)
 
 void BottomBarUI::onAlarmClicked()
 {
+    // The alarm panel is a page of the service: it opens only while the link is there;
+    // an open one may always be closed.
+    if (!isAlarmDlgShown() && !ServiceGate::allows(this))
+        return;
     m_bNewAlarm = false;
     update();
     emit showRealAlarmInfo(!isAlarmDlgShown());

@@ -17,6 +17,10 @@ class QTimer;
 // memory load, sampled every second and reported to the session. Until its first
 // reading a gauge shows a dash on an empty ring, not a made-up load.
 //
+// The alarm panel is a page of the local service: while the link to it is lost the
+// button does not open the panel but shows ServiceGate's notice (an open panel still
+// closes), and the red dot stays.
+//
 // Whether the alarm panel is open is read from the panel itself (followAlarmPanel), never
 // kept as a guess of its own: page changes, refused clicks and the panel's own buttons all
 // change what is on screen in different ways, and the button's next click and the red dot

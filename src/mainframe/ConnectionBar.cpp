@@ -1,76 +1,13 @@
 #include "mainframe/ConnectionBar.h"
 
-#include "KvLowerRightCornerMessageBox.h"
+#include "SdkLinkState.h"
+#include "mainframe/LinkShade.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QTimer>
 
-namespace {
-
-// Covers the dimmed area while the link is lost: shows the area as it was, darker, and
-// takes the mouse, so that nothing under it starts an action that would wait for the
-// service. The area is drawn from a picture taken when the link went: the shade is a
-// window of its own, which cannot let the area show through.
-class ConnectionShade : public QWidget
-{
-public:
-    void setPicture(const QPixmap& picture)
-    {
-        m_picture = picture;
-        update();
-    }
-
-    explicit ConnectionShade(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("connectionShade"));
-        // A window of its own: over the main window's web views (composed with OpenGL) a
-        // plain child is not seen.
-        setAttribute(Qt::WA_NativeWindow);
-        setAttribute(Qt::WA_NoMousePropagation);
-        setFocusPolicy(Qt::StrongFocus); // the keys typed meanwhile end here
-        setCursor(Qt::ForbiddenCursor);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (m_picture.isNull())
-            painter.fillRect(rect(), palette().window());
-        else
-            painter.drawPixmap(rect(), m_picture);
-        painter.fillRect(rect(), QColor(0, 0, 0, 120));
-    }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        e->accept();
-        // One notice at a time, however often the user clicks.
-        if (m_lastNotice.isValid() && m_lastNotice.elapsed() < KvLowerRightCornerMessageBox::kDisplayMs)
-            return;
-        m_lastNotice.start();
-        KvLowerRightCornerMessageBox::success(
-            window(), ConnectionBar::tr("Not available while the connection to the local service is lost."),
-            ConnectionBar::tr("Connection"), false);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
-    void wheelEvent(QWheelEvent* e) override { e->accept(); }
-
-private:
-    QPixmap m_picture;
-    QElapsedTimer m_lastNotice;
-};
-
-} // namespace
-
-ConnectionBar::ConnectionBar(LinkProbe linkUp, QWidget* dimmed, QWidget* parent)
-    : QWidget(parent), m_linkUp(std::move(linkUp)), m_dimmed(dimmed)
+ConnectionBar::ConnectionBar(SdkLinkState* link, QWidget* dimmed, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("connectionBar"));
     setAttribute(Qt::WA_StyledBackground);
@@ -82,13 +19,10 @@ ConnectionBar::ConnectionBar(LinkProbe linkUp, QWidget* dimmed, QWidget* parent)
     layout->addWidget(m_label);
     setFixedHeight(28);
 
-    if (m_dimmed)
-        m_dimmed->installEventFilter(this);
-
-    m_pollTimer = new QTimer(this);
-    m_pollTimer->setInterval(kPollMs);
-    connect(m_pollTimer, &QTimer::timeout, this, &ConnectionBar::poll);
-    m_pollTimer->start();
+    // Ticks only while the band counts the time since the link went.
+    m_tickTimer = new QTimer(this);
+    m_tickTimer->setInterval(kTickMs);
+    connect(m_tickTimer, &QTimer::timeout, this, &ConnectionBar::updateLostText);
     m_hideTimer = new QTimer(this);
     m_hideTimer->setSingleShot(true);
     m_hideTimer->setInterval(kReconnectedMs);
@@ -97,7 +31,18 @@ ConnectionBar::ConnectionBar(LinkProbe linkUp, QWidget* dimmed, QWidget* parent)
             hide();
     });
     hide();
-    poll(); // a link already up (the session's) counts from now
+
+    // The shade is made before the band follows the link, so that it dims the area
+    // before linkLost() reaches anyone.
+    if (dimmed)
+        m_shade = new LinkShade(link, dimmed);
+    if (link) {
+        connect(link, &SdkLinkState::linkLost, this, &ConnectionBar::showLost);
+        connect(link, &SdkLinkState::linkRestored, this, &ConnectionBar::showReconnected);
+        connect(link, &SdkLinkState::linkEnded, this, &ConnectionBar::showEnded);
+        if (link->isLost())
+            showLost();
+    }
 }
 
 QString ConnectionBar::text() const
@@ -105,62 +50,52 @@ QString ConnectionBar::text() const
     return isVisible() || m_lost ? m_label->text() : QString();
 }
 
-void ConnectionBar::poll()
+QWidget* ConnectionBar::shade() const
 {
-    const bool up = m_linkUp && m_linkUp();
-    if (up) {
-        if (m_lost)
-            showReconnected();
-        m_wasUp = true;
-        return;
-    }
-    // Before the first link (the start of the session) nothing is lost yet.
-    if (!m_wasUp)
-        return;
-    if (!m_lost)
-        showLost();
-    else
-        updateLostText();
+    return m_shade ? m_shade->shade() : nullptr;
+}
+
+bool ConnectionBar::isTicking() const
+{
+    return m_tickTimer->isActive() || m_hideTimer->isActive();
 }
 
 void ConnectionBar::showLost()
 {
+    if (m_lost)
+        return;
     m_lost = true;
     m_lostSince.start();
     m_hideTimer->stop();
     setStyleSheet(
         QStringLiteral("#connectionBar { background: #b3261e; } #connectionBarText { color: white; }"));
     updateLostText();
+    m_tickTimer->start();
     show();
-    if (m_dimmed) {
-        // The shade belongs to the area's parent, above the area, so that it still takes
-        // the clicks while the area is disabled.
-        if (!m_shade)
-            m_shade = new ConnectionShade(m_dimmed->parentWidget() ? m_dimmed->parentWidget() : m_dimmed);
-        static_cast<ConnectionShade*>(m_shade.data())->setPicture(m_dimmed->grab());
-        m_dimmed->setEnabled(false);
-        placeShade();
-        m_shade->show();
-        m_shade->raise();
-        m_shade->setFocus();
-    }
     emit linkLost();
 }
 
 void ConnectionBar::showReconnected()
 {
+    if (!m_lost)
+        return;
     m_lost = false;
+    m_tickTimer->stop();
     setStyleSheet(
         QStringLiteral("#connectionBar { background: #1e7d32; } #connectionBarText { color: white; }"));
     m_label->setText(tr("Reconnected"));
     show();
-    if (m_shade)
-        m_shade->hide();
-    if (m_dimmed) {
-        m_dimmed->setEnabled(true);
-    }
     m_hideTimer->start();
     emit reconnected();
+}
+
+void ConnectionBar::showEnded()
+{
+    // The session ended (logout): nothing to reconnect to, nothing to tell.
+    m_lost = false;
+    m_tickTimer->stop();
+    m_hideTimer->stop();
+    hide();
 }
 
 void ConnectionBar::updateLostText()
@@ -170,20 +105,4 @@ void ConnectionBar::updateLostText()
         QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
     m_label->setText(
         QStringLiteral("%1 (%2)").arg(tr("Connection to the local service lost. Reconnecting..."), since));
-}
-
-void ConnectionBar::placeShade()
-{
-    if (!m_dimmed || !m_shade)
-        return;
-    const QWidget* host = m_shade->parentWidget();
-    m_shade->setGeometry(host == m_dimmed ? m_dimmed->rect()
-                                          : QRect(m_dimmed->mapTo(host, QPoint(0, 0)), m_dimmed->size()));
-}
-
-bool ConnectionBar::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_dimmed && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-        placeShade();
-    return QWidget::eventFilter(watched, event);
 }

@@ -13,6 +13,7 @@
 #include "LoadingMgr.h"
 #include "ParamsMgr.h"
 #include "PlayPageBase.h"
+#include "SdkLinkState.h"
 #include "SkinMgr.h"
 #include "StartSevice.h"
 #include "TabBtnWidget.h"
@@ -129,8 +130,7 @@ void KvMainFrameUI::initUI()
     layout->addWidget(m_pTitleBar, 0, Qt::AlignTop);
     // The link to the local service: while it is lost the pages and the live view are
     // dimmed and take no input; when it is back they load their data again.
-    m_pConnectionBar =
-        new ConnectionBar([] { return KvLogic::clientSdk()->isConnected(); }, m_pHomePage, this);
+    m_pConnectionBar = new ConnectionBar(SdkLinkState::processWide(), m_pHomePage, this);
     layout->addWidget(m_pConnectionBar);
     connect(m_pConnectionBar, &ConnectionBar::reconnected, this,
             [] { HomePageLanguage::reloadServicePages(); });

@@ -19,6 +19,7 @@
 #include "mainframe/AboutDlg.h"
 #include "mainframe/ChangePasswordDlg.h"
 #include "mainframe/NyLoginWnd.h"
+#include "mainframe/ServiceGate.h"
 #include "mainframe/SessionRestore.h"
 
 #include <QAction>
@@ -371,6 +372,8 @@ void TitleBarUI::onShowDownList()
 void TitleBarUI::onNyLoginClicked()
 {
     KV_ASSERT(m_pNyLoginWnd, return);
+    if (!ServiceGate::allows(this))
+        return;
     // Centred under the cloud button, a little below it; the half rounds down, also when
     // the button is narrower than the panel.
     const int span = m_pNyLoginBtn->width() - NyLoginWnd::kPageWidth;
@@ -435,6 +438,11 @@ void TitleBarUI::OnMoreClicked()
 void TitleBarUI::onMoreTriggered(QAction* ac)
 {
     KV_ASSERT(ac, return);
+    // Switching the user logs in again and the file windows are pages of the service.
+    const bool needsService =
+        ac == m_pSwitchUserAction || ac == m_pOpenVideoAction || ac == m_pOpenPictureAction;
+    if (needsService && !ServiceGate::allows(this))
+        return;
     if (ac == m_pSwitchUserAction) {
         emit switchUser();
     } else if (ac == m_pDownloadAction) {
@@ -479,6 +487,8 @@ void rememberChangedPassword(const QString& user, const QString& newPassword)
 
 void TitleBarUI::onChangePassword()
 {
+    if (!ServiceGate::allows(this))
+        return;
     auto send = [](const QString& oldPassword, const QString& newPassword) {
         const QString user = kvLibWebCommMgr()->currentUserName();
         const int code = kvLibWebCommMgr()->changeOwnPassword(oldPassword, newPassword);

@@ -16,6 +16,11 @@ class QPushButton;
 // controls and the entries to the cloud account, the downloads, the More menu, the user
 // menu and the screen lock. It moves the main window when dragged.
 //
+// The entries that need the local service (cloud panel, change of password, switch of
+// user, the file windows) ask ServiceGate first: while the link to the service is lost
+// they are refused with a corner notice; the others (lock, window buttons, downloads,
+// version, the local settings) stay usable.
+//
 // At most one file management window (video or picture files) exists at a time; opening
 // the other kind closes the open one. Closing one deletes it, so the next opening loads
 // its page anew.

@@ -110,6 +110,8 @@ void SdkHub::onText(QWebSocket* socket, const QString& text)
         qCInfo(lcService) << "SDK link: p2p logout";
     else if (type == QLatin1String("eventsSince"))
         replayAlarms(socket, message);
+    else if (type == QLatin1String("ping"))
+        answer = {{QStringLiteral("type"), QStringLiteral("pong")}}; // the client's heartbeat
     else
         qCInfo(lcService) << "SDK link: unknown message type" << type;
     if (!answer.isEmpty())

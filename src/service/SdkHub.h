@@ -14,7 +14,8 @@ class ServiceSessions;
 // clients' requests and carries the service's pushes (status, names, notifications,
 // events, export progress). The greeting ("welcome") gives the id of the newest event
 // ("lastEventId"); a client that comes back asks for the alarms since the last one it had
-// ("eventsSince") and gets their notifications again.
+// ("eventsSince") and gets their notifications again. A "ping" is answered "pong" at once:
+// the client's heartbeat, by which it notices a service that hangs.
 class SdkHub : public QObject
 {
     Q_OBJECT

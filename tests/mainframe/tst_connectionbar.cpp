@@ -1,6 +1,7 @@
 #include "CornerNotices.h"
 #include "IPfClientSdk.h"
 #include "KvTestMain.h"
+#include "SdkLinkState.h"
 #include "ServiceFixture.h"
 #include "mainframe/ConnectionBar.h"
 
@@ -34,14 +35,14 @@ private slots:
         m_sdk = std::make_unique<IPfClientSdk>();
         m_sdk->start(m_service.port(), m_token);
         QTRY_VERIFY_WITH_TIMEOUT(m_sdk->isConnected(), kWaitMs);
+        m_link = std::make_unique<SdkLinkState>(m_sdk.get());
 
         m_window = std::make_unique<QWidget>();
         m_window->resize(800, 500);
         m_area = new QWidget;
         m_play = new QPushButton(QStringLiteral("Play"), m_area);
         m_play->setGeometry(20, 20, 120, 40);
-        IPfClientSdk* sdk = m_sdk.get();
-        m_bar = new ConnectionBar([sdk] { return sdk->isConnected(); }, m_area, m_window.get());
+        m_bar = new ConnectionBar(m_link.get(), m_area, m_window.get());
         auto* layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
@@ -54,6 +55,7 @@ private slots:
     void cleanup()
     {
         m_window.reset();
+        m_link.reset();
         m_sdk.reset();
         CornerNotices::closeAll();
         QVERIFY(m_service.isRunning() || m_service.start());
@@ -61,13 +63,15 @@ private slots:
 
     // The band says the link is lost with the time since, the area is dimmed and refuses
     // a click with a notice; when the service is back the band says "Reconnected", the
-    // area takes clicks again and the band goes after a few seconds.
+    // area takes clicks again and the band goes after a few seconds. No timer of the band
+    // runs while the link is up, so an idle client does not wake for it.
     void linkCutAndRestored()
     {
         QSignalSpy lost(m_bar, &ConnectionBar::linkLost);
         QSignalSpy back(m_bar, &ConnectionBar::reconnected);
         QSignalSpy played(m_play, &QPushButton::clicked);
         QVERIFY(!m_bar->isVisible());
+        QVERIFY(!m_bar->isTicking());
         const QPoint inArea(m_area->width() / 2, m_area->height() - 10);
         const int litness = m_area->grab().toImage().pixelColor(inArea).lightness();
 
@@ -94,7 +98,9 @@ private slots:
                                      "Not available while the connection to the local service is lost.")),
                                  kWaitMs);
         // The time since the link went counts up.
+        QVERIFY(m_bar->isTicking());
         QTRY_VERIFY_WITH_TIMEOUT(m_bar->text() == kLost + QStringLiteral(" (0:01)"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bar->text() == kLost + QStringLiteral(" (0:02)"), kWaitMs);
 
         QVERIFY(m_service.start());
         QTRY_COMPARE_WITH_TIMEOUT(back.count(), 1, kWaitMs);
@@ -106,12 +112,49 @@ private slots:
         QCOMPARE(played.count(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!m_bar->isVisible(), ConnectionBar::kReconnectedMs + kWaitMs);
         QCOMPARE(lost.count(), 1);
+        QVERIFY(!m_bar->isTicking());
+    }
+
+    // A session that ends while the link is lost (logout, switch of user) leaves nothing
+    // to reconnect to: the band goes at once, without "Reconnected", and the area is
+    // usable again.
+    void sessionEndedWhileLost()
+    {
+        QSignalSpy back(m_bar, &ConnectionBar::reconnected);
+        m_service.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_bar->isLinkLost(), kWaitMs);
+        QVERIFY(!m_area->isEnabled());
+
+        m_sdk->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bar->isVisible(), kWaitMs);
+        QVERIFY(!m_bar->isLinkLost());
+        QVERIFY(m_area->isEnabled());
+        QVERIFY(!m_bar->shade()->isVisible());
+        QVERIFY(!m_bar->isTicking());
+        QCOMPARE(back.count(), 0);
+    }
+
+    // A band made while the link is already lost (a window built meanwhile) says so and
+    // dims its area at once.
+    void bandMadeWhileLost()
+    {
+        m_service.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_link->isLost(), kWaitMs);
+        QWidget window;
+        auto* area = new QWidget(&window);
+        auto* bar = new ConnectionBar(m_link.get(), area, &window);
+        window.show();
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->text().startsWith(kLost));
+        QVERIFY(!area->isEnabled());
+        QVERIFY(bar->shade()->isVisible());
     }
 
 private:
     ServiceFixture m_service;
     std::string m_token;
     std::unique_ptr<IPfClientSdk> m_sdk;
+    std::unique_ptr<SdkLinkState> m_link;
     std::unique_ptr<QWidget> m_window;
     QWidget* m_area = nullptr;
     QPushButton* m_play = nullptr;

@@ -33,6 +33,23 @@ public:
 
     // Without an event callback, events are handed back at once.
     void setEventCallback(EventCallback callback, void* user);
+
+    // What a link listener hears: the link came up (the service's greeting), went down
+    // (closed, refused, or silent for longer than the heartbeat allows, see SdkLink), or
+    // was ended by stop().
+    enum class LinkChange
+    {
+        Up,
+        Down,
+        Stopped
+    };
+    using LinkListener = std::function<void(LinkChange change)>;
+    // Up and Down are called on the worker thread, Stopped on the thread calling stop();
+    // a listener must not block or call back into the SDK (post to your own thread, as
+    // SdkLinkState does). Returns the id for removeLinkListener. Any thread.
+    int addLinkListener(LinkListener listener);
+    // Once it returns, the listener is not called again.
+    void removeLinkListener(int id);
     IPfRequest* requestInterface();
     IPfNotify* notifyInterface();
 

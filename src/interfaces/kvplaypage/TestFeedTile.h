@@ -13,6 +13,8 @@ class QTimer;
 // the channel's name, the clock time (the wall clock for live view, the playback
 // position for playback) and a moving pattern. The pattern moves, by a timer, only while
 // the tile is visible and has a channel. An offline channel shows "Offline" and no motion.
+// A stalled feed (its source, the local service, is out of reach) keeps its last picture,
+// says "Reconnecting..." and does not move until it is loaded again (reloadFeed).
 class KVPLAYPAGE_EXPORT TestFeedTile : public QWidget
 {
     Q_OBJECT
@@ -36,6 +38,11 @@ public:
     void setPlaybackPosition(const QDateTime& position);
     QDateTime shownTime() const;
     bool isPlayback() const { return m_playbackStart.isValid(); }
+
+    void setStalled(bool stalled);
+    bool isStalled() const { return m_bStalled; }
+    // Loads the feed again: no longer stalled, from its first frame.
+    void reloadFeed();
 
     void setSelected(bool selected);
     bool isSelected() const { return m_bSelected; }
@@ -66,4 +73,5 @@ private:
     bool m_bOnline = false;
     bool m_bRecording = false;
     bool m_bSelected = false;
+    bool m_bStalled = false;
 };

@@ -93,11 +93,31 @@ struct IPfClientSdk::Private
 
     void setConnected(bool up)
     {
-        std::lock_guard<std::mutex> lock(syncMutex);
-        connected = up;
-        if (!up)
-            abortPendingLocked();
-        syncChanged.notify_all();
+        bool changed = false;
+        {
+            std::lock_guard<std::mutex> lock(syncMutex);
+            // The link that stop() ends is no change of the link: listeners hear Stopped.
+            changed = running && connected != up;
+            connected = up;
+            if (!up)
+                abortPendingLocked();
+            syncChanged.notify_all();
+        }
+        if (changed)
+            tellListeners(up ? LinkChange::Up : LinkChange::Down);
+    }
+
+    // Link listeners: held under their own lock while they are called, so that a removed
+    // listener is never called afterwards.
+    std::mutex listenerMutex;
+    std::map<int, LinkListener> listeners;
+    int nextListenerId = 1;
+
+    void tellListeners(LinkChange change)
+    {
+        std::lock_guard<std::mutex> lock(listenerMutex);
+        for (const auto& entry : listeners)
+            entry.second(change);
     }
 
     // Exchanges sent on a link that went away will never be answered.
@@ -332,6 +352,20 @@ void IPfClientSdk::setEventCallback(EventCallback callback, void* user)
     d->eventUser = user;
 }
 
+int IPfClientSdk::addLinkListener(LinkListener listener)
+{
+    std::lock_guard<std::mutex> lock(d->listenerMutex);
+    const int id = d->nextListenerId++;
+    d->listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void IPfClientSdk::removeLinkListener(int id)
+{
+    std::lock_guard<std::mutex> lock(d->listenerMutex);
+    d->listeners.erase(id);
+}
+
 IPfRequest* IPfClientSdk::requestInterface()
 {
     return this;
@@ -424,6 +458,7 @@ void IPfClientSdk::stop()
         d->syncChanged.notify_all();
     }
     QMetaObject::invokeMethod(link, &SdkLink::shutdown, Qt::QueuedConnection);
+    d->tellListeners(LinkChange::Stopped);
     if (QThread::currentThread() == thread) {
         // Called from one of our own callbacks: the thread cannot join itself; it ends as
         // soon as the callback returns and cleans up after itself.

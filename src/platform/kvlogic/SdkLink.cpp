@@ -23,6 +23,13 @@ void SdkLink::open()
     m_reconnectTimer = new QTimer(this);
     m_reconnectTimer->setSingleShot(true);
     connect(m_reconnectTimer, &QTimer::timeout, this, &SdkLink::connectSocket);
+    m_heartbeatTimer = new QTimer(this);
+    m_heartbeatTimer->setInterval(kHeartbeatMs);
+    connect(m_heartbeatTimer, &QTimer::timeout, this, &SdkLink::heartbeat);
+    m_greetingTimer = new QTimer(this);
+    m_greetingTimer->setSingleShot(true);
+    m_greetingTimer->setInterval(kSilenceLimitMs);
+    connect(m_greetingTimer, &QTimer::timeout, this, &SdkLink::dropSilentLink);
 
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     connect(m_socket, &QWebSocket::stateChanged, this, &SdkLink::onStateChanged);
@@ -46,6 +53,10 @@ void SdkLink::shutdown()
     m_shuttingDown = true;
     if (m_reconnectTimer)
         m_reconnectTimer->stop();
+    if (m_heartbeatTimer)
+        m_heartbeatTimer->stop();
+    if (m_greetingTimer)
+        m_greetingTimer->stop();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -65,7 +76,32 @@ void SdkLink::connectSocket()
         return;
     // The query carries the session token: log the address without it.
     qCDebug(lcKvSdk) << "connecting to" << m_url.toString(QUrl::RemoveQuery);
+    m_greetingTimer->start();
     m_socket->open(m_url);
+}
+
+void SdkLink::heartbeat()
+{
+    if (!m_connected || !m_socket)
+        return;
+    if (m_lastHeard.elapsed() >= kSilenceLimitMs) {
+        dropSilentLink();
+        return;
+    }
+    m_socket->sendTextMessage(QStringLiteral(R"({"type":"ping"})"));
+}
+
+// The service neither greeted nor answered in time: the socket is dropped, which counts
+// the link down (when it was up) and schedules the next attempt.
+void SdkLink::dropSilentLink()
+{
+    if (!m_socket || m_shuttingDown)
+        return;
+    if (m_connected)
+        qCInfo(lcKvSdk) << "no frame from the service for" << m_lastHeard.elapsed() << "ms; link dropped";
+    else
+        qCDebug(lcKvSdk) << "no greeting within" << kSilenceLimitMs << "ms; trying again";
+    m_socket->abort();
 }
 
 // The service accepts a link by greeting it; a link it refuses (an unknown token) is
@@ -73,12 +109,18 @@ void SdkLink::connectSocket()
 // with the bare handshake.
 void SdkLink::onText(const QString& text)
 {
+    m_lastHeard.start();
     if (!m_connected) {
         m_backoffMs = kFirstBackoffMs;
         m_connected = true;
+        m_greetingTimer->stop();
+        m_heartbeatTimer->start();
         qCDebug(lcKvSdk) << "link up";
         m_onState(true);
     }
+    // The answer to the heartbeat has done its work by arriving.
+    if (text == QLatin1String(R"({"type":"pong"})"))
+        return;
     m_onFrame(text.toUtf8());
 }
 
@@ -86,6 +128,8 @@ void SdkLink::onStateChanged(QAbstractSocket::SocketState state)
 {
     if (state != QAbstractSocket::UnconnectedState)
         return;
+    m_heartbeatTimer->stop();
+    m_greetingTimer->stop();
     if (m_connected) {
         m_connected = false;
         qCDebug(lcKvSdk) << "link down";

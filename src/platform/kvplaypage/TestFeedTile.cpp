@@ -78,6 +78,21 @@ QDateTime TestFeedTile::shownTime() const
     return m_playbackStart.addMSecs(QDateTime::currentMSecsSinceEpoch() - m_playbackStartedAtMs);
 }
 
+void TestFeedTile::setStalled(bool stalled)
+{
+    m_bStalled = stalled;
+    updateAnimation();
+    update();
+}
+
+void TestFeedTile::reloadFeed()
+{
+    m_bStalled = false;
+    m_frame = 0;
+    updateAnimation();
+    update();
+}
+
 void TestFeedTile::setSelected(bool selected)
 {
     m_bSelected = selected;
@@ -92,7 +107,7 @@ bool TestFeedTile::isAnimating() const
 void TestFeedTile::updateAnimation()
 {
     // Drawing costs nothing when nobody can see it.
-    const bool run = isVisible() && hasChannel() && m_bOnline;
+    const bool run = isVisible() && hasChannel() && m_bOnline && !m_bStalled;
     if (run && !m_pTimer->isActive())
         m_pTimer->start();
     else if (!run)
@@ -154,6 +169,11 @@ void TestFeedTile::paintEvent(QPaintEvent*)
         } else {
             p.setPen(QColor(SkinMgr::thirdLevelTextColor()));
             p.drawText(r, Qt::AlignCenter, tr("Offline"));
+        }
+        if (m_bStalled) {
+            p.fillRect(r, QColor(0, 0, 0, 120));
+            p.setPen(text);
+            p.drawText(r, Qt::AlignCenter, tr("Reconnecting..."));
         }
         p.setPen(text);
         p.drawText(r.adjusted(8, 6, -8, -6), Qt::AlignLeft | Qt::AlignTop, m_name);
