@@ -914,6 +914,10 @@
         <source>Double-click a channel to open it here</source>
         <translation>Kanal doppelklicken, um ihn hier zu öffnen</translation>
     </message>
+    <message>
+        <source>Reconnecting...</source>
+        <translation>Verbindung wird wiederhergestellt...</translation>
+    </message>
 </context>
 <context>
     <name>TitleBarUI</name>

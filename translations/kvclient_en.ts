@@ -914,6 +914,10 @@
         <source>Double-click a channel to open it here</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Reconnecting...</source>
+        <translation>Reconnecting...</translation>
+    </message>
 </context>
 <context>
     <name>TitleBarUI</name>

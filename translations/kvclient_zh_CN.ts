@@ -909,6 +909,10 @@
         <source>Double-click a channel to open it here</source>
         <translation>双击通道在此打开</translation>
     </message>
+    <message>
+        <source>Reconnecting...</source>
+        <translation>正在重新连接...</translation>
+    </message>
 </context>
 <context>
     <name>TitleBarUI</name>
