@@ -246,8 +246,11 @@ void ClientHost::endSession()
 
 bool ClientHost::eventFilter(QObject* watched, QEvent* event)
 {
+    // Two turns of the event loop after the dialog's paint: a login that the dialog
+    // submits at once hands its request to the network thread in the turn after it was
+    // made, and the engine's start must not hold that request back.
     if (watched == m_pLoginDlg && event->type() == QEvent::Paint && !m_bWebEngineStarted)
-        QTimer::singleShot(0, this, [this] { startWebEngine(); });
+        QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { startWebEngine(); }); });
     // The end of the start-up, as scripts and benchmarks see it from outside.
     if (watched == m_pMainWindow && event->type() == QEvent::Show && !m_bMainWindowShown) {
         m_bMainWindowShown = true;

@@ -233,7 +233,9 @@ void LoginDlg::forgetUI()
     m_pForgetBtn->setStyleSheet(QStringLiteral("QPushButton{background:transparent ;font-weight: 400;"
                                                " font-size: 12px;color: #0477EB; line-height: 17px;"
                                                " text-align: right;}"));
-    m_pForgetBtn->setVisible(session->isSetSecurity());
+    // One question to the service for both: whether the questions are set and which.
+    m_pSecurityRecord = session->securityRecord();
+    m_pForgetBtn->setVisible(m_pSecurityRecord->isSet);
 
     m_pForgetWidget = new QWidget(this);
     m_pForgetWidget->setObjectName(QStringLiteral("forgetWidget"));
@@ -259,7 +261,6 @@ void LoginDlg::forgetUI()
         QStringLiteral("QLabel{font-weight: 400; font-size: 14px; line-height: 20px; text-align: left; }"));
 
     buildResetSteps();
-    m_pSecurityRecord = session->securityRecord();
     buildVerifyPage();
     buildNewPasswordPage();
 
