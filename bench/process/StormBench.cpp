@@ -49,6 +49,25 @@ void logPssByProcess(const char* when, qint64 excluded)
     std::fprintf(stderr, "bench_storm: PSS kB %s: %s\n", when, qPrintable(parts.join(QStringLiteral(", "))));
 }
 
+// Which renderer is which page, and what its script holds: its heap (exact with
+// --enable-precise-memory-info, which the benchmark sets) and its elements.
+void logPages(const char* when, const QList<QWebEnginePage*>& pages)
+{
+    QStringList parts;
+    for (QWebEnginePage* page : pages) {
+        parts << QStringLiteral("%1 %2")
+                     .arg(page->renderProcessPid())
+                     .arg(LivePage::evaluate(
+                              page,
+                              QStringLiteral("location.hash + ' heap ' + (performance.memory ? "
+                                             "Math.round(performance.memory.usedJSHeapSize / 1024) : -1) + "
+                                             "' kB, ' + document.getElementsByTagName('*').length + "
+                                             "' elements'"))
+                              .toString());
+    }
+    std::fprintf(stderr, "bench_storm: pages %s: %s\n", when, qPrintable(parts.join(QStringLiteral("; "))));
+}
+
 double epochMs()
 {
     using namespace std::chrono;
@@ -180,6 +199,8 @@ bool setActivity(LiveClient& client, bool on)
 int main(int argc, char** argv)
 {
     BenchEnvironment::prepare();
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --enable-precise-memory-info");
     const QString scratch = BenchReport::scratchDir(QStringLiteral("bench_storm"));
     LiveClient::prepareEnvironment(scratch);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -231,6 +252,7 @@ int main(int argc, char** argv)
     WebSettle::settle(settleMs);
     const qint64 pssBefore = client.pssKb();
     logPssByProcess("before", client.service().pid());
+    logPages("before", {panel, information});
 
     // The GUI thread's 10 ms timer.
     double lastWall = 0, lastCpu = 0, longestGap = 0, longestBusy = 0;
@@ -278,6 +300,15 @@ int main(int argc, char** argv)
     WebSettle::settle(settleMs);
     const qint64 pssAfter = client.pssKb();
     logPssByProcess("after", client.service().pid());
+    logPages("after", {panel, information});
+    // With --js-flags=--expose-gc in QTWEBENGINE_CHROMIUM_FLAGS: what of the growth is garbage.
+    if (LivePage::evaluate(information, QStringLiteral("typeof gc === 'function'")).toBool()) {
+        for (QWebEnginePage* page : {panel, information})
+            LivePage::evaluate(page, QStringLiteral("gc(); true"));
+        WebSettle::settle(settleMs);
+        logPssByProcess("after a collection", client.service().pid());
+        logPages("after a collection", {panel, information});
+    }
 
     std::vector<double> latencies;
     const QVariantList painted =

@@ -167,44 +167,76 @@
         box.appendChild(row);
     }
 
-    function alarmRow(alarm) {
-        var tr = kv.el("tr", {
-            className: (alarm.acknowledged ? "acked" : "unacked") + (alarm.id === view.selected ? " selected" : ""),
-            dataset: { id: alarm.id },
-            on: { click: function () { select(alarm.id); } }
+    // Rows are written again for other alarms instead of made anew: in a storm the rows that
+    // drop off the bottom come back on top. Every row made and dropped grew the renderer by
+    // about 20 kB until its garbage was collected, 100 MB and more in a minute of 100
+    // alarms a second. Clicks reach the table's one listener (see mount).
+    function newRow() {
+        var tr = kv.el("tr");
+        ["time", "", "", "", "desc", "status"].forEach(function (name) {
+            tr.appendChild(kv.el("td", { className: name || undefined }, document.createTextNode("")));
         });
-        tr.appendChild(kv.el("td", { className: "time", text: kv.formatTime(alarm.time) }));
-        tr.appendChild(kv.el("td", { text: alarm.deviceName || "" }));
-        tr.appendChild(kv.el("td", { text: alarm.channelName || "" }));
-        tr.appendChild(kv.el("td", { text: typeText(alarm.eventType) }));
-        tr.appendChild(kv.el("td", { className: "desc", text: kv.serviceText(alarm.description) }));
-        tr.appendChild(kv.el("td", {
-            className: "status", text: kv.t(alarm.acknowledged ? "Acknowledged" : "Unacknowledged")
-        }));
-        var ops = kv.el("td", { className: "ops" });
-        ops.appendChild(kv.el("button", {
-            className: "btn small snapshotLink", text: kv.t("Snapshot"), disabled: !alarm.snapshotPath,
-            on: {
-                click: function (e) {
-                    e.stopPropagation();
-                    select(alarm.id);
-                    showSnapshot(alarm);
-                }
-            }
-        }));
-        if (!alarm.acknowledged) {
-            ops.appendChild(kv.el("button", {
-                className: "btn small ackBtn", text: kv.t("Acknowledge"),
-                on: {
-                    click: function (e) {
-                        e.stopPropagation();
-                        acknowledge([alarm.id]);
-                    }
-                }
-            }));
-        }
-        tr.appendChild(ops);
+        tr.appendChild(kv.el("td", { className: "ops" }, [
+            kv.el("button", { className: "btn small snapshotLink", text: kv.t("Snapshot") }),
+            kv.el("button", { className: "btn small ackBtn", text: kv.t("Acknowledge") })
+        ]));
         return tr;
+    }
+
+    function setText(cell, text) {
+        if (cell.firstChild.nodeValue !== text)
+            cell.firstChild.nodeValue = text;
+    }
+
+    function fillRow(tr, alarm) {
+        tr.className = (alarm.acknowledged ? "acked" : "unacked") + (alarm.id === view.selected ? " selected" : "");
+        tr.dataset.id = alarm.id;
+        var cells = tr.cells;
+        setText(cells[0], kv.formatTime(alarm.time));
+        setText(cells[1], alarm.deviceName || "");
+        setText(cells[2], alarm.channelName || "");
+        setText(cells[3], typeText(alarm.eventType));
+        setText(cells[4], kv.serviceText(alarm.description));
+        setText(cells[5], kv.t(alarm.acknowledged ? "Acknowledged" : "Unacknowledged"));
+        cells[6].firstChild.disabled = !alarm.snapshotPath;
+        cells[6].lastChild.hidden = alarm.acknowledged;
+        return tr;
+    }
+
+    // A row for the alarm: a spare one written again, or a new one.
+    function alarmRow(alarm) {
+        var tr = fillRow(view.spare.pop() || newRow(), alarm);
+        view.rows.set(alarm.id, tr);
+        return tr;
+    }
+
+    // The row leaves the table and waits to be written again.
+    function dropRow(id) {
+        var tr = view.rows.get(id);
+        if (!tr)
+            return;
+        view.rows.delete(id);
+        tr.remove();
+        if (view.spare.length < kMaxRows)
+            view.spare.push(tr);
+    }
+
+    function onTableClick(e) {
+        if (!view)
+            return;
+        var tr = e.target.closest("tr[data-id]");
+        var alarm = tr ? view.byId.get(tr.dataset.id) : undefined;
+        if (!alarm)
+            return;
+        var button = e.target.closest("button");
+        if (button && button.classList.contains("snapshotLink")) {
+            select(alarm.id);
+            showSnapshot(alarm);
+        } else if (button && button.classList.contains("ackBtn")) {
+            acknowledge([alarm.id]);
+        } else {
+            select(alarm.id);
+        }
     }
 
     function shownByFilter(alarm) {
@@ -217,41 +249,37 @@
 
     // The whole table again: after a load, a filter change or an acknowledgement.
     function renderList() {
+        Array.from(view.rows.keys()).forEach(dropRow);
         var body = kv.clear(view.tbody);
-        view.rows = new Map();
+        var rows = document.createDocumentFragment();
         var count = 0;
         for (var i = 0; i < view.alarms.length && count < kMaxRows; ++i) {
             var alarm = view.alarms[i];
             if (!shownByFilter(alarm))
                 continue;
-            var tr = alarmRow(alarm);
-            view.rows.set(alarm.id, tr);
-            body.appendChild(tr);
+            rows.appendChild(alarmRow(alarm));
             ++count;
         }
+        body.appendChild(rows);
         if (count === 0)
             body.appendChild(emptyRow());
         renderSummary();
     }
 
     // Pushed alarms: rows of the new ones on top, the oldest rows beyond kMaxRows off the
-    // bottom, changed alarms' rows replaced; the rest of the table stays as it is.
+    // bottom, changed alarms' rows written again; the rest of the table stays as it is.
     function renderPushed(added, changed) {
         changed.forEach(function (alarm) {
-            var old = view.rows.get(alarm.id);
-            if (!old)
-                return;
-            var tr = alarmRow(alarm);
-            view.rows.set(alarm.id, tr);
-            old.replaceWith(tr);
+            var tr = view.rows.get(alarm.id);
+            if (tr)
+                fillRow(tr, alarm);
         });
+        // Rows for more alarms than are shown would only drop off again.
+        added = added.filter(function (alarm) { return shownByFilter(alarm) && !view.rows.has(alarm.id); })
+            .slice(0, kMaxRows);
         var top = document.createDocumentFragment();
         added.forEach(function (alarm) {
-            if (!shownByFilter(alarm) || view.rows.has(alarm.id))
-                return;
-            var tr = alarmRow(alarm);
-            view.rows.set(alarm.id, tr);
-            top.appendChild(tr);
+            top.appendChild(alarmRow(alarm));
         });
         if (top.firstChild) {
             var empty = view.tbody.querySelector("tr.empty");
@@ -259,11 +287,8 @@
                 empty.remove();
             view.tbody.insertBefore(top, view.tbody.firstChild);
         }
-        while (view.rows.size > kMaxRows) {
-            var last = view.tbody.lastElementChild;
-            view.rows.delete(last.dataset.id);
-            last.remove();
-        }
+        while (view.rows.size > kMaxRows)
+            dropRow(view.tbody.lastElementChild.dataset.id);
         renderSummary();
     }
 
@@ -313,11 +338,7 @@
             return;
         view.alarms.splice(kMaxAlarms).forEach(function (alarm) {
             view.byId.delete(alarm.id);
-            var tr = view.rows.get(alarm.id);
-            if (tr) {
-                view.rows.delete(alarm.id);
-                tr.remove();
-            }
+            dropRow(alarm.id);
         });
     }
 
@@ -406,7 +427,7 @@
         mount: function (root) {
             ensureStyle();
             view = {
-                root: root, alarms: [], byId: new Map(), rows: new Map(), pushed: [], fullRender: false,
+                root: root, alarms: [], byId: new Map(), rows: new Map(), spare: [], pushed: [], fullRender: false,
                 selected: null, onlyUnacked: false, previewUrl: null, previewKey: null
             };
             view.draw = kv.perFrame(draw);
@@ -438,7 +459,7 @@
                 head.appendChild(kv.el("th", { text: kv.t(h) }));
             });
             table.appendChild(kv.el("thead", null, head));
-            view.tbody = kv.el("tbody");
+            view.tbody = kv.el("tbody", { on: { click: onTableClick } });
             table.appendChild(view.tbody);
             view.preview = kv.el("aside", { className: "side panel alarmPreview" });
             root.appendChild(kv.el("div", { className: "split" },

@@ -101,37 +101,59 @@
         view.ackAllBtn.disabled = count === 0;
     }
 
+    // Items are written again for other alarms instead of made anew: in a storm the items
+    // that drop off the bottom come back on top, so the list makes no garbage of elements.
+    // Clicks reach the list's one listener (see mount).
+    function newItem() {
+        return kv.el("li", null, [
+            kv.el("span", { className: "when" }, document.createTextNode("")),
+            kv.el("span", { className: "where" }, document.createTextNode("")),
+            kv.el("button", { className: "btn small", text: kv.t("Snapshot") }),
+            kv.el("span", { className: "what" }, document.createTextNode(""))
+        ]);
+    }
+
+    function setText(node, text) {
+        if (node.firstChild.nodeValue !== text)
+            node.firstChild.nodeValue = text;
+    }
+
     function item(alarm) {
-        var li = kv.el("li", {
-            className: (alarm.acknowledged ? "acked" : "unacked") + (view.fresh[alarm.id] ? " fresh" : ""),
-            dataset: { id: alarm.id }, title: promptText(alarm)
-        });
-        li.appendChild(kv.el("span", { className: "when", text: timeOfDay(alarm.time) }));
-        li.appendChild(kv.el("span", {
-            className: "where", text: (alarm.deviceName || "") + " / " + (alarm.channelName || "")
-        }));
-        if (alarm.snapshotPath && kv.bridge()) {
-            li.appendChild(kv.el("button", {
-                className: "btn small", text: kv.t("Snapshot"),
-                on: { click: function () { kv.call("ShowPicture", alarm.snapshotPath).catch(function () {}); } }
-            }));
-        }
-        li.appendChild(kv.el("span", {
-            className: "what",
-            text: typeText(alarm.eventType) + (alarm.description ? " \u00b7 " + kv.serviceText(alarm.description) : "")
-        }));
+        var li = view.spare.pop() || newItem();
+        li.className = (alarm.acknowledged ? "acked" : "unacked") + (view.fresh[alarm.id] ? " fresh" : "");
+        li.dataset.id = alarm.id;
+        li.title = promptText(alarm);
+        var parts = li.children;
+        setText(parts[0], timeOfDay(alarm.time));
+        setText(parts[1], (alarm.deviceName || "") + " / " + (alarm.channelName || ""));
+        parts[2].hidden = !(alarm.snapshotPath && kv.bridge());
+        setText(parts[3],
+            typeText(alarm.eventType) + (alarm.description ? " \u00b7 " + kv.serviceText(alarm.description) : ""));
+        view.items.set(alarm.id, li);
         return li;
+    }
+
+    function dropItem(li, id) {
+        view.items.delete(id);
+        li.remove();
+        if (view.spare.length < kMaxItems)
+            view.spare.push(li);
+    }
+
+    function onListClick(e) {
+        var li = view && e.target.closest("button") ? e.target.closest("li[data-id]") : null;
+        var alarm = li ? view.byId.get(li.dataset.id) : undefined;
+        if (alarm && alarm.snapshotPath)
+            kv.call("ShowPicture", alarm.snapshotPath).catch(function () {});
     }
 
     // The whole list again: after a load or an acknowledgement.
     function render() {
+        view.items.forEach(dropItem);
         var list = kv.clear(view.list);
-        view.items = new Map();
-        view.alarms.forEach(function (alarm) {
-            var li = item(alarm);
-            view.items.set(alarm.id, li);
-            list.appendChild(li);
-        });
+        var items = document.createDocumentFragment();
+        view.alarms.forEach(function (alarm) { items.appendChild(item(alarm)); });
+        list.appendChild(items);
         if (view.alarms.length === 0)
             list.appendChild(kv.el("li", { className: "empty", text: kv.t("No alarms") }));
         renderBadge();
@@ -143,11 +165,8 @@
         if (!view)
             return;
         var top = document.createDocumentFragment();
-        for (var i = 0; i < view.alarms.length && !view.items.has(view.alarms[i].id); ++i) {
-            var li = item(view.alarms[i]);
-            view.items.set(view.alarms[i].id, li);
-            top.appendChild(li);
-        }
+        for (var i = 0; i < view.alarms.length && !view.items.has(view.alarms[i].id); ++i)
+            top.appendChild(item(view.alarms[i]));
         if (top.firstChild) {
             var empty = view.list.querySelector("li.empty");
             if (empty)
@@ -155,10 +174,8 @@
             view.list.insertBefore(top, view.list.firstChild);
         }
         view.items.forEach(function (li, id) {
-            if (!view.byId.has(id)) {
-                li.remove();
-                view.items.delete(id);
-            }
+            if (!view.byId.has(id))
+                dropItem(li, id);
         });
         renderBadge();
     }
@@ -280,7 +297,7 @@
             ensureStyle();
             document.body.classList.add("kvCompact");
             view = {
-                root: root, alarms: [], byId: new Map(), items: new Map(), unacked: 0, fresh: {}, config: null,
+                root: root, alarms: [], byId: new Map(), items: new Map(), spare: [], unacked: 0, fresh: {}, config: null,
                 configAt: 0
             };
             view.draw = kv.perFrame(draw);
@@ -293,7 +310,7 @@
                 kv.el("span", { className: "rtTitle", text: kv.t("Real-time alarms") }), view.badge,
                 kv.el("span", { className: "spacer" }), view.ackAllBtn
             ]));
-            view.list = kv.el("ul", { className: "rtList" });
+            view.list = kv.el("ul", { className: "rtList", on: { click: onListClick } });
             root.appendChild(view.list);
             render();
             load();
