@@ -13,7 +13,7 @@
 #include "KvTestMain.h"
 #include "PageScript.h"
 #include "WebSettle.h"
-#include "webbridge/WebViewDataCenter.h"
+#include "webbridge/CWebComm.h"
 
 #include <QElapsedTimer>
 #include <QWebChannel>
@@ -92,16 +92,20 @@ std::vector<double> runLoop(QWebEnginePage* page, const QString& script, int cou
     return samples;
 }
 
-// The native side alone, on the GUI thread: the relay's synchronous exchange answered by
-// the home page (microseconds per call); false when an answer lacked the token.
-bool hostSideCost(int count, const QString& token, double& microseconds)
+// The native side alone, on the GUI thread: the bridge's slot as the web channel calls it,
+// with its check of the calling page's address, and the relay's synchronous exchange
+// answered by the home page (microseconds per call); false when an answer lacked the
+// token.
+bool hostSideCost(QWebEnginePage* page, int count, const QString& token, double& microseconds)
 {
+    CWebComm bridge;
+    bridge.attachPage(page);
     const QString message = QStringLiteral("{\"action\":\"getUserToken\"}");
     bool answered = true;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < count; ++i)
-        answered = WebViewDataCenter::instance()->NotifyToHostEx(message, 300).contains(token) && answered;
+        answered = bridge.NotifyToHostSync(message, 300).contains(token) && answered;
     microseconds = double(clock.nsecsElapsed()) / 1000.0 / count;
     return answered;
 }
@@ -189,7 +193,7 @@ int main(int argc, char** argv)
     }
 
     double hostProject = 0;
-    if (!hostSideCost(count, session.token(), hostProject)) {
+    if (!hostSideCost(projectPage, count, session.token(), hostProject)) {
         std::fputs("the host side did not answer every exchange\n", stderr);
         return 1;
     }
