@@ -3,7 +3,9 @@
 #include "KvPage.h"
 #include "KvPlayPageGlobal.h"
 
+#include <QHash>
 #include <QList>
+#include <QString>
 
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@ class DeviceTreeModelBase;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TestFeedTile;
@@ -22,6 +25,8 @@ class TestFeedTile;
 // or 16 tiles with a drawn test feed on the right, and the handling of the notification
 // records the client sends to play pages. No video is decoded.
 //
+// The tree opens with every group and device expanded; its context menu offers "Expand All"
+// and "Collapse All" (actions "expandAllAction", "collapseAllAction").
 // A channel is opened by double-clicking it in the tree (into the selected tile, else the
 // first free one); a tile is closed by its context menu's "Close". The tool bar's
 // full-screen button, or a double click on a tile, asks for display mode 3 (modeRequested);
@@ -49,7 +54,10 @@ public:
     void setMode(KV::ModeType mode) override;
 
     QTreeWidget* deviceTree() const { return m_pTree; }
-    // The line above the tree that narrows it to the names holding its text.
+    // The line above the tree that narrows it to the rows whose name holds its text (in
+    // any case), with the rows above them and every row below them (a device's name keeps
+    // its channels). It narrows the tree 30 ms after the last key, so that a burst of keys
+    // costs one pass over a large site; deviceTreeFiltered says when the tree shows it.
     QLineEdit* deviceTreeFilter() const { return m_pFilter; }
     QList<TestFeedTile*> tiles() const;                         // the tiles shown, in grid order
     TestFeedTile* tileOf(const std::string& channelGuid) const; // first tile showing it
@@ -88,6 +96,7 @@ private:
     void buildUi();
     void rebuildGrid();
     void fillTree(const std::shared_ptr<CTreeNodeInfo>& root);
+    void onFilterEdited();
     void applyFilter();
     void refreshFromClientData(bool names, bool statuses);
     void refreshDevice(const QString& deviceGuid);
@@ -103,6 +112,9 @@ private:
     QWidget* m_pToolBar = nullptr;
     QTreeWidget* m_pTree = nullptr;
     QLineEdit* m_pFilter = nullptr;
+    QTimer* m_pFilterTimer = nullptr;
+    QString m_filteredText;                   // the text the tree shows the result of
+    QHash<QString, QTreeWidgetItem*> m_items; // every row of the tree by its node's guid
     QWidget* m_pGridHost = nullptr;
     QGridLayout* m_pGrid = nullptr;
     QList<TestFeedTile*> m_allTiles; // 16, the first splitCount() shown

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +28,87 @@ constexpr int kGuidRole = Qt::UserRole + 1;
 constexpr int kNodeTypeRole = Qt::UserRole + 2;
 constexpr int kStatusRole = Qt::UserRole + 3;
 constexpr int kSplits[] = {1, 4, 9, 16};
+// How long the filter waits for the next key before it narrows the tree.
+constexpr int kFilterDelayMs = 30;
+
+// One row of the device tree. A site has tens of thousands of them, so a row keeps its
+// node's guid, kind and status as members and answers those roles, its tool tip and its
+// colour from them (one allocation a row, texts always in the current language) instead
+// of storing each role; and it keeps its name in lower case for the filter.
+class DeviceTreeItem : public QTreeWidgetItem
+{
+public:
+    explicit DeviceTreeItem(const CTreeNodeInfo& node)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), m_guid(QString::fromStdString(node.GetNodeGuid())),
+          m_type(node.GetNodeType()), m_status(node.GetStatus())
+    {
+        setText(0, node.GetNodeName());
+    }
+
+    bool isChannel() const { return m_type == CTreeNodeInfo::NODE_CHANNEL; }
+    const QString& guid() const { return m_guid; }
+    const QString& lowerName() const { return m_lowerName; }
+    // Hidden by the filter; the view is only told of a change.
+    void setFilteredOut(bool out)
+    {
+        if (out == m_filteredOut)
+            return;
+        m_filteredOut = out;
+        setHidden(out);
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case kGuidRole:
+                return m_guid;
+            case kNodeTypeRole:
+                return int(m_type);
+            case kStatusRole:
+                return m_status;
+            case Qt::ToolTipRole:
+                if (isChannel())
+                    return m_status != 0 ? PlayPageBase::tr("Online") : PlayPageBase::tr("Offline");
+                break;
+            case Qt::ForegroundRole:
+                if (isChannel() && m_status == 0)
+                    return QBrush(QColor(SkinMgr::thirdLevelTextColor()));
+                break;
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 0 && role == kStatusRole) {
+            if (value.toInt() != m_status) {
+                m_status = value.toInt();
+                emitDataChanged();
+            }
+            return;
+        }
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            m_lowerName = value.toString().toLower();
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    QString m_guid;
+    QString m_lowerName;
+    CTreeNodeInfo::NodeType m_type;
+    int m_status;
+    bool m_filteredOut = false;
+};
+
+DeviceTreeItem* rowOf(QTreeWidgetItem* item)
+{
+    return item && item->type() == QTreeWidgetItem::UserType ? static_cast<DeviceTreeItem*>(item) : nullptr;
+}
+
 } // namespace
 
 PlayPageBase::PlayPageBase(QWidget* parent) : KvPage(parent)
@@ -61,13 +143,20 @@ void PlayPageBase::buildUi()
     m_pTree->setObjectName(QStringLiteral("deviceTree"));
     m_pTree->setHeaderHidden(true);
     m_pTree->setColumnCount(1);
+    // Every row is one line of text: the view lays out tens of thousands of rows from the
+    // height of one.
+    m_pTree->setUniformRowHeights(true);
     // Narrows the tree to the items whose name holds the text, with their groups.
     m_pFilter = new QLineEdit(m_pSideBar);
     m_pFilter->setObjectName(QStringLiteral("deviceTreeFilter"));
     m_pFilter->setPlaceholderText(tr("Filter channels"));
     m_pFilter->setAccessibleName(tr("Filter channels"));
     m_pFilter->setClearButtonEnabled(true);
-    connect(m_pFilter, &QLineEdit::textChanged, this, &PlayPageBase::applyFilter);
+    m_pFilterTimer = new QTimer(this);
+    m_pFilterTimer->setSingleShot(true);
+    m_pFilterTimer->setInterval(kFilterDelayMs);
+    connect(m_pFilterTimer, &QTimer::timeout, this, &PlayPageBase::applyFilter);
+    connect(m_pFilter, &QLineEdit::textChanged, this, &PlayPageBase::onFilterEdited);
     auto* sideLayout = new QVBoxLayout(m_pSideBar);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->setSpacing(0);
@@ -387,57 +476,66 @@ void PlayPageBase::reloadTree()
 
 void PlayPageBase::fillTree(const std::shared_ptr<CTreeNodeInfo>& root)
 {
+    m_items.clear();
     m_pTree->clear();
     if (!root)
         return;
-    const QColor offline(SkinMgr::thirdLevelTextColor());
+    // The rows are made apart from the view and handed to it at once: one insertion for
+    // the whole tree instead of one (with its signals) for every row.
+    QList<QTreeWidgetItem*> top;
     std::function<void(const CTreeNodeInfo::Ptr&, QTreeWidgetItem*)> add = [&](const CTreeNodeInfo::Ptr& node,
                                                                                QTreeWidgetItem* parent) {
         for (const CTreeNodeInfo::Ptr& child : node->GetChildrenNode()) {
-            auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_pTree);
-            item->setText(0, child->GetNodeName());
-            item->setData(0, kGuidRole, QString::fromStdString(child->GetNodeGuid()));
-            item->setData(0, kNodeTypeRole, int(child->GetNodeType()));
-            item->setData(0, kStatusRole, child->GetStatus());
-            if (child->GetNodeType() == CTreeNodeInfo::NODE_CHANNEL) {
-                const bool online = isOnline(child->GetStatus());
-                item->setToolTip(0, online ? tr("Online") : tr("Offline"));
-                if (!online)
-                    item->setForeground(0, offline);
-            }
+            auto* item = new DeviceTreeItem(*child);
+            m_items.insert(item->guid(), item);
+            if (parent)
+                parent->addChild(item);
+            else
+                top.append(item);
             add(child, item);
         }
     };
     add(root, nullptr);
+    m_pTree->addTopLevelItems(top);
     m_pTree->expandAll();
     applyFilter();
 }
 
+void PlayPageBase::onFilterEdited()
+{
+    // A burst of keys (a paste, a fast typist) is filtered once, soon after the last key.
+    m_pFilterTimer->start();
+}
+
 void PlayPageBase::applyFilter()
 {
-    const QString text = m_pFilter->text().trimmed();
-    // An item stays when its name holds the text or one of its children stays.
-    std::function<bool(QTreeWidgetItem*)> apply = [&](QTreeWidgetItem* item) {
+    m_pFilterTimer->stop();
+    const QString text = m_pFilter->text().trimmed().toLower();
+    // A row stays when its name holds the text, when it is below a row whose name holds
+    // it (a device's channels, a group's devices), or when one of its children stays.
+    std::function<bool(QTreeWidgetItem*, bool)> apply = [&](QTreeWidgetItem* item, bool aboveMatched) {
+        DeviceTreeItem* row = rowOf(item);
+        const bool matched = aboveMatched || text.isEmpty() || (row && row->lowerName().contains(text));
         bool childShown = false;
         for (int i = 0; i < item->childCount(); ++i)
-            childShown = apply(item->child(i)) || childShown;
-        const bool shown = text.isEmpty() || childShown || item->text(0).contains(text, Qt::CaseInsensitive);
-        item->setHidden(!shown);
+            childShown = apply(item->child(i), matched) || childShown;
+        const bool shown = matched || childShown;
+        if (row)
+            row->setFilteredOut(!shown);
+        else
+            item->setHidden(!shown);
         return shown;
     };
     for (int i = 0; i < m_pTree->topLevelItemCount(); ++i)
-        apply(m_pTree->topLevelItem(i));
-    emit deviceTreeFiltered(text);
+        apply(m_pTree->topLevelItem(i), false);
+    m_filteredText = m_pFilter->text().trimmed();
+    emit deviceTreeFiltered(m_filteredText);
 }
 
 QTreeWidgetItem* PlayPageBase::findChannelItem(const std::string& guid) const
 {
-    const QString key = QString::fromStdString(guid);
-    for (QTreeWidgetItemIterator it(m_pTree); *it; ++it)
-        if ((*it)->data(0, kNodeTypeRole).toInt() == CTreeNodeInfo::NODE_CHANNEL &&
-            (*it)->data(0, kGuidRole).toString() == key)
-            return *it;
-    return nullptr;
+    DeviceTreeItem* row = rowOf(m_items.value(QString::fromStdString(guid)));
+    return row && row->isChannel() ? row : nullptr;
 }
 
 void PlayPageBase::refreshFromClientData(bool names, bool statuses)
@@ -446,21 +544,22 @@ void PlayPageBase::refreshFromClientData(bool names, bool statuses)
     std::shared_ptr<CTreeNodeInfo> root = clientTree();
     if (!root)
         return;
-    const QColor offline(SkinMgr::thirdLevelTextColor());
-    const QColor normal(SkinMgr::oneLevelTextColor());
-    for (QTreeWidgetItemIterator it(m_pTree); *it; ++it) {
-        const CTreeNodeInfo::Ptr node = root->FindNode((*it)->data(0, kGuidRole).toString().toStdString());
-        if (!node)
-            continue;
-        if (names)
-            (*it)->setText(0, node->GetNodeName());
-        if (statuses && node->GetNodeType() == CTreeNodeInfo::NODE_CHANNEL) {
-            const bool online = isOnline(node->GetStatus());
-            (*it)->setData(0, kStatusRole, node->GetStatus());
-            (*it)->setToolTip(0, online ? tr("Online") : tr("Offline"));
-            (*it)->setForeground(0, online ? normal : offline);
+    // One walk of the fresh tree; each node finds its row by its guid.
+    std::function<void(const CTreeNodeInfo::Ptr&)> update = [&](const CTreeNodeInfo::Ptr& node) {
+        for (const CTreeNodeInfo::Ptr& child : node->GetChildrenNode()) {
+            if (DeviceTreeItem* row = rowOf(m_items.value(QString::fromStdString(child->GetNodeGuid())))) {
+                if (names && row->text(0) != child->GetNodeName())
+                    row->setText(0, child->GetNodeName());
+                if (statuses && row->isChannel())
+                    row->setData(0, kStatusRole, child->GetStatus());
+            }
+            update(child);
         }
-    }
+    };
+    update(root);
+    // A renamed row may now hold the filter's text, or no longer.
+    if (names && !m_filteredText.isEmpty())
+        applyFilter();
     for (TestFeedTile* tile : std::as_const(m_allTiles)) {
         if (!tile->hasChannel())
             continue;
@@ -483,8 +582,6 @@ void PlayPageBase::refreshDevice(const QString& deviceGuid)
     if (device == status.end())
         return;
     // Statuses by channel number of that device.
-    const QColor offline(SkinMgr::thirdLevelTextColor());
-    const QColor normal(SkinMgr::oneLevelTextColor());
     const CTreeNodeInfo::Ptr deviceNode = m_root ? m_root->FindNode(device->first) : nullptr;
     if (!deviceNode)
         return;
@@ -494,11 +591,8 @@ void PlayPageBase::refreshDevice(const QString& deviceGuid)
             continue;
         channel->SetStatus(found->second);
         const bool online = isOnline(found->second);
-        if (QTreeWidgetItem* item = findChannelItem(channel->GetNodeGuid())) {
+        if (QTreeWidgetItem* item = findChannelItem(channel->GetNodeGuid()))
             item->setData(0, kStatusRole, found->second);
-            item->setToolTip(0, online ? tr("Online") : tr("Offline"));
-            item->setForeground(0, online ? normal : offline);
-        }
         for (TestFeedTile* tile : std::as_const(m_allTiles))
             if (tile->hasChannel() && tile->channelGuid() == channel->GetNodeGuid())
                 tile->setOnline(online);

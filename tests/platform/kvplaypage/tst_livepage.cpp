@@ -294,8 +294,15 @@ void TestLivePage::filterNarrowsTheTree()
     QLineEdit* filter = page.deviceTreeFilter();
     QVERIFY(filter);
     const QString channel = m_channel.name;
-    // Typed as the user does, in other case: the channel, its device and its group stay.
+    // Typed as the user does, in other case: the channel, its device and its group stay
+    // once the tree shows the result of the whole text.
+    QSignalSpy filtered(&page, &PlayPageBase::deviceTreeFiltered);
+    const auto shows = [&](const QString& text) {
+        return QTest::qWaitFor(
+            [&] { return !filtered.isEmpty() && filtered.last().value(0).toString() == text; }, 5000);
+    };
     QTest::keyClicks(filter, channel.toUpper());
+    QVERIFY(shows(channel.toUpper()));
     QTreeWidgetItem* item = findItem(tree, channel);
     QVERIFY(item);
     QVERIFY(!item->isHidden());
@@ -322,9 +329,11 @@ void TestLivePage::filterNarrowsTheTree()
     QVERIFY(shown < all);
     // A text nothing holds hides everything; clearing it shows the whole tree again.
     filter->setText(QStringLiteral("no such channel name"));
+    QVERIFY(shows(QStringLiteral("no such channel name")));
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         QVERIFY((*it)->isHidden());
     filter->clear();
+    QVERIFY(shows(QString()));
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         QVERIFY(!(*it)->isHidden());
 }

@@ -217,16 +217,23 @@
         kv.clear(state.side).appendChild(list);
     }
 
-    function deviceRows(device, body) {
+    // The list draws only the rows in and near its view, between two spacer rows that keep
+    // the scroll height of the whole list: a site of a thousand devices costs the same
+    // few dozen rows as a small one, when it is first shown, scrolled, or redrawn for a
+    // status change. Every row has the height of the first device row drawn.
+    var ROWS_AROUND = 20; // rows drawn above and below the view
+    var ROW_HEIGHT = 37;  // until a row has been measured
+
+    function deviceRow(device) {
         var online = onlineCount(device);
         var total = (device.channels || []).length;
         var expanded = !!state.expanded[device.guid];
-        var row = kv.el("tr", { className: "device" + (expanded ? " selected" : ""), dataset: { guid: device.guid } }, [
+        return kv.el("tr", { className: "device" + (expanded ? " selected" : ""), dataset: { guid: device.guid } }, [
             kv.el("td", null, [
                 kv.el("button", {
                     className: "btn small expand",
                     text: expanded ? "−" : "+",
-                    on: { click: function () { state.expanded[device.guid] = !expanded; render(); } }
+                    on: { click: function () { state.expanded[device.guid] = !expanded; renderMain(); } }
                 }),
                 " ",
                 kv.el("span", { className: "name", text: device.name })
@@ -241,41 +248,138 @@
                 kv.el("button", { className: "btn small configBtn", text: kv.t("Configure"), on: { click: function () { configure(device); } } })
             ])
         ]);
-        body.appendChild(row);
-        if (!expanded)
-            return;
-        (device.channels || []).forEach(function (ch) {
-            var chOnline = channelStatus(device, ch) === 1;
-            body.appendChild(kv.el("tr", { className: "channel", dataset: { guid: ch.guid, device: device.guid, no: ch.channelNo } }, [
-                kv.el("td", { style: { paddingLeft: "36px" } }, kv.el("span", { className: "name", text: ch.name })),
-                kv.el("td", { className: "muted", text: "CH" + ch.channelNo }),
-                kv.el("td"),
-                kv.el("td"),
-                kv.el("td", null, statusCell(chOnline)),
-                kv.el("td", null, kv.el("button", { className: "btn small renameBtn", text: kv.t("Rename"), on: { click: function () { rename(ch); } } }))
-            ]));
-        });
     }
 
-    function renderMain() {
+    function channelRow(device, ch) {
+        var chOnline = channelStatus(device, ch) === 1;
+        return kv.el("tr", { className: "channel", dataset: { guid: ch.guid, device: device.guid, no: ch.channelNo } }, [
+            kv.el("td", { style: { paddingLeft: "36px" } }, kv.el("span", { className: "name", text: ch.name })),
+            kv.el("td", { className: "muted", text: "CH" + ch.channelNo }),
+            kv.el("td"),
+            kv.el("td"),
+            kv.el("td", null, statusCell(chOnline)),
+            kv.el("td", null, kv.el("button", { className: "btn small renameBtn", text: kv.t("Rename"), on: { click: function () { rename(ch); } } }))
+        ]);
+    }
+
+    // The rows of the list as they follow each other: the devices the group and the search
+    // leave, each followed by its channels when expanded.
+    function listRows() {
         var filter = state.filter.toLowerCase();
-        var body = kv.el("tbody");
+        var rows = [];
         state.groups.forEach(function (group) {
             if (state.selectedGroup && state.selectedGroup !== group.guid)
                 return;
             (group.devices || []).forEach(function (device) {
                 if (filter && device.name.toLowerCase().indexOf(filter) < 0 && String(device.ip || "").indexOf(filter) < 0)
                     return;
-                deviceRows(device, body);
+                rows.push({ device: device });
+                if (state.expanded[device.guid])
+                    (device.channels || []).forEach(function (ch) { rows.push({ device: device, channel: ch }); });
             });
         });
-        var table = kv.el("table", { className: "grid devices" }, [
-            kv.el("thead", null, kv.el("tr", null, ["Name", "IP address", "Type", "Channels", "Status", "Operation"].map(function (h) {
-                return kv.el("th", { text: kv.t(h) });
-            }))),
-            body
-        ]);
-        kv.clear(state.main).appendChild(body.firstChild ? table : kv.el("div", { className: "empty", text: kv.t("No data") }));
+        return rows;
+    }
+
+    function spacer() {
+        return kv.el("tr", { className: "spacer", attrs: { "aria-hidden": "true" } },
+            kv.el("td", { attrs: { colspan: 6 }, style: { height: "0px", padding: "0", border: "0" } }));
+    }
+
+    function drawRow(list, index) {
+        var row = list.rows[index];
+        var tr = row.channel ? channelRow(row.device, row.channel) : deviceRow(row.device);
+        tr.style.height = ROW_HEIGHT + "px";
+        return tr;
+    }
+
+    // Draws the rows from the one at the top of the view, ROWS_AROUND more on each side.
+    // A scroll keeps the rows still in range and draws only those that come into it;
+    // force draws every row again (the rows or their texts changed).
+    function renderWindow(force) {
+        var list = state.list;
+        if (!list)
+            return;
+        var main = state.main;
+        var top = Math.max(0, main.scrollTop - list.bodyTop);
+        var first = Math.max(0, Math.floor(top / ROW_HEIGHT) - ROWS_AROUND);
+        var last = Math.min(list.rows.length, Math.ceil((top + main.clientHeight) / ROW_HEIGHT) + ROWS_AROUND);
+        first = Math.min(first, last);
+        if (!force && first === list.first && last === list.last)
+            return;
+        var body = list.body;
+        if (force || last <= list.first || first >= list.last) {
+            kv.clear(body);
+            list.top = body.appendChild(spacer());
+            for (var i = first; i < last; ++i)
+                body.appendChild(drawRow(list, i));
+            list.bottom = body.appendChild(spacer());
+        } else {
+            var k;
+            for (k = list.first; k < first; ++k)
+                body.removeChild(list.top.nextSibling);
+            for (k = last; k < list.last; ++k)
+                body.removeChild(list.bottom.previousSibling);
+            var anchor = list.top.nextSibling;
+            for (k = first; k < Math.min(list.first, last); ++k)
+                body.insertBefore(drawRow(list, k), anchor);
+            for (k = Math.max(list.last, first); k < last; ++k)
+                body.insertBefore(drawRow(list, k), list.bottom);
+        }
+        list.first = first;
+        list.last = last;
+        list.top.firstChild.style.height = first * ROW_HEIGHT + "px";
+        list.bottom.firstChild.style.height = (list.rows.length - last) * ROW_HEIGHT + "px";
+    }
+
+    function onListScroll() {
+        if (!state || !state.list || state.list.frame)
+            return;
+        var mine = state;
+        state.list.frame = requestAnimationFrame(function () {
+            if (state !== mine || !state.list)
+                return;
+            state.list.frame = 0;
+            renderWindow(false);
+        });
+    }
+
+    function renderMain() {
+        var rows = listRows();
+        if (!rows.length) {
+            state.list = null;
+            kv.clear(state.main).appendChild(kv.el("div", { className: "empty", text: kv.t("No data") }));
+            return;
+        }
+        // The same table stays while the page lives, so the scroll position does too.
+        var list = state.list;
+        if (!list || !list.table.isConnected) {
+            var body = kv.el("tbody");
+            var table = kv.el("table", { className: "grid devices" }, [
+                kv.el("thead", null, kv.el("tr", null, ["Name", "IP address", "Type", "Channels", "Status", "Operation"].map(function (h) {
+                    return kv.el("th", { text: kv.t(h) });
+                }))),
+                body
+            ]);
+            kv.clear(state.main).appendChild(table);
+            list = state.list = { table: table, body: body, rows: [], first: -1, last: -1, frame: 0, bodyTop: 0 };
+        }
+        list.rows = rows;
+        list.bodyTop = list.body.getBoundingClientRect().top - state.main.getBoundingClientRect().top + state.main.scrollTop;
+        renderWindow(true);
+        // The first device row drawn gives the height of every row.
+        var measured = list.body.querySelector("tr.device");
+        if (measured && !state.rowMeasured) {
+            state.rowMeasured = true;
+            measured.style.height = "";
+            var height = Math.ceil(measured.getBoundingClientRect().height);
+            if (height > 0 && height !== ROW_HEIGHT) {
+                ROW_HEIGHT = height;
+                renderWindow(true);
+            } else {
+                measured.style.height = ROW_HEIGHT + "px";
+            }
+        }
     }
 
     function render() {
@@ -288,7 +392,7 @@
     kv.registerView("/deviceGroupManage", {
         title: "Device Manage",
         mount: function (root) {
-            state = { root: root, groups: [], selectedGroup: "", expanded: {}, filter: "", statuses: {}, loading: false, loadAgain: false };
+            state = { root: root, groups: [], selectedGroup: "", expanded: {}, filter: "", statuses: {}, loading: false, loadAgain: false, list: null, rowMeasured: false };
             var search = kv.el("input", {
                 type: "search",
                 className: "search",
@@ -302,6 +406,12 @@
             ]));
             state.side = kv.el("div", { className: "panel side" });
             state.main = kv.el("div", { className: "panel main" }, kv.el("div", { className: "empty", text: kv.t("Loading...") }));
+            state.main.addEventListener("scroll", onListScroll, { passive: true });
+            // A view that grows (a larger window, a tab shown again) needs more rows.
+            if (window.ResizeObserver) {
+                state.resize = new ResizeObserver(onListScroll);
+                state.resize.observe(state.main);
+            }
             root.appendChild(kv.el("div", { className: "split" }, [state.side, state.main]));
             // The client knows the live status of every channel; ask it once, then follow
             // its notifications.
@@ -319,6 +429,8 @@
         unmount: function () {
             if (state && state.draw)
                 state.draw.cancel();
+            if (state && state.resize)
+                state.resize.disconnect();
             state = null;
         },
         onDevStatus: function (list) {
