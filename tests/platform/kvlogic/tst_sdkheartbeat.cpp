@@ -56,6 +56,7 @@ public:
 
     quint16 port() const { return m_port; }
     int pings() const { return m_pings.load(); }
+    int connections() const { return m_connections.load(); }
 
     void setAnswering(bool answering)
     {
@@ -77,6 +78,7 @@ private:
         m_server = new QWebSocketServer(QStringLiteral("peer"), QWebSocketServer::NonSecureMode, &m_anchor);
         QObject::connect(m_server, &QWebSocketServer::newConnection, m_server, [this] {
             while (QWebSocket* socket = m_server->nextPendingConnection()) {
+                ++m_connections;
                 socket->setParent(m_server);
                 QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
                                  [this, socket](const QString& text) {
@@ -110,6 +112,7 @@ private:
     QList<QWebSocket*> m_ungreeted;
     bool m_answering = true;
     std::atomic<int> m_pings{0};
+    std::atomic<int> m_connections{0};
     quint16 m_port = 0;
 };
 
@@ -173,6 +176,11 @@ private slots:
         QVERIFY2(silence.elapsed() >= SdkLink::kSilenceLimitMs - SdkLink::kHeartbeatMs,
                  qPrintable(QString::number(silence.elapsed())));
         QCOMPARE(changes.all(), (std::vector<Change>{Change::Up, Change::Down}));
+
+        // A new connection that is not greeted in time is dropped and tried again.
+        const int connections = peer.connections();
+        QTRY_VERIFY_WITH_TIMEOUT(peer.connections() >= connections + 2, kRecoverMs + SdkLink::kLastBackoffMs);
+        QVERIFY(!sdk.isConnected());
 
         // Answering again: the link comes back by itself.
         peer.setAnswering(true);
