@@ -83,7 +83,7 @@ bool isHomePageEntryAllowed(const HomePageEntry& entry,
     case HomePageRightKind::Numbered:
         return hasRight && hasRight(entry.right);
     case HomePageRightKind::SuperUser:
-        return userType == 1;
+        return userType == KV::USER_TYPE_SUPER_ADMINISTRATOR;
     case HomePageRightKind::Never:
         return false;
     }

@@ -40,6 +40,14 @@ enum RightOperation : int32_t
     RIGHT_REMOTE_PLAYBACK = 11,
 };
 
+// Types of user, as the service stores them (LibWebCommMgr::getUserType()).
+enum UserType : int32_t
+{
+    USER_TYPE_NONE = 0,                // without session
+    USER_TYPE_SUPER_ADMINISTRATOR = 1, // all rights, only one exists
+    USER_TYPE_OPERATOR = 2,
+};
+
 // Display modes of the main window.
 enum ModeType : int32_t
 {

@@ -407,7 +407,8 @@ void LoginDlg::onConnectBtnClicked()
     writeParams();
     kvClientData()->Init();
 
-    if (session->getUserType() == 1 && !session->isSetSecurity() && m_pSecurityPage->isHidden()) {
+    if (session->getUserType() == KV::USER_TYPE_SUPER_ADMINISTRATOR && !session->isSetSecurity() &&
+        m_pSecurityPage->isHidden()) {
         const int answer =
             KvMessageBox::question(this,
                                    tr("To protect your account security, please set security "

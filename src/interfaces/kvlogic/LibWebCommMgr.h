@@ -88,7 +88,7 @@ public:
     QString currentUserName() const;
     QString currentPassWord() const;
     QString getUserToken() const;
-    int getUserType() const; // 1 super administrator, 2 operator, 0 without session
+    int getUserType() const; // a KV::UserType: USER_TYPE_NONE without session
     bool getUserFunctionRights(KV::RightOperation right) const;
     QSet<int> userRights() const;
     // Refreshes type and rights from the service (GET /api/user/info); false on failure,
@@ -184,7 +184,7 @@ private:
     QString m_userName;
     QString m_password;
     QString m_token;
-    int m_userType = 0;
+    int m_userType = KV::USER_TYPE_NONE;
     QSet<int> m_rights;
     QString m_superUserName = QStringLiteral("admin");
     QString m_resetTicket;

@@ -191,7 +191,7 @@ void LibWebCommMgr::logout()
         m_password.fill(QChar(0));
         m_password.clear();
         m_token.clear();
-        m_userType = 0;
+        m_userType = KV::USER_TYPE_NONE;
         m_rights.clear();
         m_resetTicket.clear();
     }
@@ -236,7 +236,7 @@ bool LibWebCommMgr::getUserFunctionRights(KV::RightOperation right) const
     if (m_token.isEmpty())
         return false;
     // The super administrator holds every right.
-    return m_userType == 1 || m_rights.contains(int(right));
+    return m_userType == KV::USER_TYPE_SUPER_ADMINISTRATOR || m_rights.contains(int(right));
 }
 
 QSet<int> LibWebCommMgr::userRights() const
