@@ -347,6 +347,66 @@ bool measureLivePage(const Site& site, Samples* samples, QString* error)
         return false;
     }
     samples->add(QStringLiteral("clear"), Sample{done - t, meter.wall(), meter.busy()});
+    // Records the client sends the page: the statuses taken again (after a reconnection),
+    // and the device tree changed (rebuilt from the client data), each until painted.
+    const struct
+    {
+        const char* key;
+        int type;
+    } records[] = {{"statuses", KV::NOTIFY_PLAY_STATE}, {"rebuilt", KV::NOTIFY_DEVICE_TREE_CHANGED}};
+    for (const auto& kind : records) {
+        // Something for the paint to show: the first channel offline in the client data.
+        const QJsonObject firstDevice = QJsonDocument::fromJson(site.devicesJson)
+                                            .object()
+                                            .value(QStringLiteral("groups"))
+                                            .toArray()
+                                            .first()
+                                            .toObject()
+                                            .value(QStringLiteral("devices"))
+                                            .toArray()
+                                            .first()
+                                            .toObject();
+        kvClientData()->SetDeviceState(firstDevice.value(QStringLiteral("guid")).toString().toStdString(), 1,
+                                       kind.type == KV::NOTIFY_PLAY_STATE ? 0 : 1);
+        KV::_NOTIFY_PARAM record;
+        record.type = kind.type;
+        meter.start();
+        before = watch.paints();
+        t = nowMs();
+        page->setNotify(&record);
+        done = watch.waitPaintAfter(before);
+        meter.stop();
+        if (done < 0) {
+            *error = QStringLiteral("the tree was not painted after a record");
+            return false;
+        }
+        samples->add(QLatin1String(kind.key), Sample{done - t, meter.wall(), meter.busy()});
+    }
+    // A device fewer: the tree is built again.
+    {
+        QJsonObject tree = QJsonDocument::fromJson(site.devicesJson).object();
+        QJsonArray groups = tree.value(QStringLiteral("groups")).toArray();
+        QJsonObject lastGroup = groups.last().toObject();
+        QJsonArray devices = lastGroup.value(QStringLiteral("devices")).toArray();
+        devices.removeLast();
+        lastGroup.insert(QStringLiteral("devices"), devices);
+        groups.replace(groups.size() - 1, lastGroup);
+        tree.insert(QStringLiteral("groups"), groups);
+        kvClientData()->LoadFromJson(QJsonDocument(tree).toJson(QJsonDocument::Compact));
+        KV::_NOTIFY_PARAM record;
+        record.type = KV::NOTIFY_DEVICE_TREE_CHANGED;
+        meter.start();
+        before = watch.paints();
+        t = nowMs();
+        page->setNotify(&record);
+        done = watch.waitPaintAfter(before);
+        meter.stop();
+        if (done < 0) {
+            *error = QStringLiteral("the rebuilt tree was not painted");
+            return false;
+        }
+        samples->add(QStringLiteral("rebuilt fewer"), Sample{done - t, meter.wall(), meter.busy()});
+    }
     page->unInit(nullptr);
     return true;
 }
@@ -567,7 +627,10 @@ int main(int argc, char** argv)
     } steps[] = {{"live view opened, tree shown", "open"},
                  {"live view tree, Expand All", "expand"},
                  {"live view filter typed, to result shown", "filter"},
-                 {"live view filter cleared, to tree shown", "clear"}};
+                 {"live view filter cleared, to tree shown", "clear"},
+                 {"live view statuses taken again (record 13), to tree shown", "statuses"},
+                 {"live view device tree changed (record 58), to tree shown", "rebuilt"},
+                 {"live view device tree changed, a device fewer, to tree rebuilt", "rebuilt fewer"}};
     for (const auto& step : steps) {
         const QString key = QLatin1String(step.key);
         figure(QLatin1String(step.name), key, 100);

@@ -96,6 +96,10 @@ private:
     void buildUi();
     void rebuildGrid();
     void fillTree(const std::shared_ptr<CTreeNodeInfo>& root);
+    // True when the tree shows exactly root's nodes, in the same places.
+    bool hasShapeOf(const std::shared_ptr<CTreeNodeInfo>& root) const;
+    // Names and statuses of the rows taken from root's nodes.
+    void updateRows(const std::shared_ptr<CTreeNodeInfo>& root, bool names, bool statuses);
     void onFilterEdited();
     void applyFilter();
     void refreshFromClientData(bool names, bool statuses);

@@ -455,10 +455,58 @@ void PlayPageBase::closeAll()
             closeChannel(tile->channelGuid());
 }
 
+bool PlayPageBase::hasShapeOf(const std::shared_ptr<CTreeNodeInfo>& root) const
+{
+    if (!root || m_items.isEmpty())
+        return false;
+    // The same nodes in the same places: each row's children are the node's, in order.
+    // (A guid that is not plain ASCII never compares equal here; the tree is then rebuilt.)
+    std::function<bool(const CTreeNodeInfo::Ptr&, QTreeWidgetItem*)> same =
+        [&](const CTreeNodeInfo::Ptr& node, QTreeWidgetItem* item) {
+            const QList<CTreeNodeInfo::Ptr>& children = node->GetChildrenNode();
+            const int count = item ? item->childCount() : m_pTree->topLevelItemCount();
+            if (children.size() != count)
+                return false;
+            for (int i = 0; i < count; ++i) {
+                DeviceTreeItem* row = rowOf(item ? item->child(i) : m_pTree->topLevelItem(i));
+                if (!row || row->guid() != QLatin1String(children.at(i)->GetNodeGuid().c_str()) ||
+                    !same(children.at(i), row))
+                    return false;
+            }
+            return true;
+        };
+    return same(root, nullptr);
+}
+
+void PlayPageBase::updateRows(const std::shared_ptr<CTreeNodeInfo>& root, bool names, bool statuses)
+{
+    // One walk of the fresh tree; each node finds its row by its guid.
+    std::function<void(const CTreeNodeInfo::Ptr&)> update = [&](const CTreeNodeInfo::Ptr& node) {
+        for (const CTreeNodeInfo::Ptr& child : node->GetChildrenNode()) {
+            if (DeviceTreeItem* row = rowOf(m_items.value(QString::fromStdString(child->GetNodeGuid())))) {
+                if (names && row->text(0) != child->GetNodeName())
+                    row->setText(0, child->GetNodeName());
+                if (statuses && row->isChannel())
+                    row->setData(0, kStatusRole, child->GetStatus());
+            }
+            update(child);
+        }
+    };
+    update(root);
+    // A renamed row may now hold the filter's text, or no longer.
+    if (names && !m_filteredText.isEmpty())
+        applyFilter();
+}
+
 void PlayPageBase::reloadTree()
 {
     std::shared_ptr<CTreeNodeInfo> root = clientTree();
-    fillTree(root);
+    // A tree of the same groups, devices and channels is updated in place: the rows the
+    // user expanded, collapsed or scrolled to stay as they were.
+    if (hasShapeOf(root))
+        updateRows(root, true, true);
+    else
+        fillTree(root);
     m_root = root;
     // Tiles of channels that are gone close; the others take the current names.
     for (TestFeedTile* tile : std::as_const(m_allTiles)) {
@@ -477,7 +525,13 @@ void PlayPageBase::reloadTree()
 void PlayPageBase::fillTree(const std::shared_ptr<CTreeNodeInfo>& root)
 {
     m_items.clear();
-    m_pTree->clear();
+    // The old rows leave the view at once and are deleted on the next turn of the event
+    // loop, so that a rebuild of a large site does not free tens of thousands of rows in
+    // the same pass as it makes as many. No context object: once taken the rows belong
+    // to nobody and must go also when the page has gone first.
+    const QList<QTreeWidgetItem*> old = m_pTree->invisibleRootItem()->takeChildren();
+    if (!old.isEmpty())
+        QTimer::singleShot(0, [old] { qDeleteAll(old); });
     if (!root)
         return;
     // The rows are made apart from the view and handed to it at once: one insertion for
@@ -544,22 +598,7 @@ void PlayPageBase::refreshFromClientData(bool names, bool statuses)
     std::shared_ptr<CTreeNodeInfo> root = clientTree();
     if (!root)
         return;
-    // One walk of the fresh tree; each node finds its row by its guid.
-    std::function<void(const CTreeNodeInfo::Ptr&)> update = [&](const CTreeNodeInfo::Ptr& node) {
-        for (const CTreeNodeInfo::Ptr& child : node->GetChildrenNode()) {
-            if (DeviceTreeItem* row = rowOf(m_items.value(QString::fromStdString(child->GetNodeGuid())))) {
-                if (names && row->text(0) != child->GetNodeName())
-                    row->setText(0, child->GetNodeName());
-                if (statuses && row->isChannel())
-                    row->setData(0, kStatusRole, child->GetStatus());
-            }
-            update(child);
-        }
-    };
-    update(root);
-    // A renamed row may now hold the filter's text, or no longer.
-    if (names && !m_filteredText.isEmpty())
-        applyFilter();
+    updateRows(root, names, statuses);
     for (TestFeedTile* tile : std::as_const(m_allTiles)) {
         if (!tile->hasChannel())
             continue;
