@@ -152,7 +152,7 @@ void AboutDlg::buildOkButton()
 void AboutDlg::openLicense()
 {
     const QString path = licenseFolderPath(QCoreApplication::applicationDirPath());
-    qCDebug(lcMainFrame).noquote() << "path: " + path;
+    qCDebug(lcMainFrame).noquote() << QStringLiteral("path: ") + path;
     openLicenseFolder(path);
 }
 

@@ -150,7 +150,8 @@ void ExportManager::discard(Task& task)
     task.writer.reset();
     const QString path = task.file->fileName();
     task.file->close();
-    if (!QFile::remove(path))
+    // A file that is gone already (its folder was removed under the export) is no failure.
+    if (!QFile::remove(path) && QFile::exists(path))
         qCWarning(lcService) << "export file could not be removed:" << path;
     task.file.reset();
 }

@@ -46,31 +46,52 @@ void TestAlarmPromptRules::script_data()
     QTest::addColumn<QString>("newest");
     QTest::addColumn<int>("more");
 
-    QTest::newRow("first alarm shows at once") << QStringList{"A@0>show"} << true << "A" << 0;
+    QTest::newRow("first alarm shows at once")
+        << QStringList{QStringLiteral("A@0>show")} << true << QStringLiteral("A") << 0;
     QTest::newRow("alarms while shown update the one prompt")
-        << QStringList{"A@0>show", "B@100>update", "C@200>update"} << true << "C" << 2;
+        << QStringList{QStringLiteral("A@0>show"), QStringLiteral("B@100>update"),
+                       QStringLiteral("C@200>update")}
+        << true << QStringLiteral("C") << 2;
     QTest::newRow("answered prompt ends the round")
-        << QStringList{"A@0>show", "B@100>update", "close@300"} << false << "" << 0;
+        << QStringList{QStringLiteral("A@0>show"), QStringLiteral("B@100>update"),
+                       QStringLiteral("close@300")}
+        << false << QStringLiteral("") << 0;
     QTest::newRow("after close prompt the next alarm shows at once")
-        << QStringList{"A@0>show", "close@300", "B@400>show"} << true << "B" << 0;
+        << QStringList{QStringLiteral("A@0>show"), QStringLiteral("close@300"), QStringLiteral("B@400>show")}
+        << true << QStringLiteral("B") << 0;
     QTest::newRow("locked: alarms wait, unlock shows newest with the count")
-        << QStringList{"lock@0", "A@100", "B@200", "C@300", "unlock@400>show"} << true << "C" << 2;
+        << QStringList{QStringLiteral("lock@0"), QStringLiteral("A@100"), QStringLiteral("B@200"),
+                       QStringLiteral("C@300"), QStringLiteral("unlock@400>show")}
+        << true << QStringLiteral("C") << 2;
     QTest::newRow("lock hides the shown prompt, unlock brings it back up to date")
-        << QStringList{"A@0>show", "lock@100>hide", "B@200", "unlock@300>show"} << true << "B" << 1;
+        << QStringList{QStringLiteral("A@0>show"), QStringLiteral("lock@100>hide"), QStringLiteral("B@200"),
+                       QStringLiteral("unlock@300>show")}
+        << true << QStringLiteral("B") << 1;
     QTest::newRow("unlock with nothing gathered shows nothing")
-        << QStringList{"lock@0", "unlock@100"} << false << "" << 0;
+        << QStringList{QStringLiteral("lock@0"), QStringLiteral("unlock@100")} << false << QStringLiteral("")
+        << 0;
     QTest::newRow("prompt later: a second later nothing shows")
-        << QStringList{"A@0>show", "later@1000", "B@2000", "C@3000"} << false << "C" << 1;
+        << QStringList{QStringLiteral("A@0>show"), QStringLiteral("later@1000"), QStringLiteral("B@2000"),
+                       QStringLiteral("C@3000")}
+        << false << QStringLiteral("C") << 1;
     QTest::newRow("prompt later: after the quiet period one prompt with the count")
-        << QStringList{"A@0>show", "later@1000", "B@2000", "C@3000", "quiet@31000>show"} << true << "C" << 1;
+        << QStringList{QStringLiteral("A@0>show"), QStringLiteral("later@1000"), QStringLiteral("B@2000"),
+                       QStringLiteral("C@3000"), QStringLiteral("quiet@31000>show")}
+        << true << QStringLiteral("C") << 1;
     QTest::newRow("prompt later: an early timer does not end the quiet period")
-        << QStringList{"A@0>show", "later@1000", "B@2000", "quiet@30999"} << false << "B" << 0;
+        << QStringList{QStringLiteral("A@0>show"), QStringLiteral("later@1000"), QStringLiteral("B@2000"),
+                       QStringLiteral("quiet@30999")}
+        << false << QStringLiteral("B") << 0;
     QTest::newRow("prompt later: nothing came in the quiet period")
-        << QStringList{"A@0>show", "later@1000", "quiet@31000", "B@32000>show"} << true << "B" << 0;
+        << QStringList{QStringLiteral("A@0>show"), QStringLiteral("later@1000"),
+                       QStringLiteral("quiet@31000"), QStringLiteral("B@32000>show")}
+        << true << QStringLiteral("B") << 0;
     QTest::newRow("quiet period ends while locked: shown after the unlock")
-        << QStringList{"A@0>show",    "later@0", "B@1000",           "lock@2000",
-                       "quiet@30000", "C@30500", "unlock@40000>show"}
-        << true << "C" << 1;
+        << QStringList{QStringLiteral("A@0>show"),         QStringLiteral("later@0"),
+                       QStringLiteral("B@1000"),           QStringLiteral("lock@2000"),
+                       QStringLiteral("quiet@30000"),      QStringLiteral("C@30500"),
+                       QStringLiteral("unlock@40000>show")}
+        << true << QStringLiteral("C") << 1;
 }
 
 void TestAlarmPromptRules::script()

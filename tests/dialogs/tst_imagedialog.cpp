@@ -31,7 +31,10 @@ private slots:
 private:
     QString writePicture(const QString& relativePath, const QSize& size) const;
     ImageDialog* showDialog(const QString& path);
-    template <typename T> T* child(const char* name) const { return m_dialog->findChild<T*>(name); }
+    template <typename T> T* child(const char* name) const
+    {
+        return m_dialog->findChild<T*>(QLatin1String(name));
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ImageDialog> m_dialog;

@@ -219,8 +219,9 @@ void TestMessageBoxes::promptLiesOverTheMainWindow()
 void TestMessageBoxes::initTestCase()
 {
     // English as the client runs it: its translation file holds the plural forms.
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("translations");
-    QVERIFY2(m_english.load("kvclient_en", folder), qPrintable(folder));
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"));
+    QVERIFY2(m_english.load(QStringLiteral("kvclient_en"), folder), qPrintable(folder));
     QVERIFY(QCoreApplication::installTranslator(&m_english));
     // A round answered with "Prompt later" must not hold the next test's prompt for long.
     CMessageBox::setQuietPeriod(300);
@@ -305,12 +306,12 @@ void TestMessageBoxes::moreAlarmsTextIsTranslated_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("more");
     QTest::addColumn<QString>("text");
-    QTest::newRow("none") << "" << 0 << "";
-    QTest::newRow("en, one") << "en" << 1 << "and 1 more alarm";
-    QTest::newRow("en, many") << "en" << 12 << "and 12 more alarms";
-    QTest::newRow("de, one") << "de" << 1 << "und 1 weiterer Alarm";
-    QTest::newRow("de, many") << "de" << 3 << "und 3 weitere Alarme";
-    QTest::newRow("zh_CN") << "zh_CN" << 3 << "另有 3 条报警";
+    QTest::newRow("none") << QStringLiteral("") << 0 << QStringLiteral("");
+    QTest::newRow("en, one") << QStringLiteral("en") << 1 << QStringLiteral("and 1 more alarm");
+    QTest::newRow("en, many") << QStringLiteral("en") << 12 << QStringLiteral("and 12 more alarms");
+    QTest::newRow("de, one") << QStringLiteral("de") << 1 << QStringLiteral("und 1 weiterer Alarm");
+    QTest::newRow("de, many") << QStringLiteral("de") << 3 << QStringLiteral("und 3 weitere Alarme");
+    QTest::newRow("zh_CN") << QStringLiteral("zh_CN") << 3 << QStringLiteral("另有 3 条报警");
 }
 
 void TestMessageBoxes::moreAlarmsTextIsTranslated()

@@ -30,7 +30,10 @@ private slots:
     void pageCoversThePanelUnderTheButtons();
 
 private:
-    QPushButton* button(const char* name) const { return m_panel->findChild<QPushButton*>(name); }
+    QPushButton* button(const char* name) const
+    {
+        return m_panel->findChild<QPushButton*>(QLatin1String(name));
+    }
 
     std::unique_ptr<ServiceFixture> m_service;
     std::unique_ptr<QWidget> m_window;

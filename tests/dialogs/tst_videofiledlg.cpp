@@ -76,7 +76,10 @@ private slots:
     void closeHidesAndTellsOnce();
 
 private:
-    MyPushButton* button(const char* name) const { return m_dlg->findChild<MyPushButton*>(name); }
+    MyPushButton* button(const char* name) const
+    {
+        return m_dlg->findChild<MyPushButton*>(QLatin1String(name));
+    }
     // Buttons at (width - 60, 10) and (width - 30, 10), 20 by 20.
     void verifyButtonPlaces() const;
 

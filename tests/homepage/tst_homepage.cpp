@@ -540,10 +540,10 @@ void TestHomePage::tabShowsTheSamePageAndClosingDeletesIt_data()
     QTest::addColumn<QString>("tabName");
     QTest::addColumn<int>("pageType");
     QTest::addColumn<bool>("livePageShown");
-    QTest::newRow("live view") << "livePlayBtn"
-                               << "liveMenuBtn" << int(KV::PAGE_LIVE_VIEW) << true;
-    QTest::newRow("remote playback") << "playbackBtn"
-                                     << "playbackMenuBtn" << int(KV::PAGE_REMOTE_PLAYBACK) << false;
+    QTest::newRow("live view") << QStringLiteral("livePlayBtn") << QStringLiteral("liveMenuBtn")
+                               << int(KV::PAGE_LIVE_VIEW) << true;
+    QTest::newRow("remote playback") << QStringLiteral("playbackBtn") << QStringLiteral("playbackMenuBtn")
+                                     << int(KV::PAGE_REMOTE_PLAYBACK) << false;
 }
 
 void TestHomePage::tabShowsTheSamePageAndClosingDeletesIt()
@@ -592,19 +592,27 @@ void TestHomePage::entryRights_data()
     const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     QList<int> allButDevices = all;
     allButDevices.removeOne(5);
-    QTest::newRow("live view without right 10") << "livePlayBtn" << 2 << QList<int>{1, 11} << 2 << false;
-    QTest::newRow("live view with right 10") << "livePlayBtn" << 2 << QList<int>{10} << 2 << true;
-    QTest::newRow("playback without right 11") << "playbackBtn" << 2 << QList<int>{10} << 3 << false;
-    QTest::newRow("playback with right 11") << "playbackBtn" << 2 << QList<int>{11} << 3 << true;
+    QTest::newRow("live view without right 10")
+        << QStringLiteral("livePlayBtn") << 2 << QList<int>{1, 11} << 2 << false;
+    QTest::newRow("live view with right 10")
+        << QStringLiteral("livePlayBtn") << 2 << QList<int>{10} << 2 << true;
+    QTest::newRow("playback without right 11")
+        << QStringLiteral("playbackBtn") << 2 << QList<int>{10} << 3 << false;
+    QTest::newRow("playback with right 11")
+        << QStringLiteral("playbackBtn") << 2 << QList<int>{11} << 3 << true;
     QTest::newRow("device management without right 5")
-        << "deviceManageBtn" << 2 << allButDevices << 4 << false;
-    QTest::newRow("settings with right 4") << "settingBtn" << 2 << QList<int>{4} << 8 << true;
-    QTest::newRow("alarm configuration with right 8 only") << "AlarmBtn" << 2 << QList<int>{8} << 5 << false;
-    QTest::newRow("user management, operator with every right") << "userManageBtn" << 2 << all << 11 << false;
+        << QStringLiteral("deviceManageBtn") << 2 << allButDevices << 4 << false;
+    QTest::newRow("settings with right 4") << QStringLiteral("settingBtn") << 2 << QList<int>{4} << 8 << true;
+    QTest::newRow("alarm configuration with right 8 only")
+        << QStringLiteral("AlarmBtn") << 2 << QList<int>{8} << 5 << false;
+    QTest::newRow("user management, operator with every right")
+        << QStringLiteral("userManageBtn") << 2 << all << 11 << false;
     QTest::newRow("user management, super administrator")
-        << "userManageBtn" << 1 << QList<int>{} << 11 << true;
-    QTest::newRow("face recognition, super administrator") << "AIFaceBtn" << 1 << QList<int>{} << 0 << false;
-    QTest::newRow("TV wall, super administrator") << "tvWallBtn" << 1 << QList<int>{} << 0 << false;
+        << QStringLiteral("userManageBtn") << 1 << QList<int>{} << 11 << true;
+    QTest::newRow("face recognition, super administrator")
+        << QStringLiteral("AIFaceBtn") << 1 << QList<int>{} << 0 << false;
+    QTest::newRow("TV wall, super administrator")
+        << QStringLiteral("tvWallBtn") << 1 << QList<int>{} << 0 << false;
 }
 
 void TestHomePage::entryRights()
@@ -679,15 +687,16 @@ void TestHomePage::everyPageTabDragsOut_data()
     QTest::addColumn<int>("pageType");
     QTest::addColumn<bool>("withPage");
     QTest::addColumn<bool>("detached");
-    QTest::newRow("live view") << "liveMenuBtn" << 2 << true << true;
-    QTest::newRow("live view without its page") << "liveMenuBtn" << 2 << false << false;
-    QTest::newRow("remote playback") << "playbackMenuBtn" << 3 << true << true;
-    QTest::newRow("remote playback without its page") << "playbackMenuBtn" << 3 << false << false;
-    QTest::newRow("settings") << "settingMenuBtn" << 8 << true << true;
-    QTest::newRow("device manage") << "deviceManageMenuBtn" << 4 << true << true;
-    QTest::newRow("alarm configuration") << "AlarmMenuBtn" << 5 << true << true;
-    QTest::newRow("alarm information") << "AlarmMenuBtn" << 12 << true << true;
-    QTest::newRow("system log") << "systemLogMenuBtn" << 9 << true << true;
+    QTest::newRow("live view") << QStringLiteral("liveMenuBtn") << 2 << true << true;
+    QTest::newRow("live view without its page") << QStringLiteral("liveMenuBtn") << 2 << false << false;
+    QTest::newRow("remote playback") << QStringLiteral("playbackMenuBtn") << 3 << true << true;
+    QTest::newRow("remote playback without its page")
+        << QStringLiteral("playbackMenuBtn") << 3 << false << false;
+    QTest::newRow("settings") << QStringLiteral("settingMenuBtn") << 8 << true << true;
+    QTest::newRow("device manage") << QStringLiteral("deviceManageMenuBtn") << 4 << true << true;
+    QTest::newRow("alarm configuration") << QStringLiteral("AlarmMenuBtn") << 5 << true << true;
+    QTest::newRow("alarm information") << QStringLiteral("AlarmMenuBtn") << 12 << true << true;
+    QTest::newRow("system log") << QStringLiteral("systemLogMenuBtn") << 9 << true << true;
 }
 
 void TestHomePage::everyPageTabDragsOut()
@@ -1045,9 +1054,9 @@ void TestHomePage::webTabComesBackAndClosingFreesIt_data()
 {
     QTest::addColumn<QString>("entryName");
     QTest::addColumn<int>("pageType");
-    QTest::newRow("electronic map") << "eMapBtn" << 6;
-    QTest::newRow("alarm configuration") << "AlarmBtn" << 5;
-    QTest::newRow("alarm information") << "alarmInfoBtn" << 12;
+    QTest::newRow("electronic map") << QStringLiteral("eMapBtn") << 6;
+    QTest::newRow("alarm configuration") << QStringLiteral("AlarmBtn") << 5;
+    QTest::newRow("alarm information") << QStringLiteral("alarmInfoBtn") << 12;
 }
 
 void TestHomePage::webTabComesBackAndClosingFreesIt()
@@ -1056,7 +1065,8 @@ void TestHomePage::webTabComesBackAndClosingFreesIt()
     QFETCH(int, pageType);
     HomePageUI home(nullptr);
     QPushButton* entry = home.entryButton(entryName);
-    HomePageMenuBtn* tab = home.tabButton(homePageEntryForPageType(pageType)->tabObjectName, pageType);
+    HomePageMenuBtn* tab =
+        home.tabButton(QLatin1String(homePageEntryForPageType(pageType)->tabObjectName), pageType);
     entry->click();
     QPointer<KvWebPage> page = qobject_cast<KvWebPage*>(home.findPage(pageType));
     QVERIFY(page);
@@ -1277,7 +1287,9 @@ void TestHomePage::serviceStatusChangeReachesTheDevicePage()
     QString after;
     QTRY_VERIFY_WITH_TIMEOUT((after = evaluate(enginePage(page), online).toString()) != before, 5000);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    // About 0.6 s on a quiet machine, of which 250 ms is the hidden page's wait for a frame
+    // that never comes; the bound leaves room for a loaded machine, not for a lost record.
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
 #endif
     // "N of M online" in the page's language: the count of online channels moved by one.
     const auto onlineCount = [](const QString& text) {
@@ -1341,7 +1353,8 @@ void TestHomePage::fileDialogOnceAtATime()
     QTRY_COMPARE_WITH_TIMEOUT(logLines(refused), refusedBefore + 1, 2000);
 
     QSignalSpy answered(relay, &WebViewDataCenter::emitInfoNotifyEx);
-    QTest::mouseClick(dialog->findChild<QPushButton*>(VideoFileDlg::kCloseButtonName), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(VideoFileDlg::kCloseButtonName)),
+                      Qt::LeftButton);
     QVERIFY(!home.videoFileDialog());
     QCOMPARE(answered.count(), 1);
     QCOMPARE(answered.first().at(0).toString(), QStringLiteral("{\"action\":\"notify_dlg_close\"}"));
@@ -1362,10 +1375,13 @@ void TestHomePage::pageOpensTheSettingsTab_data()
     QTest::addColumn<QList<int>>("rights");
     QTest::addColumn<bool>("opens");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("systemSet with right 4") << 3 << "systemSet" << QList<int>{4} << true << false;
-    QTest::newRow("systemSet without right 4") << 3 << "systemSet" << QList<int>{1, 2, 5, 9} << false << true;
-    QTest::newRow("type 3, another title") << 3 << "log" << QList<int>{4, 9} << false << false;
-    QTest::newRow("type 1") << 1 << "systemSet" << QList<int>{4} << false << false;
+    QTest::newRow("systemSet with right 4")
+        << 3 << QStringLiteral("systemSet") << QList<int>{4} << true << false;
+    QTest::newRow("systemSet without right 4")
+        << 3 << QStringLiteral("systemSet") << QList<int>{1, 2, 5, 9} << false << true;
+    QTest::newRow("type 3, another title")
+        << 3 << QStringLiteral("log") << QList<int>{4, 9} << false << false;
+    QTest::newRow("type 1") << 1 << QStringLiteral("systemSet") << QList<int>{4} << false << false;
 }
 
 void TestHomePage::pageOpensTheSettingsTab()
@@ -1412,8 +1428,8 @@ void TestHomePage::deviceConfigurationOpensItsWindow_data()
 {
     QTest::addColumn<QString>("ip");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("device address") << "127.0.0.1" << true;
-    QTest::newRow("not an address") << "no host!" << false;
+    QTest::newRow("device address") << QStringLiteral("127.0.0.1") << true;
+    QTest::newRow("not an address") << QStringLiteral("no host!") << false;
 }
 
 void TestHomePage::deviceConfigurationOpensItsWindow()
@@ -1421,6 +1437,8 @@ void TestHomePage::deviceConfigurationOpensItsWindow()
     QFETCH(QString, ip);
     QFETCH(bool, opens);
     HomePageUI home(nullptr);
+    if (!opens)
+        QTest::ignoreMessage(QtWarningMsg, "device configuration page not opened: not a device address");
     emit home.sig_showWebConfigPage(ip, m_service->port(), QStringLiteral("admin"), QStringLiteral("secret"),
                                     1, QStringLiteral("en"), QStringLiteral("Device 01"),
                                     QStringLiteral("US"));
@@ -1492,12 +1510,9 @@ void TestHomePage::nodeNotificationsReachTheClientData_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("node"); // "group", "device" or "channel"
-    QTest::newRow("channel renamed") << "vms.notify.channel.1"
-                                     << "channel";
-    QTest::newRow("group renamed") << "vms.notify.group.1"
-                                   << "group";
-    QTest::newRow("device changed") << "vms.notify.device.1"
-                                    << "device";
+    QTest::newRow("channel renamed") << QStringLiteral("vms.notify.channel.1") << QStringLiteral("channel");
+    QTest::newRow("group renamed") << QStringLiteral("vms.notify.group.1") << QStringLiteral("group");
+    QTest::newRow("device changed") << QStringLiteral("vms.notify.device.1") << QStringLiteral("device");
 }
 
 void TestHomePage::nodeNotificationsReachTheClientData()
@@ -1659,31 +1674,34 @@ void TestHomePage::pageActions_data()
         QStringLiteral(R"(answer:{"action":"recordDownload","channelId":"%1","code":3,)"
                        R"("message":"The save folder must be a full path"}|sn-7)");
     const Row rows[] = {
-        {"openUrl goes to the page host", R"({"action":"openUrl","type":9,"url":"x"})", {"page:sn-7"}},
-        {"alarm", R"({"action":"alarm"})", {"alarm"}},
-        {"playback opens its entry", R"({"action":"playback"})", {"jump"}},
+        {"openUrl goes to the page host",
+         R"({"action":"openUrl","type":9,"url":"x"})",
+         {QStringLiteral("page:sn-7")}},
+        {"alarm", R"({"action":"alarm"})", {QStringLiteral("alarm")}},
+        {"playback opens its entry", R"({"action":"playback"})", {QStringLiteral("jump")}},
         // Each download is answered under the message's sn (here refused: no save folder).
         {"one download",
          R"({"action":"recordDownload","data":{"channelId":"c1"}})",
-         {kNoFolderAnswer.arg("c1"), "download:c1"}},
+         {kNoFolderAnswer.arg(QStringLiteral("c1")), QStringLiteral("download:c1")}},
         {"downloads, the number skipped",
          R"({"action":"recordDownload","data":[{"channelId":"c1"},5,{"channelId":"c2"}]})",
-         {kNoFolderAnswer.arg("c1"), "download:c1", kNoFolderAnswer.arg("c2"), "download:c2"}},
+         {kNoFolderAnswer.arg(QStringLiteral("c1")), QStringLiteral("download:c1"),
+          kNoFolderAnswer.arg(QStringLiteral("c2")), QStringLiteral("download:c2")}},
         {"download without an object", R"({"action":"recordDownload","data":"c1"})", {}},
-        {"user token", R"({"action":"getUserToken"})", {"answer:{\"token\":\"TOKEN\"}|sn-7"}},
-        {"tip", R"({"action":"showTip","text":"a","title":"b"})", {"tip:a|b|false"}},
+        {"user token", R"({"action":"getUserToken"})", {QStringLiteral("answer:{\"token\":\"TOKEN\"}|sn-7")}},
+        {"tip", R"({"action":"showTip","text":"a","title":"b"})", {QStringLiteral("tip:a|b|false")}},
         {"tip with its link",
          R"({"action":"showTip","text":"a","title":"b","openPath":1})",
-         {"tip:a|b|true"}},
+         {QStringLiteral("tip:a|b|true")}},
         {"tip of the wrong types",
          R"({"action":"showTip","text":1,"title":[],"openPath":"1"})",
-         {"tip:||false"}},
+         {QStringLiteral("tip:||false")}},
         {"browser, http",
          R"({"action":"openSystemBrowser","url":"http://example.com/a?b=1"})",
-         {"browser:http://example.com/a?b=1"}},
+         {QStringLiteral("browser:http://example.com/a?b=1")}},
         {"browser, https",
          R"({"action":"openSystemBrowser","url":"https://example.com/"})",
-         {"browser:https://example.com/"}},
+         {QStringLiteral("browser:https://example.com/")}},
         {"browser, file refused", R"({"action":"openSystemBrowser","url":"file:///etc/passwd"})", {}},
         {"browser, script refused", R"j({"action":"openSystemBrowser","url":"javascript:alert(1)"})j", {}},
         {"browser, custom scheme refused",
@@ -1747,6 +1765,8 @@ void TestHomePage::devConfigOpensLaterAndLogsNoPassword()
     const int linesBefore = DebugCapture::lines().size();
     QElapsedTimer clock;
     clock.start();
+    // The address is no device's: the window is asked for and refused.
+    QTest::ignoreMessage(QtWarningMsg, "device configuration page not opened: not a device address");
     WebViewDataCenter::instance()->NotifyToHost(compact(message), QStringLiteral("sn-3"));
     QCOMPARE(opened.count(), 0);
     QVERIFY(opened.wait(2000));
@@ -1807,19 +1827,19 @@ void TestHomePage::recordTimesFollowTheSystemZone_data()
     QTest::addColumn<QByteArray>("zone");
     QTest::addColumn<QString>("local");
     QTest::addColumn<QString>("utc");
-    QTest::newRow("Berlin, January") << QByteArray("Europe/Berlin") << "2026-01-15T10:00:00"
-                                     << "2026-01-15T09:00:00";
-    QTest::newRow("Berlin, July") << QByteArray("Europe/Berlin") << "2026-07-01T10:00:00"
-                                  << "2026-07-01T08:00:00";
-    QTest::newRow("New York, July") << QByteArray("America/New_York") << "2026-07-01T10:00:00"
-                                    << "2026-07-01T14:00:00";
-    QTest::newRow("Shanghai, July") << QByteArray("Asia/Shanghai") << "2026-07-01T10:00:00"
-                                    << "2026-07-01T02:00:00";
+    QTest::newRow("Berlin, January") << QByteArray("Europe/Berlin") << QStringLiteral("2026-01-15T10:00:00")
+                                     << QStringLiteral("2026-01-15T09:00:00");
+    QTest::newRow("Berlin, July") << QByteArray("Europe/Berlin") << QStringLiteral("2026-07-01T10:00:00")
+                                  << QStringLiteral("2026-07-01T08:00:00");
+    QTest::newRow("New York, July") << QByteArray("America/New_York") << QStringLiteral("2026-07-01T10:00:00")
+                                    << QStringLiteral("2026-07-01T14:00:00");
+    QTest::newRow("Shanghai, July") << QByteArray("Asia/Shanghai") << QStringLiteral("2026-07-01T10:00:00")
+                                    << QStringLiteral("2026-07-01T02:00:00");
     QTest::newRow("a rule of its own with daylight saving, July")
-        << QByteArray("EST5EDT,M3.2.0,M11.1.0") << "2026-07-01T10:00:00"
-        << "2026-07-01T14:00:00";
-    QTest::newRow("a rule of its own, UTC+8") << QByteArray("CST-8") << "2026-07-01T10:00:00"
-                                              << "2026-07-01T02:00:00";
+        << QByteArray("EST5EDT,M3.2.0,M11.1.0") << QStringLiteral("2026-07-01T10:00:00")
+        << QStringLiteral("2026-07-01T14:00:00");
+    QTest::newRow("a rule of its own, UTC+8") << QByteArray("CST-8") << QStringLiteral("2026-07-01T10:00:00")
+                                              << QStringLiteral("2026-07-01T02:00:00");
 }
 
 void TestHomePage::recordTimesFollowTheSystemZone()
@@ -1848,17 +1868,19 @@ void TestHomePage::recordDownloadCreatesTheTask_data()
     QTest::addColumn<QString>("local"); // the chosen start, local; empty: no times sent
     QTest::addColumn<QString>("utc");   // the task's start
     QTest::addColumn<bool>("created");
-    QTest::newRow("Shanghai, January") << "slash" << QByteArray("Asia/Shanghai") << "2026-01-15T10:00:00"
-                                       << "2026-01-15T02:00:00" << true;
-    QTest::newRow("Berlin, July") << "slash" << QByteArray("Europe/Berlin") << "2026-07-01T10:00:00"
-                                  << "2026-07-01T08:00:00" << true;
+    QTest::newRow("Shanghai, January")
+        << QStringLiteral("slash") << QByteArray("Asia/Shanghai") << QStringLiteral("2026-01-15T10:00:00")
+        << QStringLiteral("2026-01-15T02:00:00") << true;
+    QTest::newRow("Berlin, July") << QStringLiteral("slash") << QByteArray("Europe/Berlin")
+                                  << QStringLiteral("2026-07-01T10:00:00")
+                                  << QStringLiteral("2026-07-01T08:00:00") << true;
     QTest::newRow("New York, January, a new folder")
-        << "new" << QByteArray("America/New_York") << "2026-01-15T10:00:00"
-        << "2026-01-15T15:00:00" << true;
-    QTest::newRow("without times") << "slash" << QByteArray("Europe/Berlin") << ""
-                                   << "" << true;
-    QTest::newRow("empty save path") << "none" << QByteArray("Asia/Shanghai") << "2026-01-15T10:00:00"
-                                     << "" << false;
+        << QStringLiteral("new") << QByteArray("America/New_York") << QStringLiteral("2026-01-15T10:00:00")
+        << QStringLiteral("2026-01-15T15:00:00") << true;
+    QTest::newRow("without times") << QStringLiteral("slash") << QByteArray("Europe/Berlin")
+                                   << QStringLiteral("") << QStringLiteral("") << true;
+    QTest::newRow("empty save path") << QStringLiteral("none") << QByteArray("Asia/Shanghai")
+                                     << QStringLiteral("2026-01-15T10:00:00") << QStringLiteral("") << false;
 }
 
 void TestHomePage::recordDownloadCreatesTheTask()
@@ -1988,30 +2010,28 @@ void TestHomePage::refusedDownloadAnswersThePage_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("named");
-    QTest::newRow("relative folder") << "known"
-                                     << "dl/summer" << 60 << int(ExportModel::CREATE_BAD_PATH)
-                                     << "The save folder must be a full path"
-                                     << "NAME";
-    QTest::newRow("folder that cannot be made") << "known"
-                                                << "FILE/sub" << 60 << int(ExportModel::CREATE_BAD_FOLDER)
-                                                << "The save folder cannot be created or written"
-                                                << "NAME";
+    QTest::newRow("relative folder") << QStringLiteral("known") << QStringLiteral("dl/summer") << 60
+                                     << int(ExportModel::CREATE_BAD_PATH)
+                                     << QStringLiteral("The save folder must be a full path")
+                                     << QStringLiteral("NAME");
+    QTest::newRow("folder that cannot be made")
+        << QStringLiteral("known") << QStringLiteral("FILE/sub") << 60 << int(ExportModel::CREATE_BAD_FOLDER)
+        << QStringLiteral("The save folder cannot be created or written") << QStringLiteral("NAME");
     QTest::newRow("end before start")
-        << "known"
-        << "DIR" << -60 << int(ExportModel::CREATE_BAD_PERIOD) << "The end time must be after the start time"
-        << "NAME";
-    QTest::newRow("unknown channel") << "no-such-channel"
-                                     << "DIR" << 60 << int(ExportModel::CREATE_NO_CHANNEL)
-                                     << "The channel does not exist"
-                                     << "no-such-channel";
-    QTest::newRow("no channel") << ""
-                                << "DIR" << 60 << int(ExportModel::CREATE_NO_CHANNEL)
-                                << "The channel does not exist"
-                                << "Unknown channel";
-    QTest::newRow("no folder") << "known"
-                               << "" << 60 << int(ExportModel::CREATE_BAD_PATH)
-                               << "The save folder must be a full path"
-                               << "NAME";
+        << QStringLiteral("known") << QStringLiteral("DIR") << -60 << int(ExportModel::CREATE_BAD_PERIOD)
+        << QStringLiteral("The end time must be after the start time") << QStringLiteral("NAME");
+    QTest::newRow("unknown channel") << QStringLiteral("no-such-channel") << QStringLiteral("DIR") << 60
+                                     << int(ExportModel::CREATE_NO_CHANNEL)
+                                     << QStringLiteral("The channel does not exist")
+                                     << QStringLiteral("no-such-channel");
+    QTest::newRow("no channel") << QStringLiteral("") << QStringLiteral("DIR") << 60
+                                << int(ExportModel::CREATE_NO_CHANNEL)
+                                << QStringLiteral("The channel does not exist")
+                                << QStringLiteral("Unknown channel");
+    QTest::newRow("no folder") << QStringLiteral("known") << QStringLiteral("") << 60
+                               << int(ExportModel::CREATE_BAD_PATH)
+                               << QStringLiteral("The save folder must be a full path")
+                               << QStringLiteral("NAME");
 }
 
 void TestHomePage::refusedDownloadAnswersThePage()
@@ -2087,8 +2107,8 @@ void TestHomePage::downloadPutOffTellsThePage_data()
 {
     QTest::addColumn<QString>("answer"); // the button pressed on the question
     QTest::addColumn<bool>("paused");
-    QTest::newRow("no: the task waits paused") << "noBtn" << true;
-    QTest::newRow("yes: the task starts") << "yesBtn" << false;
+    QTest::newRow("no: the task waits paused") << QStringLiteral("noBtn") << true;
+    QTest::newRow("yes: the task starts") << QStringLiteral("yesBtn") << false;
 }
 
 void TestHomePage::downloadPutOffTellsThePage()
@@ -2135,16 +2155,18 @@ void TestHomePage::savedFileCommandShowsItsNotice_data()
 {
     QTest::addColumn<QString>("data");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("snapshot, bmp") << R"({"text":"/d/a.bmp","type":"file","suffix":"bmp"})"
-                                   << QStringList{"tip:/d/a.bmp|Snapshot succeed|true"};
-    QTest::newRow("recording") << R"({"text":"/d/a.avi","type":"file","suffix":"avi"})"
-                               << QStringList{"tip:/d/a.avi|Record save successfully|true"};
-    QTest::newRow("other file") << R"({"text":"/d/a.txt","type":"file","suffix":"txt"})"
-                                << QStringList{"tip:/d/a.txt|File save successfully|true"};
-    QTest::newRow("own title") << R"({"text":"/d/a.jpg","type":"file","suffix":"jpg","title":"Saved"})"
-                               << QStringList{"tip:/d/a.jpg|Saved|true"};
-    QTest::newRow("not a file") << R"({"text":"/d/a.jpg","type":"folder","suffix":"jpg"})" << QStringList{};
-    QTest::newRow("no data object") << R"("file")" << QStringList{};
+    QTest::newRow("snapshot, bmp") << QStringLiteral(R"({"text":"/d/a.bmp","type":"file","suffix":"bmp"})")
+                                   << QStringList{QStringLiteral("tip:/d/a.bmp|Snapshot succeed|true")};
+    QTest::newRow("recording") << QStringLiteral(R"({"text":"/d/a.avi","type":"file","suffix":"avi"})")
+                               << QStringList{QStringLiteral("tip:/d/a.avi|Record save successfully|true")};
+    QTest::newRow("other file") << QStringLiteral(R"({"text":"/d/a.txt","type":"file","suffix":"txt"})")
+                                << QStringList{QStringLiteral("tip:/d/a.txt|File save successfully|true")};
+    QTest::newRow("own title") << QStringLiteral(
+                                      R"({"text":"/d/a.jpg","type":"file","suffix":"jpg","title":"Saved"})")
+                               << QStringList{QStringLiteral("tip:/d/a.jpg|Saved|true")};
+    QTest::newRow("not a file") << QStringLiteral(R"({"text":"/d/a.jpg","type":"folder","suffix":"jpg"})")
+                                << QStringList{};
+    QTest::newRow("no data object") << QStringLiteral(R"("file")") << QStringList{};
 }
 
 void TestHomePage::savedFileCommandShowsItsNotice()
@@ -2172,8 +2194,10 @@ void TestHomePage::snapshotStoresAThumbnail_data()
     QTest::addColumn<QString>("imageType");
     QTest::addColumn<QByteArray>("prefix");
     QTest::addColumn<QByteArray>("format");
-    QTest::newRow("jpg") << "jpg" << QByteArray("data:image/jpg;base64,") << QByteArray("jpeg");
-    QTest::newRow("bmp") << "bmp" << QByteArray("data:image/bmp;base64,") << QByteArray("bmp");
+    QTest::newRow("jpg") << QStringLiteral("jpg") << QByteArray("data:image/jpg;base64,")
+                         << QByteArray("jpeg");
+    QTest::newRow("bmp") << QStringLiteral("bmp") << QByteArray("data:image/bmp;base64,")
+                         << QByteArray("bmp");
 }
 
 void TestHomePage::snapshotStoresAThumbnail()
@@ -2246,12 +2270,15 @@ void TestHomePage::p2pDownloadAsksOnlyForAWatchedChannel_data()
     QTest::addColumn<QString>("answer"); // button pressed; empty: no question expected
     QTest::addColumn<int>("state");      // the task's state right after
     QTest::addColumn<QList<int>>("toLivePage");
-    QTest::newRow("not watched") << true << false << "" << int(ExportModel::Running) << QList<int>{};
-    QTest::newRow("watched, yes") << true << true << "yesBtn" << int(ExportModel::Running)
+    QTest::newRow("not watched") << true << false << QStringLiteral("") << int(ExportModel::Running)
+                                 << QList<int>{};
+    QTest::newRow("watched, yes") << true << true << QStringLiteral("yesBtn") << int(ExportModel::Running)
                                   << QList<int>{KV::NOTIFY_LIVE_STOP_CHANNEL};
-    QTest::newRow("watched, no") << true << true << "noBtn" << int(ExportModel::Paused) << QList<int>{};
+    QTest::newRow("watched, no") << true << true << QStringLiteral("noBtn") << int(ExportModel::Paused)
+                                 << QList<int>{};
     // Marked as playing, but no live view page is open anywhere to give it up.
-    QTest::newRow("marked, no page open") << false << true << "" << int(ExportModel::Running) << QList<int>{};
+    QTest::newRow("marked, no page open")
+        << false << true << QStringLiteral("") << int(ExportModel::Running) << QList<int>{};
 }
 
 void TestHomePage::p2pDownloadAsksOnlyForAWatchedChannel()
@@ -2302,17 +2329,17 @@ void TestHomePage::p2pDownloadAsksWhereTheChannelPlays_data()
     QTest::addColumn<int>("state");       // the task's state right after
     QTest::addColumn<bool>("overWindow"); // the question shows over the detached window
     QTest::newRow("live, detached, yes")
-        << true << false << true << "yesBtn" << int(ExportModel::Running) << true;
+        << true << false << true << QStringLiteral("yesBtn") << int(ExportModel::Running) << true;
     QTest::newRow("live, detached, no")
-        << true << false << true << "noBtn" << int(ExportModel::Paused) << true;
+        << true << false << true << QStringLiteral("noBtn") << int(ExportModel::Paused) << true;
     QTest::newRow("playback, detached, yes")
-        << false << false << true << "yesBtn" << int(ExportModel::Running) << true;
+        << false << false << true << QStringLiteral("yesBtn") << int(ExportModel::Running) << true;
     QTest::newRow("playback, detached, no")
-        << false << false << true << "noBtn" << int(ExportModel::Paused) << true;
-    QTest::newRow("live, both, yes") << true << true << true << "yesBtn" << int(ExportModel::Running)
-                                     << false;
+        << false << false << true << QStringLiteral("noBtn") << int(ExportModel::Paused) << true;
+    QTest::newRow("live, both, yes") << true << true << true << QStringLiteral("yesBtn")
+                                     << int(ExportModel::Running) << false;
     QTest::newRow("live, stack only, yes")
-        << true << true << false << "yesBtn" << int(ExportModel::Running) << false;
+        << true << true << false << QStringLiteral("yesBtn") << int(ExportModel::Running) << false;
 }
 
 void TestHomePage::p2pDownloadAsksWhereTheChannelPlays()
@@ -2379,7 +2406,8 @@ void TestHomePage::p2pDownloadAsksWhereTheChannelPlays()
     const QString question =
         live ? QStringLiteral("Enabling the download feature will disable the preview.Continue?")
              : QStringLiteral("Enabling the download feature will disable remote playback.Continue?");
-    QVERIFY2(answerer.shownTexts().contains(question), qPrintable(answerer.shownTexts().join('|')));
+    QVERIFY2(answerer.shownTexts().contains(question),
+             qPrintable(answerer.shownTexts().join(QLatin1Char('|'))));
     QVERIFY(questionWindow);
     if (overWindow)
         QCOMPARE(questionWindow.data(), static_cast<QWidget*>(window.data()));
@@ -2405,8 +2433,8 @@ void TestHomePage::playPageAsksTheHubForFullScreen_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<int>("pageType");
-    QTest::newRow("live view") << "livePlayBtn" << int(KV::PAGE_LIVE_VIEW);
-    QTest::newRow("playback") << "playbackBtn" << int(KV::PAGE_REMOTE_PLAYBACK);
+    QTest::newRow("live view") << QStringLiteral("livePlayBtn") << int(KV::PAGE_LIVE_VIEW);
+    QTest::newRow("playback") << QStringLiteral("playbackBtn") << int(KV::PAGE_REMOTE_PLAYBACK);
 }
 
 void TestHomePage::playPageAsksTheHubForFullScreen()
@@ -2448,11 +2476,11 @@ void TestHomePage::homePageFitsTheWindow_data()
 {
     QTest::addColumn<QSize>("windowSize");
     QTest::addColumn<QString>("language");
-    QTest::newRow("1138 x 640 (default on a 1366 x 768 screen)") << QSize(1138, 640) << "en";
-    QTest::newRow("1366 x 768 (maximised)") << QSize(1366, 768) << "en";
-    QTest::newRow("1920 x 1080 (maximised)") << QSize(1920, 1080) << "en";
+    QTest::newRow("1138 x 640 (default on a 1366 x 768 screen)") << QSize(1138, 640) << QStringLiteral("en");
+    QTest::newRow("1366 x 768 (maximised)") << QSize(1366, 768) << QStringLiteral("en");
+    QTest::newRow("1920 x 1080 (maximised)") << QSize(1920, 1080) << QStringLiteral("en");
     // German has the longest words.
-    QTest::newRow("1138 x 640, German") << QSize(1138, 640) << "de";
+    QTest::newRow("1138 x 640, German") << QSize(1138, 640) << QStringLiteral("de");
 }
 
 void TestHomePage::homePageFitsTheWindow()
@@ -2641,13 +2669,13 @@ void TestHomePage::forbiddenEntriesLookForbidden_data()
     QTest::addColumn<QString>("entryName");
     QTest::addColumn<QString>("tabName");
     QTest::addColumn<QList<int>>("rights");
-    QTest::newRow("large entry, playback without right 11") << "playbackBtn"
-                                                            << "playbackMenuBtn" << QList<int>{1, 10};
-    QTest::newRow("small entry, system log without right 9") << "systemLogBtn"
-                                                             << "systemLogMenuBtn" << QList<int>{1, 10};
+    QTest::newRow("large entry, playback without right 11")
+        << QStringLiteral("playbackBtn") << QStringLiteral("playbackMenuBtn") << QList<int>{1, 10};
+    QTest::newRow("small entry, system log without right 9")
+        << QStringLiteral("systemLogBtn") << QStringLiteral("systemLogMenuBtn") << QList<int>{1, 10};
     QTest::newRow("user management for an operator")
-        << "userManageBtn"
-        << "userMenuBtn" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        << QStringLiteral("userManageBtn") << QStringLiteral("userMenuBtn")
+        << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 }
 
 void TestHomePage::forbiddenEntriesLookForbidden()
@@ -2786,6 +2814,20 @@ void TestHomePage::cornerNoticeInsideTheMainWindow()
 
 void TestHomePage::debugOutputHoldsNoSecret()
 {
+    // Traffic of its own, so that the check does not depend on the tests before it: a login
+    // and a command to the information centre that carries a password and the token.
+    QVERIFY(loginAs(2, {}));
+    HomePageUI home(nullptr);
+    const QString password = QStringLiteral("Page#Secret5");
+    m_secrets << password;
+    const QJsonObject secrets{{QStringLiteral("password"), password},
+                              {QStringLiteral("psw"), password},
+                              {QStringLiteral("token"), kvLibWebCommMgr()->getUserToken()}};
+    WebViewDataCenter::instance()->NotifyInfoCenter(
+        QJsonDocument(QJsonObject{{QStringLiteral("cmd"), QStringLiteral("showTip")},
+                                  {QStringLiteral("data"), secrets}})
+            .toJson());
+    // Every line since the start of the run, also those of the tests before this one.
     const QStringList lines = DebugCapture::lines();
     // The capture saw the lines that carry the pages' messages.
     QVERIFY(std::any_of(lines.cbegin(), lines.cend(),

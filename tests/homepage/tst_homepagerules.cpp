@@ -69,32 +69,38 @@ void TestHomePageRules::pageRequest_data()
 {
     QTest::addColumn<PageCase>("c");
 
-    const QJsonObject first{{"channelId", "c1"}, {"savePath", "/rec"}, {"startTime", "1706475599"}};
-    const QJsonObject second{{"channelId", "c2"}};
-    QTest::newRow("openUrl") << PageCase{R"({"action":"openUrl","url":"http://127.0.0.1/x"})",
-                                         PageAction::OpenUrl,
-                                         {},
-                                         {},
-                                         {},
-                                         {},
-                                         false,
-                                         std::nullopt};
-    QTest::newRow("alarm") << PageCase{R"({"action":"alarm"})", PageAction::Alarm, {}, {}, {}, {}, false, {}};
+    const QJsonObject first{{QStringLiteral("channelId"), QStringLiteral("c1")},
+                            {QStringLiteral("savePath"), QStringLiteral("/rec")},
+                            {QStringLiteral("startTime"), QStringLiteral("1706475599")}};
+    const QJsonObject second{{QStringLiteral("channelId"), QStringLiteral("c2")}};
+    // Raw texts with "//" go through QString::fromUtf8: inside a macro moc would read a comment.
+    QTest::newRow("openUrl") << PageCase{
+        QString::fromUtf8(R"({"action":"openUrl","url":"http://127.0.0.1/x"})"),
+        PageAction::OpenUrl,
+        {},
+        {},
+        {},
+        {},
+        false,
+        std::nullopt};
+    QTest::newRow("alarm") << PageCase{
+        QStringLiteral(R"({"action":"alarm"})"), PageAction::Alarm, {}, {}, {}, {}, false, {}};
     QTest::newRow("playback") << PageCase{
-        R"({"action":"playback"})", PageAction::Playback, {}, {}, {}, {}, false, {}};
+        QStringLiteral(R"({"action":"playback"})"), PageAction::Playback, {}, {}, {}, {}, false, {}};
     QTest::newRow("getUserToken") << PageCase{
-        R"({"action":"getUserToken"})", PageAction::GetUserToken, {}, {}, {}, {}, false, {}};
-    QTest::newRow("recordDownload of one object")
-        << PageCase{json({{"action", "recordDownload"}, {"data", first}}),
-                    PageAction::RecordDownload,
-                    {first},
-                    {},
-                    {},
-                    {},
-                    false,
-                    {}};
+        QStringLiteral(R"({"action":"getUserToken"})"), PageAction::GetUserToken, {}, {}, {}, {}, false, {}};
+    QTest::newRow("recordDownload of one object") << PageCase{
+        json({{QStringLiteral("action"), QStringLiteral("recordDownload")}, {QStringLiteral("data"), first}}),
+        PageAction::RecordDownload,
+        {first},
+        {},
+        {},
+        {},
+        false,
+        {}};
     QTest::newRow("recordDownload of a list skips what is no object")
-        << PageCase{json({{"action", "recordDownload"}, {"data", QJsonArray{first, 3, "x", second}}}),
+        << PageCase{json({{QStringLiteral("action"), QStringLiteral("recordDownload")},
+                          {QStringLiteral("data"), QJsonArray{first, 3, QStringLiteral("x"), second}}}),
                     PageAction::RecordDownload,
                     {first, second},
                     {},
@@ -102,20 +108,29 @@ void TestHomePageRules::pageRequest_data()
                     {},
                     false,
                     {}};
-    QTest::newRow("recordDownload of a text asks nothing") << PageCase{
-        R"({"action":"recordDownload","data":"c1"})", PageAction::RecordDownload, {}, {}, {}, {}, false, {}};
+    QTest::newRow("recordDownload of a text asks nothing")
+        << PageCase{QStringLiteral(R"({"action":"recordDownload","data":"c1"})"),
+                    PageAction::RecordDownload,
+                    {},
+                    {},
+                    {},
+                    {},
+                    false,
+                    {}};
     QTest::newRow("openDevConfig") << PageCase{
-        R"({"action":"openDevConfig","ip":"10.0.0.2","port":8080,"userName":"admin","password":"pw",)"
-        R"("devType":2,"language":"de","deviceName":"Gate","country":"DE"})",
+        QStringLiteral(
+            R"({"action":"openDevConfig","ip":"10.0.0.2","port":8080,"userName":"admin","password":"pw",)"
+            R"("devType":2,"language":"de","deviceName":"Gate","country":"DE"})"),
         PageAction::OpenDevConfig,
         {},
-        {"10.0.0.2", 8080, "admin", "pw", 2, "de", "Gate", "DE"},
+        {QStringLiteral("10.0.0.2"), 8080, QStringLiteral("admin"), QStringLiteral("pw"), 2,
+         QStringLiteral("de"), QStringLiteral("Gate"), QStringLiteral("DE")},
         {},
         {},
         false,
         {}};
     QTest::newRow("openDevConfig with members of other types")
-        << PageCase{R"({"action":"openDevConfig","ip":7,"port":"80","devType":1.5})",
+        << PageCase{QStringLiteral(R"({"action":"openDevConfig","ip":7,"port":"80","devType":1.5})"),
                     PageAction::OpenDevConfig,
                     {},
                     {},
@@ -123,18 +138,26 @@ void TestHomePageRules::pageRequest_data()
                     {},
                     false,
                     {}};
-    QTest::newRow("showTip") << PageCase{R"({"action":"showTip","text":"Saved","title":"Note","openPath":1})",
-                                         PageAction::ShowTip,
-                                         {},
-                                         {},
-                                         "Saved",
-                                         "Note",
-                                         true,
-                                         {}};
-    QTest::newRow("showTip without a path") << PageCase{
-        R"({"action":"showTip","text":"t","openPath":0})", PageAction::ShowTip, {}, {}, "t", {}, false, {}};
+    QTest::newRow("showTip") << PageCase{
+        QStringLiteral(R"({"action":"showTip","text":"Saved","title":"Note","openPath":1})"),
+        PageAction::ShowTip,
+        {},
+        {},
+        QStringLiteral("Saved"),
+        QStringLiteral("Note"),
+        true,
+        {}};
+    QTest::newRow("showTip without a path")
+        << PageCase{QStringLiteral(R"({"action":"showTip","text":"t","openPath":0})"),
+                    PageAction::ShowTip,
+                    {},
+                    {},
+                    QStringLiteral("t"),
+                    {},
+                    false,
+                    {}};
     QTest::newRow("openSystemBrowser")
-        << PageCase{R"({"action":"openSystemBrowser","url":"https://example.org/a"})",
+        << PageCase{QString::fromUtf8(R"({"action":"openSystemBrowser","url":"https://example.org/a"})"),
                     PageAction::OpenSystemBrowser,
                     {},
                     {},
@@ -143,7 +166,7 @@ void TestHomePageRules::pageRequest_data()
                     false,
                     QStringLiteral("https://example.org/a")};
     QTest::newRow("openSystemBrowser without a text address")
-        << PageCase{R"({"action":"openSystemBrowser","url":["https://example.org"]})",
+        << PageCase{QString::fromUtf8(R"({"action":"openSystemBrowser","url":["https://example.org"]})"),
                     PageAction::OpenSystemBrowser,
                     {},
                     {},
@@ -152,15 +175,15 @@ void TestHomePageRules::pageRequest_data()
                     false,
                     std::nullopt};
     QTest::newRow("actions are case-sensitive")
-        << PageCase{R"({"action":"OpenUrl"})", PageAction::None, {}, {}, {}, {}, false, {}};
+        << PageCase{QStringLiteral(R"({"action":"OpenUrl"})"), PageAction::None, {}, {}, {}, {}, false, {}};
     QTest::newRow("unknown action") << PageCase{
-        R"({"action":"format"})", PageAction::None, {}, {}, {}, {}, false, {}};
+        QStringLiteral(R"({"action":"format"})"), PageAction::None, {}, {}, {}, {}, false, {}};
     QTest::newRow("action not a text")
-        << PageCase{R"({"action":1})", PageAction::None, {}, {}, {}, {}, false, {}};
+        << PageCase{QStringLiteral(R"({"action":1})"), PageAction::None, {}, {}, {}, {}, false, {}};
     QTest::newRow("JSON array") << PageCase{
-        R"([{"action":"alarm"}])", PageAction::None, {}, {}, {}, {}, false, {}};
+        QStringLiteral(R"([{"action":"alarm"}])"), PageAction::None, {}, {}, {}, {}, false, {}};
     QTest::newRow("not JSON") << PageCase{
-        R"({"action":"alarm")", PageAction::None, {}, {}, {}, {}, false, {}};
+        QStringLiteral(R"({"action":"alarm")"), PageAction::None, {}, {}, {}, {}, false, {}};
 }
 
 void TestHomePageRules::pageRequest()
@@ -189,12 +212,14 @@ void TestHomePageRules::languageRequest_data()
     QTest::addColumn<QString>("msg");
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("language");
-    QTest::newRow("setLanguage") << R"({"action":"setLanguage","language":"de"})"
-                                 << int(PageAction::SetLanguage) << "de";
+    QTest::newRow("setLanguage") << QStringLiteral(R"({"action":"setLanguage","language":"de"})")
+                                 << int(PageAction::SetLanguage) << QStringLiteral("de");
     QTest::newRow("setLanguage with a code of another type")
-        << R"({"action":"setLanguage","language":["de"]})" << int(PageAction::SetLanguage) << "";
+        << QStringLiteral(R"({"action":"setLanguage","language":["de"]})") << int(PageAction::SetLanguage)
+        << QStringLiteral("");
     QTest::newRow("another action carries no language")
-        << R"({"action":"showTip","language":"de"})" << int(PageAction::ShowTip) << "";
+        << QStringLiteral(R"({"action":"showTip","language":"de"})") << int(PageAction::ShowTip)
+        << QStringLiteral("");
 }
 
 void TestHomePageRules::languageRequest()
@@ -213,37 +238,42 @@ void TestHomePageRules::hostRequest_data()
 
     const auto snapshot = [](const QJsonValue& time) {
         return QString::fromUtf8(HostCommand::make(
-            "afterSnapshot", {{"filePath", "/shots/1.jpg"}, {"channelId", "ch-7"}, {"time", time}}));
+            QStringLiteral("afterSnapshot"), {{QStringLiteral("filePath"), QStringLiteral("/shots/1.jpg")},
+                                              {QStringLiteral("channelId"), QStringLiteral("ch-7")},
+                                              {QStringLiteral("time"), time}}));
     };
-    QTest::newRow("saved record") << HostCase{QString::fromUtf8(HostCommand::showTip("/rec/a.avi")),
-                                              HostAction::SavedFile,
-                                              "showTip",
-                                              "/rec/a.avi",
-                                              "Record save successfully",
-                                              {},
-                                              {},
-                                              0};
-    QTest::newRow("saved snapshot") << HostCase{QString::fromUtf8(HostCommand::showTip("/rec/a.bmp")),
-                                                HostAction::SavedFile,
-                                                "showTip",
-                                                "/rec/a.bmp",
-                                                "Snapshot succeed",
-                                                {},
-                                                {},
-                                                0};
-    QTest::newRow("saved file with its own title") << HostCase{
-        R"({"cmd":"showTip","data":{"type":"file","text":"/a.txt","title":"Kept","suffix":"avi"}})",
+    QTest::newRow("saved record") << HostCase{
+        QString::fromUtf8(HostCommand::showTip(QStringLiteral("/rec/a.avi"))),
         HostAction::SavedFile,
-        "showTip",
-        "/a.txt",
-        "Kept",
+        QStringLiteral("showTip"),
+        QStringLiteral("/rec/a.avi"),
+        QStringLiteral("Record save successfully"),
+        {},
+        {},
+        0};
+    QTest::newRow("saved snapshot") << HostCase{
+        QString::fromUtf8(HostCommand::showTip(QStringLiteral("/rec/a.bmp"))),
+        HostAction::SavedFile,
+        QStringLiteral("showTip"),
+        QStringLiteral("/rec/a.bmp"),
+        QStringLiteral("Snapshot succeed"),
+        {},
+        {},
+        0};
+    QTest::newRow("saved file with its own title") << HostCase{
+        QStringLiteral(
+            R"({"cmd":"showTip","data":{"type":"file","text":"/a.txt","title":"Kept","suffix":"avi"}})"),
+        HostAction::SavedFile,
+        QStringLiteral("showTip"),
+        QStringLiteral("/a.txt"),
+        QStringLiteral("Kept"),
         {},
         {},
         0};
     QTest::newRow("showTip of another type")
-        << HostCase{R"({"cmd":"showTip","data":{"type":"text","text":"x"}})",
+        << HostCase{QStringLiteral(R"({"cmd":"showTip","data":{"type":"text","text":"x"}})"),
                     HostAction::None,
-                    "showTip",
+                    QStringLiteral("showTip"),
                     {},
                     {},
                     {},
@@ -251,29 +281,66 @@ void TestHomePageRules::hostRequest_data()
                     0};
     QTest::newRow("snapshot") << HostCase{snapshot(1700000000),
                                           HostAction::Snapshot,
-                                          "afterSnapshot",
+                                          QStringLiteral("afterSnapshot"),
                                           {},
                                           {},
-                                          "/shots/1.jpg",
-                                          "ch-7",
+                                          QStringLiteral("/shots/1.jpg"),
+                                          QStringLiteral("ch-7"),
                                           1700000000};
-    QTest::newRow("snapshot time with a fraction") << HostCase{
-        snapshot(-12.75), HostAction::Snapshot, "afterSnapshot", {}, {}, "/shots/1.jpg", "ch-7", -12};
+    QTest::newRow("snapshot time with a fraction") << HostCase{snapshot(-12.75),
+                                                               HostAction::Snapshot,
+                                                               QStringLiteral("afterSnapshot"),
+                                                               {},
+                                                               {},
+                                                               QStringLiteral("/shots/1.jpg"),
+                                                               QStringLiteral("ch-7"),
+                                                               -12};
     // Converting such a number to 32 bits is undefined: it reads as no time instead.
-    QTest::newRow("snapshot time beyond 32 bits") << HostCase{
-        snapshot(1e300), HostAction::Snapshot, "afterSnapshot", {}, {}, "/shots/1.jpg", "ch-7", 0};
-    QTest::newRow("snapshot time just beyond 32 bits") << HostCase{
-        snapshot(2147483648.0), HostAction::Snapshot, "afterSnapshot", {}, {}, "/shots/1.jpg", "ch-7", 0};
+    QTest::newRow("snapshot time beyond 32 bits") << HostCase{snapshot(1e300),
+                                                              HostAction::Snapshot,
+                                                              QStringLiteral("afterSnapshot"),
+                                                              {},
+                                                              {},
+                                                              QStringLiteral("/shots/1.jpg"),
+                                                              QStringLiteral("ch-7"),
+                                                              0};
+    QTest::newRow("snapshot time just beyond 32 bits") << HostCase{snapshot(2147483648.0),
+                                                                   HostAction::Snapshot,
+                                                                   QStringLiteral("afterSnapshot"),
+                                                                   {},
+                                                                   {},
+                                                                   QStringLiteral("/shots/1.jpg"),
+                                                                   QStringLiteral("ch-7"),
+                                                                   0};
     QTest::newRow("snapshot time at the lowest 32-bit number") << HostCase{
-        snapshot(-2147483648.0),        HostAction::Snapshot, "afterSnapshot", {}, {}, "/shots/1.jpg", "ch-7",
-        std::numeric_limits<int>::min()};
-    QTest::newRow("snapshot time as a text")
-        << HostCase{snapshot("42"), HostAction::Snapshot, "afterSnapshot", {}, {}, "/shots/1.jpg", "ch-7", 0};
-    QTest::newRow("data not an object") << HostCase{
-        R"({"cmd":"afterSnapshot","data":[1]})", HostAction::None, "afterSnapshot", {}, {}, {}, {}, 0};
-    QTest::newRow("command of no one's") << HostCase{
-        QString::fromUtf8(HostCommand::getUserToken()), HostAction::None, "getUserToken", {}, {}, {}, {}, 0};
-    QTest::newRow("not JSON") << HostCase{R"({"cmd":"showTip")", HostAction::None, {}, {}, {}, {}, {}, 0};
+        snapshot(-2147483648.0),        HostAction::Snapshot,   QStringLiteral("afterSnapshot"), {}, {},
+        QStringLiteral("/shots/1.jpg"), QStringLiteral("ch-7"), std::numeric_limits<int>::min()};
+    QTest::newRow("snapshot time as a text") << HostCase{snapshot(QStringLiteral("42")),
+                                                         HostAction::Snapshot,
+                                                         QStringLiteral("afterSnapshot"),
+                                                         {},
+                                                         {},
+                                                         QStringLiteral("/shots/1.jpg"),
+                                                         QStringLiteral("ch-7"),
+                                                         0};
+    QTest::newRow("data not an object") << HostCase{QStringLiteral(R"({"cmd":"afterSnapshot","data":[1]})"),
+                                                    HostAction::None,
+                                                    QStringLiteral("afterSnapshot"),
+                                                    {},
+                                                    {},
+                                                    {},
+                                                    {},
+                                                    0};
+    QTest::newRow("command of no one's") << HostCase{QString::fromUtf8(HostCommand::getUserToken()),
+                                                     HostAction::None,
+                                                     QStringLiteral("getUserToken"),
+                                                     {},
+                                                     {},
+                                                     {},
+                                                     {},
+                                                     0};
+    QTest::newRow("not JSON") << HostCase{
+        QStringLiteral(R"({"cmd":"showTip")"), HostAction::None, {}, {}, {}, {}, {}, 0};
 }
 
 void TestHomePageRules::hostRequest()
@@ -341,20 +408,15 @@ void TestHomePageRules::downloadFolderPath_data()
 {
     QTest::addColumn<QString>("savePath");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("a folder without a separator") << "/home/u/dl/summer"
-                                                  << "/home/u/dl/summer/";
-    QTest::newRow("a folder with one") << "/home/u/dl/"
-                                       << "/home/u/dl/";
-    QTest::newRow("white space around") << "  /home/u/dl \t"
-                                        << "/home/u/dl/";
-    QTest::newRow("a name with a suffix is a folder too") << "/home/u/dl/a.avi"
-                                                          << "/home/u/dl/a.avi/";
-    QTest::newRow("relative stays relative") << "dl/summer"
-                                             << "dl/summer/";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("blank") << "   "
-                           << "";
+    QTest::newRow("a folder without a separator")
+        << QStringLiteral("/home/u/dl/summer") << QStringLiteral("/home/u/dl/summer/");
+    QTest::newRow("a folder with one") << QStringLiteral("/home/u/dl/") << QStringLiteral("/home/u/dl/");
+    QTest::newRow("white space around") << QStringLiteral("  /home/u/dl \t") << QStringLiteral("/home/u/dl/");
+    QTest::newRow("a name with a suffix is a folder too")
+        << QStringLiteral("/home/u/dl/a.avi") << QStringLiteral("/home/u/dl/a.avi/");
+    QTest::newRow("relative stays relative") << QStringLiteral("dl/summer") << QStringLiteral("dl/summer/");
+    QTest::newRow("empty") << QStringLiteral("") << QStringLiteral("");
+    QTest::newRow("blank") << QStringLiteral("   ") << QStringLiteral("");
 }
 
 void TestHomePageRules::downloadFolderPath()

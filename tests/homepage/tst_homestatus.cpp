@@ -160,18 +160,14 @@ void TestHomeStatus::eventPlace_data()
     QTest::addColumn<QString>("deviceName");
     QTest::addColumn<QString>("channelName");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("own channel name") << "Device 01"
-                                      << "Lobby"
-                                      << "Device 01 \u00b7 Lobby";
-    QTest::newRow("channel named after its device: the device once") << "Device 09"
-                                                                     << "Device 09 CH2"
-                                                                     << "Device 09 CH2";
-    QTest::newRow("no device name") << ""
-                                    << "Lobby"
-                                    << "Lobby";
-    QTest::newRow("no channel name") << "Device 01"
-                                     << ""
-                                     << "Device 01";
+    QTest::newRow("own channel name")
+        << QStringLiteral("Device 01") << QStringLiteral("Lobby") << QStringLiteral("Device 01 \u00b7 Lobby");
+    QTest::newRow("channel named after its device: the device once")
+        << QStringLiteral("Device 09") << QStringLiteral("Device 09 CH2") << QStringLiteral("Device 09 CH2");
+    QTest::newRow("no device name") << QStringLiteral("") << QStringLiteral("Lobby")
+                                    << QStringLiteral("Lobby");
+    QTest::newRow("no channel name") << QStringLiteral("Device 01") << QStringLiteral("")
+                                     << QStringLiteral("Device 01");
 }
 
 void TestHomeStatus::eventPlace()

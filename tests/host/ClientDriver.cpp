@@ -23,9 +23,12 @@ bool createAdministrator(ServiceFixture& service)
     const QString token = service.login(kAdmin, kAdminPassword);
     QJsonArray items;
     for (int id = 1; id <= 3; ++id)
-        items.append(QJsonObject{{"id", id}, {"answer", QStringLiteral("answer %1").arg(id)}});
+        items.append(QJsonObject{{QStringLiteral("id"), id},
+                                 {QStringLiteral("answer"), QStringLiteral("answer %1").arg(id)}});
     return !token.isEmpty() &&
-           service.post("/api/security", {{"items", items}}, token).value("code").toInt(-1) == 0;
+           service.post(QStringLiteral("/api/security"), {{QStringLiteral("items"), items}}, token)
+                   .value(QStringLiteral("code"))
+                   .toInt(-1) == 0;
 }
 
 KvMainFrameUI* shownMainWindow()
@@ -65,13 +68,14 @@ QAbstractButton* buttonShowing(QWidget* dialog, const QString& text)
 bool submitLogin(QWidget* dialog, const QString& user, const QString& password, bool autoLogin,
                  RememberPassword remember)
 {
-    QLineEdit* userEdit = editShowing(dialog, "User Name");
-    QLineEdit* passwordEdit = editShowing(dialog, "Password");
-    auto* autoBox = qobject_cast<QCheckBox*>(buttonShowing(dialog, "Auto Login"));
-    auto* rememberBox = remember == RememberPassword::Checked
-                            ? qobject_cast<QCheckBox*>(buttonShowing(dialog, "Remember Password"))
-                            : nullptr;
-    QAbstractButton* login = buttonShowing(dialog, "Login");
+    QLineEdit* userEdit = editShowing(dialog, QStringLiteral("User Name"));
+    QLineEdit* passwordEdit = editShowing(dialog, QStringLiteral("Password"));
+    auto* autoBox = qobject_cast<QCheckBox*>(buttonShowing(dialog, QStringLiteral("Auto Login")));
+    auto* rememberBox =
+        remember == RememberPassword::Checked
+            ? qobject_cast<QCheckBox*>(buttonShowing(dialog, QStringLiteral("Remember Password")))
+            : nullptr;
+    QAbstractButton* login = buttonShowing(dialog, QStringLiteral("Login"));
     if (!userEdit || !passwordEdit || !autoBox || !login ||
         (remember == RememberPassword::Checked && !rememberBox))
         return false;
@@ -89,7 +93,7 @@ bool quitShownMainWindow(ModalAnswerer& answerer)
     KvMainFrameUI* window = shownMainWindow();
     if (!window)
         return false;
-    answerer.pressWhenShown("yesBtn");
+    answerer.pressWhenShown(QStringLiteral("yesBtn"));
     QTimer::singleShot(0, window, &QWidget::close);
     return true;
 }

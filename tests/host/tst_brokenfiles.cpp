@@ -143,36 +143,51 @@ private slots:
 void TestBrokenFiles::theClientStartsOverADamagedFile_data()
 {
     QTest::addColumn<Damage>("damage");
+    QTest::addColumn<QStringList>("warnings"); // what the client reports of the damage
+    // The saved logins are read for the dialog and again before the login writes them.
+    const QString damagedDb = QStringLiteral("saved logins file is damaged; read what it holds");
+    const QStringList damagedTwice{damagedDb, damagedDb};
     const QString db = QString::fromLatin1(kSavedLoginsFileName);
     const QString ini = QFileInfo(ParamsMgr::iniFilePath()).fileName();
-    QTest::newRow("empty login.db") << Damage{db, [](const QByteArray&) { return QByteArray(); }};
+    QTest::newRow("empty login.db") << Damage{db, [](const QByteArray&) { return QByteArray(); }}
+                                    << damagedTwice;
     QTest::newRow("login.db cut in the middle")
-        << Damage{db, [](const QByteArray& good) { return good.left(good.size() / 2); }};
+        << Damage{db, [](const QByteArray& good) { return good.left(good.size() / 2); }} << damagedTwice;
     QTest::newRow("login.db cut in the last login")
-        << Damage{db, [](const QByteArray& good) { return good.chopped(3); }};
+        << Damage{db, [](const QByteArray& good) { return good.chopped(3); }} << damagedTwice;
     QTest::newRow("login.db with a broken length")
-        << Damage{db, [](const QByteArray& good) {
+        << Damage{db,
+                  [](const QByteArray& good) {
                       QByteArray bytes = good;
                       for (int i = 4; i < 12 && i < bytes.size(); ++i)
                           bytes[i] = char(bytes[i] ^ 0x5a);
                       return bytes;
-                  }};
+                  }}
+        << damagedTwice;
     QTest::newRow("login.db of random bytes")
-        << Damage{db, [](const QByteArray&) { return randomBytes(700); }};
+        << Damage{db, [](const QByteArray&) { return randomBytes(700); }} << damagedTwice;
     QTest::newRow("kvclient.ini of random bytes")
-        << Damage{ini, [](const QByteArray&) { return randomBytes(300); }};
-    QTest::newRow("kvclient.ini with an open section") << Damage{
-        ini, [](const QByteArray&) { return QByteArray("[login\nrememberPassword=true\n[service]\nport="); }};
+        << Damage{ini, [](const QByteArray&) { return randomBytes(300); }} << QStringList();
+    QTest::newRow("kvclient.ini with an open section")
+        << Damage{ini,
+                  [](const QByteArray&) {
+                      return QByteArray("[login\nrememberPassword=true\n[service]\nport=");
+                  }}
+        << QStringList();
     // Values that are no flags: none of them may switch on an automatic login.
     QTest::newRow("kvclient.ini with damaged flags")
-        << Damage{ini, [](const QByteArray&) {
+        << Damage{ini,
+                  [](const QByteArray&) {
                       return QByteArray("[login]\nrememberPassword=@ByteArray(\nautoLogin=\x01yes\\\n");
-                  }};
+                  }}
+        << QStringList{QStringLiteral("parameter login/rememberPassword holds no flag; its default applies"),
+                       QStringLiteral("parameter login/autoLogin holds no flag; its default applies")};
 }
 
 void TestBrokenFiles::theClientStartsOverADamagedFile()
 {
     QFETCH(Damage, damage);
+    QFETCH(QStringList, warnings);
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     AppdataPath::setOverridePath(tmp.path());
@@ -186,6 +201,8 @@ void TestBrokenFiles::theClientStartsOverADamagedFile()
     QVERIFY(service.isRunning());
     QVERIFY(createAdministrator(service));
 
+    for (const QString& warning : std::as_const(warnings))
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     ClientHost host;
     QElapsedTimer shownFor;
     QString shownUser = QStringLiteral("(not seen)");
@@ -202,13 +219,14 @@ void TestBrokenFiles::theClientStartsOverADamagedFile()
                               shownFor.start();
                           if (shownFor.elapsed() < kQuietMs)
                               return false;
-                          QLineEdit* userEdit = editShowing(dialog, "User Name");
-                          QLineEdit* passwordEdit = editShowing(dialog, "Password");
+                          QLineEdit* userEdit = editShowing(dialog, QStringLiteral("User Name"));
+                          QLineEdit* passwordEdit = editShowing(dialog, QStringLiteral("Password"));
                           if (!userEdit || !passwordEdit)
                               return false;
                           shownUser = userEdit->text();
                           shownPassword = passwordEdit->text();
-                          auto* autoLogin = qobject_cast<QCheckBox*>(buttonShowing(dialog, "Auto Login"));
+                          auto* autoLogin =
+                              qobject_cast<QCheckBox*>(buttonShowing(dialog, QStringLiteral("Auto Login")));
                           autoLoginShown = autoLogin && autoLogin->isChecked();
                           return submitRememberedLogin(dialog, kAdmin, kAdminPassword);
                       },
@@ -272,11 +290,14 @@ void TestBrokenFiles::aFailedWriteKeepsThePreviousLogins()
     QVERIFY(QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                                   QFileDevice::ReadGroup | QFileDevice::ExeGroup |
                                                   QFileDevice::ReadOther | QFileDevice::ExeOther));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saved logins could not be written"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("saved logins could not be written")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^cannot write the saved logins: ")));
     {
         const WithoutPermissionOverrides bound;
         // The folder really refuses files now (also to root).
-        QFile probe(QDir(tmp.path()).filePath("probe"));
+        QFile probe(QDir(tmp.path()).filePath(QStringLiteral("probe")));
         QVERIFY(!probe.open(QIODevice::WriteOnly));
         QVERIFY(submitRememberedLogin(&dialog, kOperator, kOperatorPassword));
     }

@@ -93,15 +93,15 @@ private:
 // Ends the service that the client started with its data folder below dataDir.
 void stopServiceOf(const QString& dataDir)
 {
-    const QByteArray wanted = QFile::encodeName(QDir(dataDir).filePath("service"));
-    QDirIterator it("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
+    const QByteArray wanted = QFile::encodeName(QDir(dataDir).filePath(QStringLiteral("service")));
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QString path = it.next();
         bool isPid = false;
         const qint64 pid = it.fileName().toLongLong(&isPid);
         if (!isPid)
             continue;
-        QFile cmdline(path + "/cmdline");
+        QFile cmdline(path + QStringLiteral("/cmdline"));
         if (!cmdline.open(QIODevice::ReadOnly))
             continue;
         const QList<QByteArray> arguments = cmdline.readAll().split('\0');
@@ -117,7 +117,7 @@ void useParametersNamingNoService(const QTemporaryDir& tmp)
 {
     AppdataPath::setOverridePath(tmp.path());
     QSettings(ParamsMgr::iniFilePath(), QSettings::IniFormat)
-        .setValue("names/serviceName", "no-such-service");
+        .setValue(QStringLiteral("names/serviceName"), QStringLiteral("no-such-service"));
 }
 
 } // namespace
@@ -144,26 +144,29 @@ private slots:
 
         // The box offers Retry and Quit; Quit ends the client.
         ModalAnswerer answerer;
-        answerer.pressWhenShown("closeBoxBtn", 30000);
+        answerer.pressWhenShown(QStringLiteral("closeBoxBtn"), 30000);
 
         ClientHost host;
         LoadingWindows loading;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("service executable not found"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("service executable not found")));
         const int code = host.run();
         QCOMPARE(code, ClientHost::kServiceFailedExitCode);
         // A service that could not even be started is not waited for.
         QCOMPARE(loading.seen(), QStringList());
         QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
         const QStringList shown = answerer.shownTexts();
-        QVERIFY2(shown.contains("The local service could not be started."), qPrintable(shown.join('|')));
-        QVERIFY2(shown.contains(ParamsMgr::appName()), qPrintable(shown.join('|')));
+        QVERIFY2(shown.contains(QStringLiteral("The local service could not be started.")),
+                 qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY2(shown.contains(ParamsMgr::appName()), qPrintable(shown.join(QLatin1Char('|'))));
         QCOMPARE(mainWindowCount(), 0);
     }
 
     void aServiceThatEndsEndsTheWaitAndSaysWhy()
     {
-        if (!QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/kvservice")).isExecutable())
-            QSKIP("the service executable is not built into this build's bin folder");
+        QVERIFY2(
+            QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/kvservice")).isExecutable(),
+            "the build did not put the service executable into its bin folder");
         QTemporaryDir tmp;
         AppdataPath::setOverridePath(tmp.path());
         // Another program of the same user holds the port and answers nothing: the
@@ -173,12 +176,12 @@ private slots:
         ParamsMgr::setG5rServerPort(taken.serverPort());
 
         ModalAnswerer answerer;
-        answerer.pressWhenShown("closeBoxBtn", 30000);
+        answerer.pressWhenShown(QStringLiteral("closeBoxBtn"), 30000);
         ClientHost host;
         LoadingWindows loading;
         QElapsedTimer clock;
         clock.start();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the local service ended"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the local service ended")));
         const int code = host.run();
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(code, ClientHost::kServiceFailedExitCode);
@@ -186,13 +189,15 @@ private slots:
         // Well before the first of the wait's checks 3 s apart could even give up.
         QVERIFY2(elapsed < 15000, qPrintable(QString::number(elapsed)));
         QCOMPARE(loading.seen().size(), 1);
-        QVERIFY2(loading.seen().constFirst().startsWith("wait "), qPrintable(loading.seen().join('|')));
-        const QString shown = answerer.shownTexts().join('|');
-        QVERIFY2(shown.contains("The local service could not be started."), qPrintable(shown));
+        QVERIFY2(loading.seen().constFirst().startsWith(QStringLiteral("wait ")),
+                 qPrintable(loading.seen().join(QLatin1Char('|'))));
+        const QString shown = answerer.shownTexts().join(QLatin1Char('|'));
+        QVERIFY2(shown.contains(QStringLiteral("The local service could not be started.")),
+                 qPrintable(shown));
         QVERIFY2(
             shown.contains(QStringLiteral("port %1 on 127.0.0.1 is already in use").arg(taken.serverPort())),
             qPrintable(shown));
-        QVERIFY2(shown.contains("--port"), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("--port")), qPrintable(shown));
         QCOMPARE(mainWindowCount(), 0);
     }
 
@@ -200,25 +205,27 @@ private slots:
     {
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("no reason") << QString() << QStringList{"The local service could not be started."};
-        QTest::newRow("data folder") << QStringLiteral("kvservice: cannot read the data folder")
-                                     << QStringList{
-                                            "The local service could not be started.",
-                                            "The service said: kvservice: cannot read the data folder"};
+        QTest::newRow("no reason") << QString()
+                                   << QStringList{QStringLiteral("The local service could not be started.")};
+        QTest::newRow("data folder")
+            << QStringLiteral("kvservice: cannot read the data folder")
+            << QStringList{QStringLiteral("The local service could not be started."),
+                           QStringLiteral("The service said: kvservice: cannot read the data folder")};
         QTest::newRow("port in use")
             << QStringLiteral("kvservice: port 8123 on 127.0.0.1 is already in use")
             << QStringList{
-                   "The local service could not be started.",
-                   "The service said: kvservice: port 8123 on 127.0.0.1 is already in use",
-                   "Close the program that uses port 8123, or start the client with --port and a free "
-                   "port."};
+                   QStringLiteral("The local service could not be started."),
+                   QStringLiteral("The service said: kvservice: port 8123 on 127.0.0.1 is already in use"),
+                   QStringLiteral(
+                       "Close the program that uses port 8123, or start the client with --port and a free "
+                       "port.")};
     }
 
     void theFailureTextNamesTheReason()
     {
         QFETCH(QString, reason);
         QFETCH(QStringList, lines);
-        QCOMPARE(ClientHost::serviceFailureText(reason, 8123).split('\n'), lines);
+        QCOMPARE(ClientHost::serviceFailureText(reason, 8123).split(QLatin1Char('\n')), lines);
     }
 
     void aListenerOfAnotherUserGetsNoLogin()
@@ -232,10 +239,10 @@ private slots:
         ParamsMgr::setG5rServerPort(listener.port());
 
         ModalAnswerer answerer;
-        answerer.pressWhenShown("okBtn", 20000);
+        answerer.pressWhenShown(QStringLiteral("okBtn"), 20000);
         ClientHost host;
         LoadingWindows loading;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is held by user ids"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is held by user ids")));
         const int code = host.run();
         QCOMPARE(code, ClientHost::kListenerRefusedExitCode);
         QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
@@ -244,14 +251,14 @@ private slots:
             QStringLiteral("Another program is using port %1. The local service cannot be "
                            "reached.")
                 .arg(listener.port());
-        QVERIFY2(shown.contains(message), qPrintable(shown.join('|')));
-        QVERIFY2(shown.contains(ParamsMgr::appName()), qPrintable(shown.join('|')));
+        QVERIFY2(shown.contains(message), qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY2(shown.contains(ParamsMgr::appName()), qPrintable(shown.join(QLatin1Char('|'))));
         // Neither a login nor a question whether the service runs reached the listener,
         // and no second service was started or waited for.
         QCOMPARE(listener.received(), QByteArray());
         QVERIFY2(listener.failure().isEmpty(), qPrintable(listener.failure()));
         QCOMPARE(loading.seen(), QStringList());
-        QVERIFY(!QFileInfo::exists(QDir(tmp.path()).filePath("service")));
+        QVERIFY(!QFileInfo::exists(QDir(tmp.path()).filePath(QStringLiteral("service"))));
         QCOMPARE(mainWindowCount(), 0);
     }
 
@@ -287,7 +294,8 @@ private slots:
                           },
                           [&] {
                               QWidget* modal = QApplication::activeModalWidget();
-                              auto* ok = modal ? modal->findChild<QPushButton*>("okBtn") : nullptr;
+                              auto* ok =
+                                  modal ? modal->findChild<QPushButton*>(QStringLiteral("okBtn")) : nullptr;
                               if (!ok || !modal->isVisible())
                                   return false;
                               QStringList texts;
@@ -295,7 +303,7 @@ private slots:
                                   texts << label->text();
                               ok->click();
                               // The tip of the lost service, when it came first, is answered.
-                              if (!texts.join('|').contains("Another program"))
+                              if (!texts.join(QLatin1Char('|')).contains(QStringLiteral("Another program")))
                                   return false;
                               refusal = texts;
                               windowGoneAtTheBox = !shownMainWindow();
@@ -303,16 +311,19 @@ private slots:
                           },
                       },
                       60000);
+        // The watch finds the port held by another user, and says whose.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^port \\d+ is held by user ids ")));
         const int code = host.run();
         QVERIFY(!script.timedOut());
         QCOMPARE(script.done(), 3);
-        QVERIFY2(listener && listener->isListening(), qPrintable(listener ? listener->failure() : "none"));
+        QVERIFY2(listener && listener->isListening(),
+                 qPrintable(listener ? listener->failure() : QStringLiteral("none")));
         QCOMPARE(code, ClientHost::kListenerRefusedExitCode);
         const QString message =
             QStringLiteral("Another program is using port %1. The local service cannot be "
                            "reached.")
                 .arg(listener->port());
-        QVERIFY2(refusal.contains(message), qPrintable(refusal.join('|')));
+        QVERIFY2(refusal.contains(message), qPrintable(refusal.join(QLatin1Char('|'))));
         QVERIFY(windowGoneAtTheBox);
         const QByteArray received = listener->received();
         QVERIFY2(listener->failure().isEmpty(), qPrintable(listener->failure()));
@@ -344,40 +355,40 @@ private slots:
         bool loggedOutAtTheDialog = false;
         ModalAnswerer answerer;
         ModalAnswerer refusal;
-        Script script({
-                          [&] {
-                              QDialog* dialog = shownLoginDialog();
-                              return dialog && submitLogin(dialog, kAdmin, kAdminPassword);
-                          },
-                          [&] {
-                              first = shownMainWindow();
-                              if (!first)
-                                  return false;
-                              firstPercents = percents;
-                              percents.clear();
-                              answerer.pressWhenShown("yesBtn");
-                              QTimer::singleShot(0, first, &KvMainFrameUI::unLogin);
-                              return true;
-                          },
-                          [&] {
-                              QDialog* dialog = shownLoginDialog();
-                              QLineEdit* userEdit = dialog ? editShowing(dialog, "User Name") : nullptr;
-                              if (!userEdit)
-                                  return false;
-                              userAtTheSecondLogin = userEdit->text();
-                              loggedOutAtTheDialog = first.isNull() && !kvLibWebCommMgr()->isLoggedIn();
-                              refusal.pressWhenShown("okBtn");
-                              return submitLogin(dialog, kAdmin, QStringLiteral("Wrong@123"));
-                          },
-                          [&] {
-                              // The wrong password was refused with a message; the dialog stays.
-                              QDialog* dialog = shownLoginDialog();
-                              return refusal.pressed() && dialog &&
-                                     submitLogin(dialog, kAdmin, kAdminPassword);
-                          },
-                          [&] { return quitShownMainWindow(answerer); },
-                      },
-                      90000);
+        Script script(
+            {
+                [&] {
+                    QDialog* dialog = shownLoginDialog();
+                    return dialog && submitLogin(dialog, kAdmin, kAdminPassword);
+                },
+                [&] {
+                    first = shownMainWindow();
+                    if (!first)
+                        return false;
+                    firstPercents = percents;
+                    percents.clear();
+                    answerer.pressWhenShown(QStringLiteral("yesBtn"));
+                    QTimer::singleShot(0, first, &KvMainFrameUI::unLogin);
+                    return true;
+                },
+                [&] {
+                    QDialog* dialog = shownLoginDialog();
+                    QLineEdit* userEdit = dialog ? editShowing(dialog, QStringLiteral("User Name")) : nullptr;
+                    if (!userEdit)
+                        return false;
+                    userAtTheSecondLogin = userEdit->text();
+                    loggedOutAtTheDialog = first.isNull() && !kvLibWebCommMgr()->isLoggedIn();
+                    refusal.pressWhenShown(QStringLiteral("okBtn"));
+                    return submitLogin(dialog, kAdmin, QStringLiteral("Wrong@123"));
+                },
+                [&] {
+                    // The wrong password was refused with a message; the dialog stays.
+                    QDialog* dialog = shownLoginDialog();
+                    return refusal.pressed() && dialog && submitLogin(dialog, kAdmin, kAdminPassword);
+                },
+                [&] { return quitShownMainWindow(answerer); },
+            },
+            90000);
 
         const int code = host.run();
         QVERIFY(!script.timedOut());
@@ -388,8 +399,9 @@ private slots:
         QVERIFY(loggedOutAtTheDialog);
         // Switching users clears "Remember Password", so the next login starts empty.
         QCOMPARE(userAtTheSecondLogin, QString());
-        QVERIFY2(refusal.shownTexts().contains("Authenticate Failed,Please Check the User or Password"),
-                 qPrintable(refusal.shownTexts().join('|')));
+        QVERIFY2(refusal.shownTexts().contains(
+                     QStringLiteral("Authenticate Failed,Please Check the User or Password")),
+                 qPrintable(refusal.shownTexts().join(QLatin1Char('|'))));
         // The second window went through every stage again.
         QCOMPARE(percents, kStartUpPercents);
         // Each window was built under a loading window that hid itself at 100 %, before the
@@ -431,7 +443,7 @@ private slots:
 
         QVERIFY(runOnce(false, true));
         QVERIFY(ParamsMgr::isAutoLogin());
-        QVERIFY(QFileInfo::exists(QDir(tmp.path()).filePath("login.db")));
+        QVERIFY(QFileInfo::exists(QDir(tmp.path()).filePath(QStringLiteral("login.db"))));
         QVERIFY(runOnce(false, false));
         ParamsMgr::setAutoLogin(false);
         ParamsMgr::setRememberPsw(false);
@@ -449,7 +461,7 @@ private slots:
         QVERIFY(createAdministrator(service));
         ParamsMgr::setRememberPsw(false);
         ParamsMgr::setAutoLogin(false);
-        const QString loginDb = QDir(tmp.path()).filePath("login.db");
+        const QString loginDb = QDir(tmp.path()).filePath(QStringLiteral("login.db"));
 
         const auto runOnce = [&](bool relogin, SavedLogins* atTheWindow) {
             ClientHost host(relogin);
@@ -515,12 +527,13 @@ private slots:
                           },
                           [&] {
                               QWidget* modal = QApplication::activeModalWidget();
-                              auto* ok = modal ? modal->findChild<QPushButton*>("okBtn") : nullptr;
+                              auto* ok =
+                                  modal ? modal->findChild<QPushButton*>(QStringLiteral("okBtn")) : nullptr;
                               if (!ok || !modal->isVisible())
                                   return false;
                               ++tipBoxes;
                               for (const QLabel* label : modal->findChildren<QLabel*>())
-                                  tipText += label->text() + '\n';
+                                  tipText += label->text() + QLatin1Char('\n');
                               ok->click();
                               return true;
                           },
@@ -530,28 +543,30 @@ private slots:
                               if (QApplication::activeModalWidget())
                                   ++tipBoxes;
                               restarted = service.start();
-                              answerer.pressWhenShown("yesBtn");
+                              answerer.pressWhenShown(QStringLiteral("yesBtn"));
                               QTimer::singleShot(0, window, &QWidget::close);
                               return true;
                           },
                       },
                       60000);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("service executable not found"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("service executable not found")));
         const int code = host.run();
         QVERIFY(!script.timedOut());
         QCOMPARE(script.done(), 4);
         QCOMPARE(code, 0);
         QCOMPARE(tipBoxes, 1);
         QVERIFY(restarted);
-        QVERIFY2(tipText.contains("The local service stopped. It is being started again."),
+        QVERIFY2(tipText.contains(QStringLiteral("The local service stopped. It is being started again.")),
                  qPrintable(tipText));
         QVERIFY2(tipText.contains(ParamsMgr::appName()), qPrintable(tipText));
     }
 
     void aFirstStartStartsTheServiceAndCreatesTheAdministrator()
     {
-        if (!QFileInfo(QCoreApplication::applicationDirPath() + "/kvservice").isExecutable())
-            QSKIP("the service executable is not built into this build's bin folder");
+        QVERIFY2(
+            QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/kvservice")).isExecutable(),
+            "the build did not put the service executable into its bin folder");
         QTemporaryDir tmp;
         AppdataPath::setOverridePath(tmp.path());
         const int port = freePort();
@@ -570,37 +585,39 @@ private slots:
             {
                 [&] {
                     QDialog* dialog = shownLoginDialog();
-                    if (!dialog || !buttonShowing(dialog, "Next"))
+                    if (!dialog || !buttonShowing(dialog, QStringLiteral("Next")))
                         return false;
                     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-                        if (label->isVisibleTo(dialog) && label->text() == "Create Super Administrator")
+                        if (label->isVisibleTo(dialog) &&
+                            label->text() == QStringLiteral("Create Super Administrator"))
                             title = label->text();
                     }
                     // The placeholder as the language in force shows it (this process installs
                     // no translation; the program shows English's "Please confirm ...").
-                    QLineEdit* password = editShowing(dialog, "Password");
+                    QLineEdit* password = editShowing(dialog, QStringLiteral("Password"));
                     QLineEdit* confirm = editShowing(
                         dialog, QCoreApplication::translate("LoginDlg", "Please comfirm the password"));
                     if (!password || !confirm)
                         return false;
                     password->setText(kAdminPassword);
                     confirm->setText(kAdminPassword);
-                    buttonShowing(dialog, "Next")->click();
+                    buttonShowing(dialog, QStringLiteral("Next"))->click();
                     return true;
                 },
                 [&] {
                     // The question page: three answers, then "Login".
                     QDialog* dialog = shownLoginDialog();
-                    QLineEdit* third = dialog ? editShowing(dialog, "Please enter the answer", 2) : nullptr;
+                    QLineEdit* third =
+                        dialog ? editShowing(dialog, QStringLiteral("Please enter the answer"), 2) : nullptr;
                     if (!third)
                         return false;
                     securityPageShown = true;
                     for (int k = 0; k < 3; ++k)
-                        editShowing(dialog, "Please enter the answer", k)
+                        editShowing(dialog, QStringLiteral("Please enter the answer"), k)
                             ->setText(QStringLiteral("answer %1").arg(k));
                     QAbstractButton* login = nullptr;
                     for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-                        if (button->isVisibleTo(dialog) && button->text() == "Login" &&
+                        if (button->isVisibleTo(dialog) && button->text() == QStringLiteral("Login") &&
                             button->parentWidget() == third->parentWidget())
                             login = button;
                     }
@@ -619,10 +636,11 @@ private slots:
         QCOMPARE(code, 0);
         QCOMPARE(title, QStringLiteral("Create Super Administrator"));
         // The client waited for the service it started, then built the window.
-        QCOMPARE(loading.seen(), (QStringList{"wait Loading...(100%)", "main Loading...(100%)"}));
+        QCOMPARE(loading.seen(), (QStringList{QStringLiteral("wait Loading...(100%)"),
+                                              QStringLiteral("main Loading...(100%)")}));
         QVERIFY(securityPageShown);
         // The service the client started keeps its state in the client's data folder.
-        QVERIFY(QFileInfo::exists(QDir(tmp.path()).filePath("service/state.json")));
+        QVERIFY(QFileInfo::exists(QDir(tmp.path()).filePath(QStringLiteral("service/state.json"))));
         QCOMPARE(kvLibWebCommMgr()->isHaveSuperUser(), 1);
         QVERIFY(kvLibWebCommMgr()->isSetSecurity());
     }

@@ -82,36 +82,89 @@ private slots:
         QTest::addColumn<OptionRow>("row");
         const QString secret = QStringLiteral("S3cret!pw");
         QTest::newRow("nothing") << OptionRow{{}, Action::Run, 0, {}, {}, {}};
-        QTest::newRow("port") << OptionRow{{"--port", "28081"}, Action::Run, 28081, {}, {}, {}};
-        QTest::newRow("lowest port") << OptionRow{{"--port=1"}, Action::Run, 1, {}, {}, {}};
-        QTest::newRow("highest port") << OptionRow{{"--port", "65535"}, Action::Run, 65535, {}, {}, {}};
-        QTest::newRow("port zero") << OptionRow{{"--port", "0"}, Action::Error, 0, {}, "1 to 65535", {}};
-        QTest::newRow("port too high")
-            << OptionRow{{"--port", "65536"}, Action::Error, 0, {}, "1 to 65535", {}};
-        QTest::newRow("port negative") << OptionRow{{"--port=-80"}, Action::Error, 0, {}, "1 to 65535", {}};
-        QTest::newRow("port not a number")
-            << OptionRow{{"--port", "80x"}, Action::Error, 0, {}, "1 to 65535", {}};
-        QTest::newRow("port without value") << OptionRow{{"--port"}, Action::Error, 0, {}, "port", {}};
-        QTest::newRow("language") << OptionRow{{"--lang", "zh_CN"}, Action::Run, 0, "zh_CN", {}, {}};
-        QTest::newRow("unknown language")
-            << OptionRow{{"--lang", "xx"}, Action::Error, 0, {}, "Unknown language \"xx\"", {}};
+        QTest::newRow("port") << OptionRow{
+            {QStringLiteral("--port"), QStringLiteral("28081")}, Action::Run, 28081, {}, {}, {}};
+        QTest::newRow("lowest port") << OptionRow{{QStringLiteral("--port=1")}, Action::Run, 1, {}, {}, {}};
+        QTest::newRow("highest port")
+            << OptionRow{{QStringLiteral("--port"), QStringLiteral("65535")}, Action::Run, 65535, {}, {}, {}};
+        QTest::newRow("port zero") << OptionRow{{QStringLiteral("--port"), QStringLiteral("0")},
+                                                Action::Error,
+                                                0,
+                                                {},
+                                                QStringLiteral("1 to 65535"),
+                                                {}};
+        QTest::newRow("port too high") << OptionRow{{QStringLiteral("--port"), QStringLiteral("65536")},
+                                                    Action::Error,
+                                                    0,
+                                                    {},
+                                                    QStringLiteral("1 to 65535"),
+                                                    {}};
+        QTest::newRow("port negative") << OptionRow{
+            {QStringLiteral("--port=-80")}, Action::Error, 0, {}, QStringLiteral("1 to 65535"), {}};
+        QTest::newRow("port not a number") << OptionRow{{QStringLiteral("--port"), QStringLiteral("80x")},
+                                                        Action::Error,
+                                                        0,
+                                                        {},
+                                                        QStringLiteral("1 to 65535"),
+                                                        {}};
+        QTest::newRow("port without value")
+            << OptionRow{{QStringLiteral("--port")}, Action::Error, 0, {}, QStringLiteral("port"), {}};
+        QTest::newRow("language") << OptionRow{{QStringLiteral("--lang"), QStringLiteral("zh_CN")},
+                                               Action::Run,
+                                               0,
+                                               QStringLiteral("zh_CN"),
+                                               {},
+                                               {}};
+        QTest::newRow("unknown language") << OptionRow{{QStringLiteral("--lang"), QStringLiteral("xx")},
+                                                       Action::Error,
+                                                       0,
+                                                       {},
+                                                       QStringLiteral("Unknown language \"xx\""),
+                                                       {}};
         QTest::newRow("language by another name")
-            << OptionRow{{"--lang", "german"}, Action::Error, 0, {}, "en, de, zh_CN", {}};
-        QTest::newRow("relogin") << OptionRow{{"--relogin"}, Action::Run, 0, {}, {}, {}, true};
+            << OptionRow{{QStringLiteral("--lang"), QStringLiteral("german")},
+                         Action::Error,
+                         0,
+                         {},
+                         QStringLiteral("en, de, zh_CN"),
+                         {}};
+        QTest::newRow("relogin") << OptionRow{
+            {QStringLiteral("--relogin")}, Action::Run, 0, {}, {}, {}, true};
         QTest::newRow("relogin takes no value")
-            << OptionRow{{"--relogin=yes"}, Action::Error, 0, {}, "relogin", "yes"};
-        QTest::newRow("help") << OptionRow{{"--help"}, Action::ShowHelp,   0,
-                                           {},         "--data-dir <DIR>", "password"};
-        QTest::newRow("short help") << OptionRow{{"-h"}, Action::ShowHelp, 0, {}, "--lang <CODE>", {}};
-        QTest::newRow("version") << OptionRow{
-            {"--version"}, Action::ShowVersion, 0, {}, "kvclient " + ParamsMgr::version(), {}};
-        QTest::newRow("password option")
-            << OptionRow{{"--password", secret}, Action::Error, 0, {}, "password", secret};
-        QTest::newRow("password option with =")
-            << OptionRow{{"--password=" + secret}, Action::Error, 0, {}, "password", secret};
+            << OptionRow{{QStringLiteral("--relogin=yes")}, Action::Error,        0, {},
+                         QStringLiteral("relogin"),         QStringLiteral("yes")};
+        QTest::newRow("help") << OptionRow{
+            {QStringLiteral("--help")},         Action::ShowHelp,          0, {},
+            QStringLiteral("--data-dir <DIR>"), QStringLiteral("password")};
+        QTest::newRow("short help") << OptionRow{
+            {QStringLiteral("-h")}, Action::ShowHelp, 0, {}, QStringLiteral("--lang <CODE>"), {}};
+        QTest::newRow("version") << OptionRow{{QStringLiteral("--version")},
+                                              Action::ShowVersion,
+                                              0,
+                                              {},
+                                              QStringLiteral("kvclient ") + ParamsMgr::version(),
+                                              {}};
+        QTest::newRow("password option") << OptionRow{
+            {QStringLiteral("--password"), secret}, Action::Error, 0, {}, QStringLiteral("password"), secret};
+        QTest::newRow("password option with =") << OptionRow{{QStringLiteral("--password=") + secret},
+                                                             Action::Error,
+                                                             0,
+                                                             {},
+                                                             QStringLiteral("password"),
+                                                             secret};
         QTest::newRow("password as an argument")
-            << OptionRow{{"--port", "28081", secret}, Action::Error, 0, {}, "no arguments", secret};
-        QTest::newRow("unknown option") << OptionRow{{"--prot", "1"}, Action::Error, 0, {}, "prot", {}};
+            << OptionRow{{QStringLiteral("--port"), QStringLiteral("28081"), secret},
+                         Action::Error,
+                         0,
+                         {},
+                         QStringLiteral("no arguments"),
+                         secret};
+        QTest::newRow("unknown option") << OptionRow{{QStringLiteral("--prot"), QStringLiteral("1")},
+                                                     Action::Error,
+                                                     0,
+                                                     {},
+                                                     QStringLiteral("prot"),
+                                                     {}};
     }
 
     void theCommandLineIsRead()
@@ -136,16 +189,24 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QStringList>("kept");
         QTest::newRow("platform with its value")
-            << QStringList{"-platform", "offscreen", "--port", "9000"} << QStringList{"--port", "9000"};
-        QTest::newRow("two dashes") << QStringList{"--platform", "xcb", "--relogin"}
-                                    << QStringList{"--relogin"};
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--port"),
+                           QStringLiteral("9000")}
+            << QStringList{QStringLiteral("--port"), QStringLiteral("9000")};
+        QTest::newRow("two dashes") << QStringList{QStringLiteral("--platform"), QStringLiteral("xcb"),
+                                                   QStringLiteral("--relogin")}
+                                    << QStringList{QStringLiteral("--relogin")};
         QTest::newRow("joined and bare")
-            << QStringList{"-style=fusion", "-reverse", "--lang", "de"} << QStringList{"--lang", "de"};
+            << QStringList{QStringLiteral("-style=fusion"), QStringLiteral("-reverse"),
+                           QStringLiteral("--lang"), QStringLiteral("de")}
+            << QStringList{QStringLiteral("--lang"), QStringLiteral("de")};
         QTest::newRow("the client's own options stay")
-            << QStringList{"--port=1", "--data-dir", "/x", "-h", "--bogus"}
-            << QStringList{"--port=1", "--data-dir", "/x", "-h", "--bogus"};
+            << QStringList{QStringLiteral("--port=1"), QStringLiteral("--data-dir"), QStringLiteral("/x"),
+                           QStringLiteral("-h"), QStringLiteral("--bogus")}
+            << QStringList{QStringLiteral("--port=1"), QStringLiteral("--data-dir"), QStringLiteral("/x"),
+                           QStringLiteral("-h"), QStringLiteral("--bogus")};
         QTest::newRow("after the end of options")
-            << QStringList{"--", "-platform", "x"} << QStringList{"--", "-platform", "x"};
+            << QStringList{QStringLiteral("--"), QStringLiteral("-platform"), QStringLiteral("x")}
+            << QStringList{QStringLiteral("--"), QStringLiteral("-platform"), QStringLiteral("x")};
     }
 
     void theToolkitsOwnOptionsAreLeftOut()
@@ -162,29 +223,38 @@ private slots:
         const QString cwd = QDir::currentPath();
         const auto back = qScopeGuard([cwd] { QDir::setCurrent(cwd); });
         QDir::setCurrent(tmp.path());
-        const HostOptions options = parseHostOptions(commandLine({"--data-dir", "run/../one"}), kLanguages);
+        const HostOptions options = parseHostOptions(
+            commandLine({QStringLiteral("--data-dir"), QStringLiteral("run/../one")}), kLanguages);
         QCOMPARE(options.action, Action::Run);
-        QCOMPARE(options.dataDir, QDir(tmp.path()).filePath("one"));
+        QCOMPARE(options.dataDir, QDir(tmp.path()).filePath(QStringLiteral("one")));
 
-        QFile file(QDir(tmp.path()).filePath("a-file"));
+        QFile file(QDir(tmp.path()).filePath(QStringLiteral("a-file")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        const HostOptions onFile = parseHostOptions(commandLine({"--data-dir", "a-file"}), kLanguages);
+        const HostOptions onFile = parseHostOptions(
+            commandLine({QStringLiteral("--data-dir"), QStringLiteral("a-file")}), kLanguages);
         QCOMPARE(onFile.action, Action::Error);
-        QVERIFY(onFile.message.contains("is not a folder"));
-        QCOMPARE(parseHostOptions(commandLine({"--data-dir="}), kLanguages).action, Action::Error);
+        QVERIFY(onFile.message.contains(QStringLiteral("is not a folder")));
+        QCOMPARE(parseHostOptions(commandLine({QStringLiteral("--data-dir=")}), kLanguages).action,
+                 Action::Error);
     }
 
     void theDataFolderIsFoundBeforeTheApplication_data()
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("dataDir");
-        QTest::newRow("none") << QStringList{"--port", "1"} << QString();
-        QTest::newRow("separate value") << QStringList{"--port", "1", "--data-dir", "/x/y"} << "/x/y";
-        QTest::newRow("with =") << QStringList{"--data-dir=/x/z"} << "/x/z";
-        QTest::newRow("last one counts") << QStringList{"--data-dir=/a", "--data-dir", "/b"} << "/b";
-        QTest::newRow("without value") << QStringList{"--data-dir"} << QString();
-        QTest::newRow("after the end of options") << QStringList{"--", "--data-dir", "/c"} << QString();
+        QTest::newRow("none") << QStringList{QStringLiteral("--port"), QStringLiteral("1")} << QString();
+        QTest::newRow("separate value") << QStringList{QStringLiteral("--port"), QStringLiteral("1"),
+                                                       QStringLiteral("--data-dir"), QStringLiteral("/x/y")}
+                                        << QStringLiteral("/x/y");
+        QTest::newRow("with =") << QStringList{QStringLiteral("--data-dir=/x/z")} << QStringLiteral("/x/z");
+        QTest::newRow("last one counts") << QStringList{QStringLiteral("--data-dir=/a"),
+                                                        QStringLiteral("--data-dir"), QStringLiteral("/b")}
+                                         << QStringLiteral("/b");
+        QTest::newRow("without value") << QStringList{QStringLiteral("--data-dir")} << QString();
+        QTest::newRow("after the end of options")
+            << QStringList{QStringLiteral("--"), QStringLiteral("--data-dir"), QStringLiteral("/c")}
+            << QString();
     }
 
     void theDataFolderIsFoundBeforeTheApplication()
@@ -198,7 +268,7 @@ private slots:
     {
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        const QString dir = QDir(tmp.path()).filePath("isolated");
+        const QString dir = QDir(tmp.path()).filePath(QStringLiteral("isolated"));
         QString error;
         QVERIFY2(HostDataDir::apply(dir, &error), qPrintable(error));
         const auto restoreSettings =
@@ -208,9 +278,9 @@ private slots:
         QCOMPARE(QFileInfo(dir).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
         QCOMPARE(AppdataPath::GetPath(), dir);
         QCOMPARE(QFileInfo(ParamsMgr::iniFilePath()).absolutePath(), dir);
-        QVERIFY(LogMgr::logFilePath().startsWith(dir + '/'));
+        QVERIFY(LogMgr::logFilePath().startsWith(dir + QLatin1Char('/')));
         const QSettings defaults;
-        QVERIFY2(defaults.fileName().startsWith(HostDataDir::settingsPath(dir) + '/'),
+        QVERIFY2(defaults.fileName().startsWith(HostDataDir::settingsPath(dir) + QLatin1Char('/')),
                  qPrintable(defaults.fileName()));
 
         HostDataDir::applyToWebEngine(dir);
@@ -223,7 +293,7 @@ private slots:
 
         // A parameter written now lands in the isolated folder only.
         ParamsMgr::setAutoLogin(true);
-        QVERIFY(QSettings(QDir(dir).filePath("kvclient.ini"), QSettings::IniFormat)
+        QVERIFY(QSettings(QDir(dir).filePath(QStringLiteral("kvclient.ini")), QSettings::IniFormat)
                     .value("login/autoLogin")
                     .toBool());
         AppdataPath::setOverridePath(QString());
@@ -233,23 +303,23 @@ private slots:
     void aDataFolderThatCannotBeMadeIsReported()
     {
         QTemporaryDir tmp;
-        QFile file(QDir(tmp.path()).filePath("file"));
+        QFile file(QDir(tmp.path()).filePath(QStringLiteral("file")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         QString error;
-        QVERIFY(!HostDataDir::apply(QDir(tmp.path()).filePath("file/below"), &error));
-        QVERIFY(error.contains("cannot be created"));
+        QVERIFY(!HostDataDir::apply(QDir(tmp.path()).filePath(QStringLiteral("file/below")), &error));
+        QVERIFY(error.contains(QStringLiteral("cannot be created")));
         QVERIFY(AppdataPath::overridePath().isEmpty());
     }
 
     void theLanguageOfARunIsNotStored()
     {
-        if (!HostApplication::languageCodes().contains("de"))
-            QSKIP("no German translation in this build");
+        QVERIFY2(HostApplication::languageCodes().contains(QStringLiteral("de")),
+                 "the build did not compile the German translation into its bin folder");
         QTemporaryDir tmp;
         AppdataPath::setOverridePath(tmp.path());
-        ParamsMgr::setCurrentLanCode("zh_CN");
-        QVERIFY(HostApplication::installLanguage(qApp, "de"));
+        ParamsMgr::setCurrentLanCode(QStringLiteral("zh_CN"));
+        QVERIFY(HostApplication::installLanguage(qApp, QStringLiteral("de")));
         QCOMPARE(LanguageMgr::curCode(), QStringLiteral("de"));
         QCOMPARE(ParamsMgr::currentLanCode(), QStringLiteral("de"));
         // Stored stays the user's own choice.
@@ -258,7 +328,7 @@ private slots:
         QVERIFY(HostApplication::installLanguage(qApp, QString()));
         QCOMPARE(LanguageMgr::curCode(), QStringLiteral("zh_CN"));
         ParamsMgr::setCurrentLanCode(QString());
-        HostApplication::installLanguage(qApp, "en");
+        HostApplication::installLanguage(qApp, QStringLiteral("en"));
     }
 };
 

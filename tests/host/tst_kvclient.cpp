@@ -65,18 +65,20 @@ private slots:
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         QTest::addColumn<QString>("neverPrinted");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "--port <N>" << QString() << "password";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "kvclient " + ParamsMgr::version()
-                                 << QString() << QString();
-        QTest::newRow("bad port") << QStringList{"--port", "70000"} << 2 << QString() << "1 to 65535"
-                                  << QString();
-        QTest::newRow("unknown language")
-            << QStringList{"--lang", "xx"} << 2 << QString() << "Unknown language" << QString();
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--port <N>")
+                              << QString() << QStringLiteral("password");
+        QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
+                                 << QStringLiteral("kvclient ") + ParamsMgr::version() << QString()
+                                 << QString();
+        QTest::newRow("bad port") << QStringList{QStringLiteral("--port"), QStringLiteral("70000")} << 2
+                                  << QString() << QStringLiteral("1 to 65535") << QString();
+        QTest::newRow("unknown language") << QStringList{QStringLiteral("--lang"), QStringLiteral("xx")} << 2
+                                          << QString() << QStringLiteral("Unknown language") << QString();
         QTest::newRow("password option")
-            << QStringList{"--password=Pa55word!"} << 2 << QString() << "Unknown option"
-            << "Pa55word!";
-        QTest::newRow("stray argument") << QStringList{"Pa55word!"} << 2 << QString() << "--help"
-                                        << "Pa55word!";
+            << QStringList{QStringLiteral("--password=Pa55word!")} << 2 << QString()
+            << QStringLiteral("Unknown option") << QStringLiteral("Pa55word!");
+        QTest::newRow("stray argument") << QStringList{QStringLiteral("Pa55word!")} << 2 << QString()
+                                        << QStringLiteral("--help") << QStringLiteral("Pa55word!");
     }
 
     void theProgramAnswersItsCommandLine()
@@ -100,7 +102,8 @@ private slots:
     void helpAndVersionNeedNoDisplay()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        for (const QString& name : {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("DISPLAY"),
+                                    QStringLiteral("WAYLAND_DISPLAY")})
             environment.remove(name);
         for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
             const Run run = runClient({option}, environment);
@@ -116,14 +119,21 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("err");
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'";
-        QTest::newRow("bad port") << QStringList{"--port", "70000"} << "1 to 65535";
-        QTest::newRow("unknown language") << QStringList{"--lang", "xx"} << "Unknown language";
-        QTest::newRow("stray argument") << QStringList{"Pa55word!"} << "besides its options";
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--bogus")} << QStringLiteral("Unknown option 'bogus'");
+        QTest::newRow("bad port") << QStringList{QStringLiteral("--port"), QStringLiteral("70000")}
+                                  << QStringLiteral("1 to 65535");
+        QTest::newRow("unknown language") << QStringList{QStringLiteral("--lang"), QStringLiteral("xx")}
+                                          << QStringLiteral("Unknown language");
+        QTest::newRow("stray argument")
+            << QStringList{QStringLiteral("Pa55word!")} << QStringLiteral("besides its options");
         QTest::newRow("with a toolkit option")
-            << QStringList{"-platform", "xcb", "--port", "0"} << "1 to 65535";
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--port"),
+                           QStringLiteral("0")}
+            << QStringLiteral("1 to 65535");
         QTest::newRow("a data folder that cannot be made")
-            << QStringList{"--data-dir", "/proc/self/no-such-folder"} << "cannot be created";
+            << QStringList{QStringLiteral("--data-dir"), QStringLiteral("/proc/self/no-such-folder")}
+            << QStringLiteral("cannot be created");
     }
 
     void aWrongCommandLineNeedsNoDisplay()
@@ -131,11 +141,12 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, err);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        for (const QString& name : {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("DISPLAY"),
+                                    QStringLiteral("WAYLAND_DISPLAY")})
             environment.remove(name);
         const Run run = runClient(arguments, environment);
         QVERIFY2(run.finished, "kvclient ended in time");
-        QVERIFY2(!run.err.contains("display"), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("display")), qPrintable(run.err));
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(err), qPrintable(run.err));
         QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
@@ -149,9 +160,10 @@ private slots:
         QVERIFY2(listener.isListening(), qPrintable(listener.failure()));
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        const QString log = QDir(tmp.path()).filePath("logs/kvclient.log");
+        const QString log = QDir(tmp.path()).filePath(QStringLiteral("logs/kvclient.log"));
         QProcess client;
-        client.start(clientPath(), {"--port", QString::number(listener.port()), "--data-dir", tmp.path()});
+        client.start(clientPath(), {QStringLiteral("--port"), QString::number(listener.port()),
+                                    QStringLiteral("--data-dir"), tmp.path()});
         QVERIFY(client.waitForStarted(10000));
         const auto logText = [&log] {
             QFile file(log);
@@ -164,7 +176,7 @@ private slots:
         QCOMPARE(client.state(), QProcess::Running);
         QCOMPARE(listener.received(), QByteArray());
         QVERIFY2(listener.failure().isEmpty(), qPrintable(listener.failure()));
-        QVERIFY(!QFileInfo::exists(QDir(tmp.path()).filePath("service")));
+        QVERIFY(!QFileInfo::exists(QDir(tmp.path()).filePath(QStringLiteral("service"))));
         client.kill();
         QVERIFY(client.waitForFinished(10000));
     }
@@ -173,21 +185,24 @@ private slots:
     {
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        const QString dir = QDir(tmp.path()).filePath("data");
+        const QString dir = QDir(tmp.path()).filePath(QStringLiteral("data"));
         QVERIFY(QDir().mkpath(dir));
-        const QString ini = QDir(dir).filePath("kvclient.ini");
+        const QString ini = QDir(dir).filePath(QStringLiteral("kvclient.ini"));
         {
             QSettings settings(ini, QSettings::IniFormat);
-            settings.setValue("language/code", "zh_CN");
+            settings.setValue(QStringLiteral("language/code"), QStringLiteral("zh_CN"));
         }
         // A home of its own, to see that nothing of the run lands outside the data folder.
-        const QString home = QDir(tmp.path()).filePath("home");
+        const QString home = QDir(tmp.path()).filePath(QStringLiteral("home"));
         QVERIFY(QDir().mkpath(home));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home);
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QStringLiteral("HOME"), home);
+        for (const QString& name : {QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME"),
+                                    QStringLiteral("XDG_CACHE_HOME")})
             environment.remove(name);
-        const Run run = runClient({"--data-dir", dir, "--lang", "de", "--version"}, environment);
+        const Run run = runClient({QStringLiteral("--data-dir"), dir, QStringLiteral("--lang"),
+                                   QStringLiteral("de"), QStringLiteral("--version")},
+                                  environment);
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(QSettings(ini, QSettings::IniFormat).value("language/code").toString(),
@@ -195,10 +210,11 @@ private slots:
         QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 
         // A data folder that cannot be made is an error of the command line.
-        const Run bad = runClient({"--data-dir", QDir(ini).filePath("below")});
+        const Run bad =
+            runClient({QStringLiteral("--data-dir"), QDir(ini).filePath(QStringLiteral("below"))});
         QVERIFY(bad.finished);
         QCOMPARE(bad.exitCode, 2);
-        QVERIFY2(bad.err.contains("folder"), qPrintable(bad.err));
+        QVERIFY2(bad.err.contains(QStringLiteral("folder")), qPrintable(bad.err));
     }
 };
 

@@ -194,11 +194,12 @@ void TestServiceRestarts::theClientOutlivesKilledServices()
     QVERIFY(service.start());
     ParamsMgr::setG5rServerPort(port);
 
-    QCOMPARE(
-        service.post(QStringLiteral("/api/superuser"), {{"userName", kAdmin}, {"password", kAdminPassword}})
-            .value("code")
-            .toInt(-1),
-        0);
+    QCOMPARE(service
+                 .post(QStringLiteral("/api/superuser"),
+                       {{QStringLiteral("userName"), kAdmin}, {QStringLiteral("password"), kAdminPassword}})
+                 .value(QStringLiteral("code"))
+                 .toInt(-1),
+             0);
     QString message;
     QCOMPARE(kvLibWebCommMgr()->userLogin(kAdmin, kAdminPassword, message),
              int(LibWebCommMgr::LOGIN_SUCCESS));
@@ -218,15 +219,16 @@ void TestServiceRestarts::theClientOutlivesKilledServices()
         QVERIFY(loaded.wait(20000));
     }
 
-    const QJsonObject device =
-        service.get(QStringLiteral("/api/devices"), token).value("groups")[0]["devices"][0].toObject();
-    const QString guid = device.value("guid").toString();
-    const int channelNo = device.value("channels")[0]["channelNo"].toInt();
+    const QJsonObject device = service.get(QStringLiteral("/api/devices"), token)
+                                   .value(QStringLiteral("groups"))[0][QStringLiteral("devices")][0]
+                                   .toObject();
+    const QString guid = device.value(QStringLiteral("guid")).toString();
+    const int channelNo = device.value(QStringLiteral("channels"))[0][QStringLiteral("channelNo")].toInt();
     QVERIFY(!guid.isEmpty());
     const QString online = onlineScript(guid);
     QString shown;
     QTRY_VERIFY_WITH_TIMEOUT(!(shown = KvTest::evaluate(web, online).toString()).isEmpty(), 10000);
-    int status = device.value("channels")[0]["status"].toInt();
+    int status = device.value(QStringLiteral("channels"))[0][QStringLiteral("status")].toInt();
 
     Usage atSecond;
     QElapsedTimer clock;
@@ -254,9 +256,10 @@ void TestServiceRestarts::theClientOutlivesKilledServices()
         // The link carries what the service does to the page: a channel changes its state.
         status = status == 1 ? 0 : 1;
         const QJsonObject changed =
-            service.post(QStringLiteral("/control/devstatus"),
-                         {{"deviceGuid", guid}, {"channelNo", channelNo}, {"status", status}});
-        QCOMPARE(changed.value("code").toInt(-1), 0);
+            service.post(QStringLiteral("/control/devstatus"), {{QStringLiteral("deviceGuid"), guid},
+                                                                {QStringLiteral("channelNo"), channelNo},
+                                                                {QStringLiteral("status"), status}});
+        QCOMPARE(changed.value(QStringLiteral("code")).toInt(-1), 0);
         const int before = leadingNumber(shown);
         QTRY_VERIFY2_WITH_TIMEOUT(
             leadingNumber(shown = KvTest::evaluate(web, online).toString()) ==
@@ -278,7 +281,7 @@ void TestServiceRestarts::theClientOutlivesKilledServices()
     QStringList times;
     for (qint64 ms : restartMs)
         times << QString::number(ms);
-    qInfo("ms per restart (kill to a page answered): %s", qPrintable(times.join(' ')));
+    qInfo("ms per restart (kill to a page answered): %s", qPrintable(times.join(QLatin1Char(' '))));
 
     // Each link that went took its socket, timers and threads with it.
     QVERIFY2(atLast.threads <= atSecond.threads + 1,

@@ -155,10 +155,16 @@ struct Screen
     QPushButton* loginBtn() const { return directChildren<QPushButton>(dlg).value(0); }
     QLabel* userError() const { return childAt<QLabel>(dlg, QRect(574, 166, 240, 30)); }
     QLabel* mismatchLabel() const { return childAt<QLabel>(dlg, QRect(574, 281, 240, 30)); }
-    QCheckBox* rememberBox() const { return dlg->findChildren<QCheckBox*>("rememberCheckBox").value(0); }
-    QCheckBox* autoLoginBox() const { return dlg->findChildren<QCheckBox*>("rememberCheckBox").value(1); }
-    QComboBox* languageBox() const { return dlg->findChild<QComboBox*>("languageComboBox"); }
-    QPushButton* closeBtn() const { return dlg->findChild<QPushButton*>("closeBtn"); }
+    QCheckBox* rememberBox() const
+    {
+        return dlg->findChildren<QCheckBox*>(QStringLiteral("rememberCheckBox")).value(0);
+    }
+    QCheckBox* autoLoginBox() const
+    {
+        return dlg->findChildren<QCheckBox*>(QStringLiteral("rememberCheckBox")).value(1);
+    }
+    QComboBox* languageBox() const { return dlg->findChild<QComboBox*>(QStringLiteral("languageComboBox")); }
+    QPushButton* closeBtn() const { return dlg->findChild<QPushButton*>(QStringLiteral("closeBtn")); }
     QList<QLabel*> strengthBars() const
     {
         QList<QLabel*> bars;
@@ -172,7 +178,7 @@ struct Screen
     QWidget* securityPage() const { return childAt<QWidget>(dlg, LoginDlg::kSecurityPageArea); }
     QList<QComboBox*> questionBoxes() const
     {
-        return securityPage()->findChildren<QComboBox*>("securityQuestion");
+        return securityPage()->findChildren<QComboBox*>(QStringLiteral("securityQuestion"));
     }
     QList<QLineEdit*> answerEdits() const { return directChildren<QLineEdit>(securityPage()); }
     QLabel* answerError(int k) const { return directChildren<QLabel>(securityPage()).value(k + 1); }
@@ -180,7 +186,7 @@ struct Screen
     QPushButton* securityBackBtn() const { return directChildren<QPushButton>(securityPage()).value(0); }
 
     QPushButton* forgetBtn() const { return childAt<QPushButton>(dlg, QRect(575, 408, 240, 25)); }
-    QWidget* forgetWidget() const { return dlg->findChild<QWidget*>("forgetWidget"); }
+    QWidget* forgetWidget() const { return dlg->findChild<QWidget*>(QStringLiteral("forgetWidget")); }
     QWidget* resetPage(int k) const
     {
         QList<QWidget*> pages;
@@ -217,7 +223,7 @@ struct Screen
 QStringList shownTexts(LoginDlg* dlg)
 {
     QStringList texts;
-    const QWidget* language = dlg->findChild<QComboBox*>("languageComboBox");
+    const QWidget* language = dlg->findChild<QComboBox*>(QStringLiteral("languageComboBox"));
     auto add = [&texts](const QString& text) {
         if (!text.isEmpty() && text != kAdmin)
             texts << text;
@@ -337,11 +343,15 @@ void TestLoginDlg::withSuperUser(bool questions)
         return;
     const QString token = m_service->login(kAdmin, kAdminPassword);
     QVERIFY(!token.isEmpty());
-    const QJsonArray items{QJsonObject{{"id", 5}, {"answer", "Paris"}},
-                           QJsonObject{{"id", 2}, {"answer", "Star"}},
-                           QJsonObject{{"id", 7}, {"answer", "7"}}};
-    QCOMPARE(m_service->post("/api/security", QJsonObject{{"items", items}}, token).value("code").toInt(-1),
-             0);
+    const QJsonArray items{
+        QJsonObject{{QStringLiteral("id"), 5}, {QStringLiteral("answer"), QStringLiteral("Paris")}},
+        QJsonObject{{QStringLiteral("id"), 2}, {QStringLiteral("answer"), QStringLiteral("Star")}},
+        QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("answer"), QStringLiteral("7")}}};
+    QCOMPARE(
+        m_service->post(QStringLiteral("/api/security"), QJsonObject{{QStringLiteral("items"), items}}, token)
+            .value(QStringLiteral("code"))
+            .toInt(-1),
+        0);
 }
 
 bool TestLoginDlg::loginThroughDialog(LoginType type, const QString& user, const QString& password,
@@ -364,21 +374,19 @@ void TestLoginDlg::passwordValidator_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("16 characters") << "Abcdefgh12345678"
-                                   << "Abcdefgh12345678";
-    QTest::newRow("17th refused") << "Abcdefgh123456789"
-                                  << "Abcdefgh12345678";
-    QTest::newRow("punctuation 1") << R"(~!@#$%^&*()-_=+\)"
-                                   << R"(~!@#$%^&*()-_=+\)";
-    QTest::newRow("punctuation 2") << R"(|{}[];:'",<.>/?)"
-                                   << R"(|{}[];:'",<.>/?)";
-    QTest::newRow("space refused") << "ab cd"
-                                   << "abcd";
-    QTest::newRow("backtick refused") << "ab`cd"
-                                      << "abcd";
+    QTest::newRow("16 characters") << QStringLiteral("Abcdefgh12345678")
+                                   << QStringLiteral("Abcdefgh12345678");
+    QTest::newRow("17th refused") << QStringLiteral("Abcdefgh123456789")
+                                  << QStringLiteral("Abcdefgh12345678");
+    QTest::newRow("punctuation 1") << QStringLiteral(R"(~!@#$%^&*()-_=+\)")
+                                   << QStringLiteral(R"(~!@#$%^&*()-_=+\)");
+    QTest::newRow("punctuation 2") << QStringLiteral(R"(|{}[];:'",<.>/?)")
+                                   << QStringLiteral(R"(|{}[];:'",<.>/?)");
+    QTest::newRow("space refused") << QStringLiteral("ab cd") << QStringLiteral("abcd");
+    QTest::newRow("backtick refused") << QStringLiteral("ab`cd") << QStringLiteral("abcd");
     QTest::newRow("non-ASCII letter refused") << QString::fromUtf8("ab\xc3\xa9"
                                                                    "cd")
-                                              << "abcd";
+                                              << QStringLiteral("abcd");
 }
 
 void TestLoginDlg::passwordValidator()
@@ -414,14 +422,14 @@ void TestLoginDlg::connectOutcomes_data()
     QTest::newRow("1 success") << kOperator << kOperatorPassword << int(TheService) << QString() << QString()
                                << true;
     QTest::newRow("2 wrong password")
-        << kOperator << "Wrong@123" << int(TheService)
-        << "Authenticate Failed,Please Check the User or Password" << QString() << false;
+        << kOperator << QStringLiteral("Wrong@123") << int(TheService)
+        << QStringLiteral("Authenticate Failed,Please Check the User or Password") << QString() << false;
     QTest::newRow("4 nobody listening") << kOperator << kOperatorPassword << int(NobodyListening)
-                                        << "Connection failed" << QString() << false;
-    QTest::newRow("other: not the service")
-        << kOperator << kOperatorPassword << int(NotTheService) << "Error!" << QString() << false;
+                                        << QStringLiteral("Connection failed") << QString() << false;
+    QTest::newRow("other: not the service") << kOperator << kOperatorPassword << int(NotTheService)
+                                            << QStringLiteral("Error!") << QString() << false;
     QTest::newRow("empty user name") << QString() << kOperatorPassword << int(TheService) << QString()
-                                     << "Please enter the user name." << false;
+                                     << QStringLiteral("Please enter the user name.") << false;
 }
 
 void TestLoginDlg::connectOutcomes()
@@ -446,14 +454,17 @@ void TestLoginDlg::connectOutcomes()
     QSignalSpy acceptedSpy(dlg.get(), &QDialog::accepted);
     ModalAnswerer answerer;
     if (!boxText.isEmpty())
-        answerer.pressWhenShown("okBtn");
+        answerer.pressWhenShown(QStringLiteral("okBtn"));
+    if (peer == NobodyListening)
+        QTest::ignoreMessage(QtWarningMsg, "POST /api/login not answered: Connection refused");
     QTest::mouseClick(screen.loginBtn(), Qt::LeftButton);
 
     QCOMPARE(acceptedSpy.count(), accepted ? 1 : 0);
     QCOMPARE(answerer.pressed(), !boxText.isEmpty());
     if (!boxText.isEmpty()) {
-        QVERIFY2(answerer.shownTexts().contains(boxText), qPrintable(answerer.shownTexts().join('|')));
-        QVERIFY(answerer.shownTexts().contains("Information"));
+        QVERIFY2(answerer.shownTexts().contains(boxText),
+                 qPrintable(answerer.shownTexts().join(QLatin1Char('|'))));
+        QVERIFY(answerer.shownTexts().contains(QStringLiteral("Information")));
     }
     QCOMPARE(screen.userError()->text(), errorLine);
     QVERIFY(screen.loginBtn()->isEnabled());
@@ -461,7 +472,8 @@ void TestLoginDlg::connectOutcomes()
     // Only a successful login is stored.
     QSettings settings;
     QCOMPARE(settings.value("normal/last_user").toString(), accepted ? user : QString());
-    QCOMPARE(settings.value("normal/history_users").toString(), accepted ? user + ';' : QString());
+    QCOMPARE(settings.value("normal/history_users").toString(),
+             accepted ? user + QLatin1Char(';') : QString());
 }
 
 void TestLoginDlg::enterAnswersTheRefusal_data()
@@ -544,8 +556,8 @@ void TestLoginDlg::rememberAndAutoLoginAreCoupled()
 void TestLoginDlg::securityPrompt_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::newRow("Yes shows the question page") << "yesBtn";
-    QTest::newRow("No logs in") << "noBtn";
+    QTest::newRow("Yes shows the question page") << QStringLiteral("yesBtn");
+    QTest::newRow("No logs in") << QStringLiteral("noBtn");
 }
 
 void TestLoginDlg::securityPrompt()
@@ -562,11 +574,11 @@ void TestLoginDlg::securityPrompt()
     answerer.pressWhenShown(button);
     QTest::mouseClick(screen.loginBtn(), Qt::LeftButton);
     QVERIFY(answerer.pressed());
-    QVERIFY(answerer.shownTexts().contains("Note"));
-    QVERIFY(
-        answerer.shownTexts().contains("To protect your account security, please set security questions to "
-                                       "retrieve your account if you forget your password"));
-    if (button == "noBtn") {
+    QVERIFY(answerer.shownTexts().contains(QStringLiteral("Note")));
+    QVERIFY(answerer.shownTexts().contains(
+        QStringLiteral("To protect your account security, please set security questions to "
+                       "retrieve your account if you forget your password")));
+    if (button == QStringLiteral("noBtn")) {
         QCOMPARE(accepted.count(), 1);
         return;
     }
@@ -584,18 +596,18 @@ void TestLoginDlg::securityPrompt()
 
     // An empty answer is named under its field; then the answers are stored.
     const QList<QLineEdit*> answers = screen.answerEdits();
-    answers[0]->setText("Dune");
+    answers[0]->setText(QStringLiteral("Dune"));
     QTest::mouseClick(screen.securityBtn(), Qt::LeftButton);
     QCOMPARE(screen.answerError(1)->text(), QStringLiteral("The answer cannot be empty"));
     QCOMPARE(accepted.count(), 0);
-    answers[1]->setText("Chess");
+    answers[1]->setText(QStringLiteral("Chess"));
     QVERIFY(screen.answerError(1)->text().isEmpty());
-    answers[2]->setText("Star");
+    answers[2]->setText(QStringLiteral("Star"));
     QTest::mouseClick(screen.securityBtn(), Qt::LeftButton);
     QCOMPARE(accepted.count(), 1);
-    const QJsonObject security = m_service->get("/api/security");
-    QVERIFY(security.value("isSet").toBool());
-    QCOMPARE(security.value("questionIds").toArray(), (QJsonArray{1, 3, 2}));
+    const QJsonObject security = m_service->get(QStringLiteral("/api/security"));
+    QVERIFY(security.value(QStringLiteral("isSet")).toBool());
+    QCOMPARE(security.value(QStringLiteral("questionIds")).toArray(), (QJsonArray{1, 3, 2}));
 }
 
 // ---- First run ---------------------------------------------------------------------
@@ -617,7 +629,7 @@ void TestLoginDlg::securityPageCoversThePanelBesideTheIllustration()
     QCOMPARE(area.bottom(), dlg->height() - 1);
     for (const QWidget* field : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (field->isVisibleTo(page))
-            QVERIFY2(page->rect().contains(field->geometry()), qPrintable(field->metaObject()->className()));
+            QVERIFY2(page->rect().contains(field->geometry()), field->metaObject()->className());
     }
 
     // No light line: the dialog's bottom row is the skin's border colour from edge to edge.
@@ -630,7 +642,7 @@ void TestLoginDlg::securityPageCoversThePanelBesideTheIllustration()
 
 void TestLoginDlg::firstRunCreatesTheSuperAdministrator()
 {
-    QVERIFY(!m_service->get("/api/status").value("superUser").toBool());
+    QVERIFY(!m_service->get(QStringLiteral("/api/status")).value(QStringLiteral("superUser")).toBool());
     auto dlg = showDialog();
     Screen screen(dlg.get());
     QCOMPARE(screen.userEdit()->text(), kAdmin);
@@ -656,34 +668,35 @@ void TestLoginDlg::firstRunCreatesTheSuperAdministrator()
 
     screen.questionBoxes()[0]->setCurrentIndex(3);
     const QList<QLineEdit*> answers = screen.answerEdits();
-    answers[0]->setText("Rose");
-    answers[1]->setText("Star");
-    answers[2]->setText("   "); // the service refuses a blank answer
+    answers[0]->setText(QStringLiteral("Rose"));
+    answers[1]->setText(QStringLiteral("Star"));
+    answers[2]->setText(QStringLiteral("   ")); // the service refuses a blank answer
     QSignalSpy accepted(dlg.get(), &QDialog::accepted);
+    QTest::ignoreMessage(QtWarningMsg, "the security questions were not stored");
     QTest::mouseClick(screen.securityBtn(), Qt::LeftButton);
     QCOMPARE(accepted.count(), 0);
     QVERIFY(screen.securityPage()->isVisible());
-    QVERIFY(!m_service->get("/api/security").value("isSet").toBool());
+    QVERIFY(!m_service->get(QStringLiteral("/api/security")).value(QStringLiteral("isSet")).toBool());
 
     // The administrator exists now; the second press stores the answers and logs in.
-    answers[2]->setText("Chess");
+    answers[2]->setText(QStringLiteral("Chess"));
     QTest::mouseClick(screen.securityBtn(), Qt::LeftButton);
     QCOMPARE(accepted.count(), 1);
 
-    QVERIFY(m_service->get("/api/status").value("superUser").toBool());
-    const QJsonObject security = m_service->get("/api/security");
-    QVERIFY(security.value("isSet").toBool());
-    QCOMPARE(security.value("questionIds").toArray(), (QJsonArray{4, 2, 3}));
+    QVERIFY(m_service->get(QStringLiteral("/api/status")).value(QStringLiteral("superUser")).toBool());
+    const QJsonObject security = m_service->get(QStringLiteral("/api/security"));
+    QVERIFY(security.value(QStringLiteral("isSet")).toBool());
+    QCOMPARE(security.value(QStringLiteral("questionIds")).toArray(), (QJsonArray{4, 2, 3}));
     QVERIFY(!m_service->login(kAdmin, kAdminPassword).isEmpty());
     QCOMPARE(kvLibWebCommMgr()->currentUserName(), kAdmin);
 
     // The login is stored as the last one, with nothing remembered: no password on disk.
     SavedLogins saved;
-    QVERIFY(loadSavedLogins(AppdataPath::GetPath() + "/login.db", &saved));
+    QVERIFY(loadSavedLogins(AppdataPath::GetPath() + QStringLiteral("/login.db"), &saved));
     QCOMPARE(saved.lastUser, kAdmin);
     QCOMPARE(saved.lastPassword, QString());
     QVERIFY(saved.passwords.isEmpty());
-    QFile file(AppdataPath::GetPath() + "/login.db");
+    QFile file(AppdataPath::GetPath() + QStringLiteral("/login.db"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(!bytes.contains(kAdminPassword.toUtf8()));
@@ -696,13 +709,12 @@ void TestLoginDlg::firstRunRefuses_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("confirm");
     QTest::addColumn<bool>("mismatch");
-    QTest::newRow("confirmation differs") << kAdminPassword << "Admin@124" << true;
-    QTest::newRow("letters of both cases only") << "AbcdEfgh"
-                                                << "AbcdEfgh" << false;
-    QTest::newRow("digits and punctuation only") << "1234567!"
-                                                 << "1234567!" << false;
-    QTest::newRow("seven characters") << "Abc@123"
-                                      << "Abc@123" << false;
+    QTest::newRow("confirmation differs") << kAdminPassword << QStringLiteral("Admin@124") << true;
+    QTest::newRow("letters of both cases only")
+        << QStringLiteral("AbcdEfgh") << QStringLiteral("AbcdEfgh") << false;
+    QTest::newRow("digits and punctuation only")
+        << QStringLiteral("1234567!") << QStringLiteral("1234567!") << false;
+    QTest::newRow("seven characters") << QStringLiteral("Abc@123") << QStringLiteral("Abc@123") << false;
     QTest::newRow("both empty") << QString() << QString() << false;
 }
 
@@ -717,7 +729,7 @@ void TestLoginDlg::firstRunRefuses()
     typeText(screen.confirmEdit(), confirm);
     ModalAnswerer answerer;
     if (!mismatch)
-        answerer.pressWhenShown("okBtn");
+        answerer.pressWhenShown(QStringLiteral("okBtn"));
     QTest::mouseClick(screen.loginBtn(), Qt::LeftButton);
 
     QVERIFY(!screen.securityPage()->isVisible());
@@ -726,12 +738,12 @@ void TestLoginDlg::firstRunRefuses()
         QCOMPARE(screen.mismatchLabel()->text(), QStringLiteral("Password is not matched!"));
         QVERIFY(screen.confirmEdit()->hasFocus());
     } else {
-        QVERIFY(answerer.shownTexts().contains(
+        QVERIFY(answerer.shownTexts().contains(QStringLiteral(
             "The length of the password is 8-16 digits, and only two or more combinations of numbers, "
             "lowercase "
-            "letters, uppercase letters, and special characters (~!@#$%^&*-_+=|;:,./?) can be used."));
+            "letters, uppercase letters, and special characters (~!@#$%^&*-_+=|;:,./?) can be used.")));
     }
-    QVERIFY(!m_service->get("/api/status").value("superUser").toBool());
+    QVERIFY(!m_service->get(QStringLiteral("/api/status")).value(QStringLiteral("superUser")).toBool());
 }
 
 void TestLoginDlg::strengthMeter_data()
@@ -741,11 +753,15 @@ void TestLoginDlg::strengthMeter_data()
     QTest::addColumn<QString>("colour");
     QTest::addColumn<bool>("lengthTick");
     QTest::addColumn<bool>("mixTick");
-    QTest::newRow("empty") << "" << 0 << "" << false << false;
-    QTest::newRow("eight lower case") << "abcdefgh" << 1 << "#E3192B" << true << false;
-    QTest::newRow("lower case and a digit") << "abcdefg1" << 2 << "#FF9D0A" << true << true;
-    QTest::newRow("three classes") << "Abcdefg1" << 3 << "#24BA4A" << true << true;
-    QTest::newRow("seven characters") << "Abc@12!" << 1 << "#E3192B" << false << true;
+    QTest::newRow("empty") << QStringLiteral("") << 0 << QStringLiteral("") << false << false;
+    QTest::newRow("eight lower case")
+        << QStringLiteral("abcdefgh") << 1 << QStringLiteral("#E3192B") << true << false;
+    QTest::newRow("lower case and a digit")
+        << QStringLiteral("abcdefg1") << 2 << QStringLiteral("#FF9D0A") << true << true;
+    QTest::newRow("three classes") << QStringLiteral("Abcdefg1") << 3 << QStringLiteral("#24BA4A") << true
+                                   << true;
+    QTest::newRow("seven characters")
+        << QStringLiteral("Abc@12!") << 1 << QStringLiteral("#E3192B") << false << true;
 }
 
 void TestLoginDlg::strengthMeter()
@@ -799,12 +815,12 @@ void TestLoginDlg::resetWizard()
     const QList<QLineEdit*> answers = screen.resetAnswers();
     QCOMPARE(answers.size(), 3);
 
-    answers[0]->setText("Paris");
+    answers[0]->setText(QStringLiteral("Paris"));
     QTest::mouseClick(screen.okBtn(), Qt::LeftButton);
     QCOMPARE(screen.resetError(1)->text(), QStringLiteral("The answer cannot be empty"));
 
-    answers[1]->setText("Moon");
-    answers[2]->setText("7");
+    answers[1]->setText(QStringLiteral("Moon"));
+    answers[2]->setText(QStringLiteral("7"));
     QTest::mouseClick(screen.okBtn(), Qt::LeftButton);
     QCOMPARE(screen.resetError(0)->text(), QString());
     QCOMPARE(screen.resetError(1)->text(), QStringLiteral("wrong answer!"));
@@ -812,7 +828,7 @@ void TestLoginDlg::resetWizard()
     QVERIFY(screen.resetPage(0)->isVisible());
     QVERIFY(!screen.resetPage(1)->isVisible());
 
-    answers[1]->setText("star"); // answers are compared without letter case
+    answers[1]->setText(QStringLiteral("star")); // answers are compared without letter case
     QVERIFY(screen.resetError(1)->text().isEmpty());
     QTest::mouseClick(screen.okBtn(), Qt::LeftButton);
     QVERIFY(!screen.resetPage(0)->isVisible());
@@ -854,9 +870,9 @@ void TestLoginDlg::closingAfterAResetOpensCleanNextTime()
     QTest::mouseClick(screen.forgetBtn(), Qt::LeftButton);
     const QList<QLineEdit*> answers = screen.resetAnswers();
     QCOMPARE(answers.size(), 3);
-    answers[0]->setText("Paris");
-    answers[1]->setText("Star");
-    answers[2]->setText("7");
+    answers[0]->setText(QStringLiteral("Paris"));
+    answers[1]->setText(QStringLiteral("Star"));
+    answers[2]->setText(QStringLiteral("7"));
     QTest::mouseClick(screen.okBtn(), Qt::LeftButton);
     QVERIFY(screen.resetPage(1)->isVisible());
     const QString newPassword = QStringLiteral("NewPass#42");
@@ -911,8 +927,11 @@ void TestLoginDlg::tooManyLoginsShowTheWait()
 {
     withSuperUser(false);
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(m_service->post("/api/login", {{"userName", kOperator}, {"password", "Wrong@123"}})
-                     .value("code")
+        QCOMPARE(m_service
+                     ->post(QStringLiteral("/api/login"),
+                            {{QStringLiteral("userName"), kOperator},
+                             {QStringLiteral("password"), QStringLiteral("Wrong@123")}})
+                     .value(QStringLiteral("code"))
                      .toInt(-1),
                  2);
     auto dlg = showDialog();
@@ -921,14 +940,15 @@ void TestLoginDlg::tooManyLoginsShowTheWait()
     screen.passwordEdit()->setText(kOperatorPassword);
     QSignalSpy accepted(dlg.get(), &QDialog::accepted);
     ModalAnswerer answerer;
-    answerer.pressWhenShown("okBtn");
+    answerer.pressWhenShown(QStringLiteral("okBtn"));
     QTest::mouseClick(screen.loginBtn(), Qt::LeftButton);
 
     QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
     const int wait = shownWait(answerer.shownTexts());
-    QVERIFY2(wait >= 1 && wait <= 30, qPrintable(answerer.shownTexts().join('|')));
-    QVERIFY(answerer.shownTexts().contains("Information"));
-    QVERIFY(!answerer.shownTexts().contains("Authenticate Failed,Please Check the User or Password"));
+    QVERIFY2(wait >= 1 && wait <= 30, qPrintable(answerer.shownTexts().join(QLatin1Char('|'))));
+    QVERIFY(answerer.shownTexts().contains(QStringLiteral("Information")));
+    QVERIFY(!answerer.shownTexts().contains(
+        QStringLiteral("Authenticate Failed,Please Check the User or Password")));
     QCOMPARE(accepted.count(), 0);
     QVERIFY(screen.loginBtn()->isEnabled());
     QVERIFY(!kvLibWebCommMgr()->isLoggedIn());
@@ -937,12 +957,15 @@ void TestLoginDlg::tooManyLoginsShowTheWait()
 void TestLoginDlg::tooManyAnswerChecksShowTheWait()
 {
     withSuperUser(true);
-    const QJsonArray wrong{QJsonObject{{"id", 5}, {"answer", "Paris"}},
-                           QJsonObject{{"id", 2}, {"answer", "Moon"}},
-                           QJsonObject{{"id", 7}, {"answer", "7"}}};
+    const QJsonArray wrong{
+        QJsonObject{{QStringLiteral("id"), 5}, {QStringLiteral("answer"), QStringLiteral("Paris")}},
+        QJsonObject{{QStringLiteral("id"), 2}, {QStringLiteral("answer"), QStringLiteral("Moon")}},
+        QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("answer"), QStringLiteral("7")}}};
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(m_service->post("/api/security/check", {{"userName", kAdmin}, {"items", wrong}})
-                     .value("code")
+        QCOMPARE(m_service
+                     ->post(QStringLiteral("/api/security/check"),
+                            {{QStringLiteral("userName"), kAdmin}, {QStringLiteral("items"), wrong}})
+                     .value(QStringLiteral("code"))
                      .toInt(-1),
                  7);
     auto dlg = showDialog();
@@ -950,17 +973,17 @@ void TestLoginDlg::tooManyAnswerChecksShowTheWait()
     QTest::mouseClick(screen.forgetBtn(), Qt::LeftButton);
     const QList<QLineEdit*> answers = screen.resetAnswers();
     QCOMPARE(answers.size(), 3);
-    answers[0]->setText("Paris");
-    answers[1]->setText("Star");
-    answers[2]->setText("7");
+    answers[0]->setText(QStringLiteral("Paris"));
+    answers[1]->setText(QStringLiteral("Star"));
+    answers[2]->setText(QStringLiteral("7"));
     ModalAnswerer answerer;
-    answerer.pressWhenShown("okBtn");
+    answerer.pressWhenShown(QStringLiteral("okBtn"));
     QTest::mouseClick(screen.okBtn(), Qt::LeftButton);
 
     QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
     const int wait = shownWait(answerer.shownTexts());
-    QVERIFY2(wait >= 1 && wait <= 30, qPrintable(answerer.shownTexts().join('|')));
-    QVERIFY(!answerer.shownTexts().contains("wrong answer!"));
+    QVERIFY2(wait >= 1 && wait <= 30, qPrintable(answerer.shownTexts().join(QLatin1Char('|'))));
+    QVERIFY(!answerer.shownTexts().contains(QStringLiteral("wrong answer!")));
     // No answer is marked wrong and the wizard stays at its first step.
     for (int k = 0; k < 3; ++k)
         QCOMPARE(screen.resetError(k)->text(), QString());
@@ -1019,7 +1042,7 @@ void TestLoginDlg::automaticLogin()
     QSignalSpy accepted(dlg.get(), &QDialog::accepted);
     QCOMPARE(screen.loginBtn()->isEnabled(), !submits);
     ModalAnswerer answerer;
-    answerer.pressWhenShown("okBtn", 1500);
+    answerer.pressWhenShown(QStringLiteral("okBtn"), 1500);
     dlg->show();
     if (loggedIn) {
         QVERIFY(accepted.wait(5000));
@@ -1032,7 +1055,7 @@ void TestLoginDlg::automaticLogin()
     QVERIFY(!kvLibWebCommMgr()->isLoggedIn());
     QCOMPARE(screen.userError()->text(), submits ? QStringLiteral("Please enter the user name.") : QString());
     // No refusal of an empty password either: the form waits for the user.
-    QVERIFY2(!answerer.pressed(), qPrintable(answerer.shownTexts().join('|')));
+    QVERIFY2(!answerer.pressed(), qPrintable(answerer.shownTexts().join(QLatin1Char('|'))));
     if (type == AutoRelogin) {
         QCOMPARE(screen.userEdit()->text(), shownUser);
         QCOMPARE(screen.passwordEdit()->text(), QString());
@@ -1052,7 +1075,7 @@ void TestLoginDlg::lastPasswordIsStoredOnlyWhenRemembered()
 {
     QFETCH(bool, remember);
     withSuperUser(false);
-    const QString path = AppdataPath::GetPath() + "/login.db";
+    const QString path = AppdataPath::GetPath() + QStringLiteral("/login.db");
     const auto stored = [&path](bool* containsClearText = nullptr) {
         SavedLogins saved;
         loadSavedLogins(path, &saved);
@@ -1114,8 +1137,9 @@ void TestLoginDlg::languageSwitchRetranslatesEveryPage()
     auto dlg = showDialog();
     Screen screen(dlg.get());
     const QStringList english = shownTexts(dlg.get());
-    QVERIFY(english.contains(firstRun ? "Create Super Administrator" : "Reset Password"));
-    QVERIFY(english.contains("What is your lucky number?"));
+    QVERIFY(english.contains(firstRun ? QStringLiteral("Create Super Administrator")
+                                      : QStringLiteral("Reset Password")));
+    QVERIFY(english.contains(QStringLiteral("What is your lucky number?")));
 
     const int zh = screen.languageBox()->findData(kZh);
     QVERIFY2(zh >= 0, "Simplified Chinese is not among the languages");
@@ -1132,11 +1156,11 @@ void TestLoginDlg::languageSwitchRetranslatesEveryPage()
     for (QCheckBox* box : {screen.rememberBox(), screen.autoLoginBox()}) {
         QVERIFY2(box->text().endsWith(QChar(0x2026)), qPrintable(box->text()));
         QVERIFY(box->fontMetrics().horizontalAdvance(box->text()) <= 100);
-        QVERIFY(box->toolTip().startsWith("[zh]"));
+        QVERIFY(box->toolTip().startsWith(QStringLiteral("[zh]")));
         QVERIFY(!box->toolTip().contains(QChar(0x2026)));
     }
 
-    screen.languageBox()->setCurrentIndex(screen.languageBox()->findData("en"));
+    screen.languageBox()->setCurrentIndex(screen.languageBox()->findData(QStringLiteral("en")));
     QCOMPARE(shownTexts(dlg.get()), english);
 }
 
@@ -1176,7 +1200,7 @@ void TestLoginDlg::englishSpellsTheConfirmationRight()
     QCOMPARE(confirm->placeholderText(), QStringLiteral("Please confirm the password"));
     // Again after a change of language back to English.
     screen.languageBox()->setCurrentIndex(screen.languageBox()->findData(kZh));
-    screen.languageBox()->setCurrentIndex(screen.languageBox()->findData("en"));
+    screen.languageBox()->setCurrentIndex(screen.languageBox()->findData(QStringLiteral("en")));
     QCOMPARE(confirm->placeholderText(), QStringLiteral("Please confirm the password"));
 }
 
@@ -1208,8 +1232,8 @@ void TestLoginDlg::closing()
     QCOMPARE(rejected.count(), allowCancel ? 1 : 0);
     QCOMPARE(dlg->isVisible(), !allowCancel);
     const QStringList notices = CornerNotices::shownTexts();
-    QCOMPARE(notices.contains("No permission"), !allowCancel);
-    QCOMPARE(notices.contains("Note"), !allowCancel);
+    QCOMPARE(notices.contains(QStringLiteral("No permission")), !allowCancel);
+    QCOMPARE(notices.contains(QStringLiteral("Note")), !allowCancel);
 }
 
 void TestLoginDlg::dragging_data()

@@ -52,20 +52,31 @@ void TestLoginRules::strengthAndRules_data()
     QTest::addColumn<bool>("mixRule");
     QTest::addColumn<QString>("barColor");
 
-    QTest::newRow("empty") << "" << 0 << false << false << "";
-    QTest::newRow("eight lower-case letters") << "abcdefgh" << 1 << true << false << "#E3192B";
-    QTest::newRow("seven lower-case letters and a digit") << "abcdefg1" << 2 << true << true << "#FF9D0A";
-    QTest::newRow("upper, six lower, a digit") << "Abcdefg1" << 3 << true << true << "#24BA4A";
-    QTest::newRow("letters of both cases only") << "abcdEFGH" << 2 << true << false << "#FF9D0A";
-    QTest::newRow("seven digits and a special") << "1234567!" << 2 << true << false << "#FF9D0A";
-    QTest::newRow("all four classes") << "Ab1!efgh" << 3 << true << true << "#24BA4A";
-    QTest::newRow("seven characters of three classes") << "Abc1xyz" << 1 << false << true << "#E3192B";
-    QTest::newRow("seven lower-case letters") << "abcdefg" << 1 << false << false << "#E3192B";
-    QTest::newRow("sixteen characters") << "Abcdefgh12345678" << 3 << true << true << "#24BA4A";
-    QTest::newRow("seventeen characters") << "Abcdefgh123456789" << 1 << false << true << "#E3192B";
-    QTest::newRow("white space is no special character") << "abcd efgh" << 1 << true << false << "#E3192B";
+    QTest::newRow("empty") << QStringLiteral("") << 0 << false << false << QStringLiteral("");
+    QTest::newRow("eight lower-case letters")
+        << QStringLiteral("abcdefgh") << 1 << true << false << QStringLiteral("#E3192B");
+    QTest::newRow("seven lower-case letters and a digit")
+        << QStringLiteral("abcdefg1") << 2 << true << true << QStringLiteral("#FF9D0A");
+    QTest::newRow("upper, six lower, a digit")
+        << QStringLiteral("Abcdefg1") << 3 << true << true << QStringLiteral("#24BA4A");
+    QTest::newRow("letters of both cases only")
+        << QStringLiteral("abcdEFGH") << 2 << true << false << QStringLiteral("#FF9D0A");
+    QTest::newRow("seven digits and a special")
+        << QStringLiteral("1234567!") << 2 << true << false << QStringLiteral("#FF9D0A");
+    QTest::newRow("all four classes")
+        << QStringLiteral("Ab1!efgh") << 3 << true << true << QStringLiteral("#24BA4A");
+    QTest::newRow("seven characters of three classes")
+        << QStringLiteral("Abc1xyz") << 1 << false << true << QStringLiteral("#E3192B");
+    QTest::newRow("seven lower-case letters")
+        << QStringLiteral("abcdefg") << 1 << false << false << QStringLiteral("#E3192B");
+    QTest::newRow("sixteen characters")
+        << QStringLiteral("Abcdefgh12345678") << 3 << true << true << QStringLiteral("#24BA4A");
+    QTest::newRow("seventeen characters")
+        << QStringLiteral("Abcdefgh123456789") << 1 << false << true << QStringLiteral("#E3192B");
+    QTest::newRow("white space is no special character")
+        << QStringLiteral("abcd efgh") << 1 << true << false << QStringLiteral("#E3192B");
     QTest::newRow("a non-ASCII letter counts as special")
-        << QString::fromUtf8("passwörd") << 2 << true << true << "#FF9D0A";
+        << QString::fromUtf8("passwörd") << 2 << true << true << QStringLiteral("#FF9D0A");
 }
 
 void TestLoginRules::strengthAndRules()
@@ -136,15 +147,23 @@ void TestLoginRules::tooManyAttemptsText_data()
     QTest::addColumn<QString>("language"); // a translation of the build, or empty for none
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no translation, 30 s") << QString() << 30 << "Too many attempts. Try again in 30 seconds.";
-    QTest::newRow("no wait named") << QString() << 0 << "Too many attempts. Try again later.";
-    QTest::newRow("en, 1 s") << "en" << 1 << "Too many attempts. Try again in 1 second.";
-    QTest::newRow("en, 300 s") << "en" << 300 << "Too many attempts. Try again in 300 seconds.";
-    QTest::newRow("de, 1 s") << "de" << 1 << "Zu viele Versuche. Versuchen Sie es in 1 Sekunde erneut.";
-    QTest::newRow("de, 45 s") << "de" << 45 << "Zu viele Versuche. Versuchen Sie es in 45 Sekunden erneut.";
-    QTest::newRow("de, no wait named") << "de" << 0 << "Zu viele Versuche. Versuchen Sie es später erneut.";
-    QTest::newRow("zh_CN, 45 s") << "zh_CN" << 45 << "尝试次数过多，请在 45 秒后重试。";
-    QTest::newRow("zh_CN, no wait named") << "zh_CN" << 0 << "尝试次数过多，请稍后重试。";
+    QTest::newRow("no translation, 30 s")
+        << QString() << 30 << QStringLiteral("Too many attempts. Try again in 30 seconds.");
+    QTest::newRow("no wait named") << QString() << 0 << QStringLiteral("Too many attempts. Try again later.");
+    QTest::newRow("en, 1 s") << QStringLiteral("en") << 1
+                             << QStringLiteral("Too many attempts. Try again in 1 second.");
+    QTest::newRow("en, 300 s") << QStringLiteral("en") << 300
+                               << QStringLiteral("Too many attempts. Try again in 300 seconds.");
+    QTest::newRow("de, 1 s") << QStringLiteral("de") << 1
+                             << QStringLiteral("Zu viele Versuche. Versuchen Sie es in 1 Sekunde erneut.");
+    QTest::newRow("de, 45 s") << QStringLiteral("de") << 45
+                              << QStringLiteral("Zu viele Versuche. Versuchen Sie es in 45 Sekunden erneut.");
+    QTest::newRow("de, no wait named")
+        << QStringLiteral("de") << 0 << QStringLiteral("Zu viele Versuche. Versuchen Sie es später erneut.");
+    QTest::newRow("zh_CN, 45 s") << QStringLiteral("zh_CN") << 45
+                                 << QStringLiteral("尝试次数过多，请在 45 秒后重试。");
+    QTest::newRow("zh_CN, no wait named")
+        << QStringLiteral("zh_CN") << 0 << QStringLiteral("尝试次数过多，请稍后重试。");
 }
 
 void TestLoginRules::tooManyAttemptsText()

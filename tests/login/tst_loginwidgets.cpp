@@ -197,9 +197,12 @@ void TestLoginWidgets::circleOfWideWidgetIsCentred()
     }
     QVERIFY2(left >= 0 && top >= 0, "no ring painted");
     // Diameter: the height minus 2; centred horizontally in the wide widget.
-    QVERIFY2(qAbs((right - left) - 38) <= 2, qPrintable(QString("%1..%2").arg(left).arg(right)));
-    QVERIFY2(qAbs((bottom - top) - 38) <= 2, qPrintable(QString("%1..%2").arg(top).arg(bottom)));
-    QVERIFY2(qAbs((left + right) / 2 - 60) <= 1, qPrintable(QString("%1..%2").arg(left).arg(right)));
+    QVERIFY2(qAbs((right - left) - 38) <= 2,
+             qPrintable(QString(QStringLiteral("%1..%2")).arg(left).arg(right)));
+    QVERIFY2(qAbs((bottom - top) - 38) <= 2,
+             qPrintable(QString(QStringLiteral("%1..%2")).arg(top).arg(bottom)));
+    QVERIFY2(qAbs((left + right) / 2 - 60) <= 1,
+             qPrintable(QString(QStringLiteral("%1..%2")).arg(left).arg(right)));
     QVERIFY(isColor(image, 60, 20, Qt::blue));
     QVERIFY(isColor(image, 20, 20, Qt::black));
     QVERIFY(isColor(image, 100, 20, Qt::black));

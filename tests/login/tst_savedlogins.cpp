@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -158,68 +159,89 @@ void TestSavedLogins::read_data()
     QTest::addColumn<QString>("lastUser");
     QTest::addColumn<QString>("lastPassword");
     QTest::addColumn<bool>("complete");
+    QTest::addColumn<QString>("warning"); // what the reader reports, if anything
 
-    const QByteArray last = pair("bob", "Bob12345");
+    const QByteArray last = pair(QStringLiteral("bob"), QStringLiteral("Bob12345"));
     QTest::newRow("two clear-text pairs of an older file")
-        << int32(2) + pair("alice", "Alice123") + pair("bob", "Bob12345") + last
-        << Passwords{{"alice", "Alice123"}, {"bob", "Bob12345"}} << "bob"
-        << "Bob12345" << true;
-    QTest::newRow("zero pairs") << int32(0) + pair("admin", "Admin123") << Passwords{} << "admin"
-                                << "Admin123" << true;
+        << int32(2) + pair(QStringLiteral("alice"), QStringLiteral("Alice123")) +
+               pair(QStringLiteral("bob"), QStringLiteral("Bob12345")) + last
+        << Passwords{{QStringLiteral("alice"), QStringLiteral("Alice123")},
+                     {QStringLiteral("bob"), QStringLiteral("Bob12345")}}
+        << QStringLiteral("bob") << QStringLiteral("Bob12345") << true << QString();
+    QTest::newRow("zero pairs") << int32(0) + pair(QStringLiteral("admin"), QStringLiteral("Admin123"))
+                                << Passwords{} << QStringLiteral("admin") << QStringLiteral("Admin123")
+                                << true << QString();
     QTest::newRow("names differing only in case")
-        << int32(2) + pair("Admin", "Upper123") + pair("admin", "lower123") + last
-        << Passwords{{"Admin", "Upper123"}, {"admin", "lower123"}} << "bob"
-        << "Bob12345" << true;
+        << int32(2) + pair(QStringLiteral("Admin"), QStringLiteral("Upper123")) +
+               pair(QStringLiteral("admin"), QStringLiteral("lower123")) + last
+        << Passwords{{QStringLiteral("Admin"), QStringLiteral("Upper123")},
+                     {QStringLiteral("admin"), QStringLiteral("lower123")}}
+        << QStringLiteral("bob") << QStringLiteral("Bob12345") << true << QString();
     QTest::newRow("a later pair replaces an earlier one")
-        << int32(2) + pair("bob", "old12345") + pair("bob", "new12345") + last
-        << Passwords{{"bob", "new12345"}} << "bob"
-        << "Bob12345" << true;
+        << int32(2) + pair(QStringLiteral("bob"), QStringLiteral("old12345")) +
+               pair(QStringLiteral("bob"), QStringLiteral("new12345")) + last
+        << Passwords{{QStringLiteral("bob"), QStringLiteral("new12345")}} << QStringLiteral("bob")
+        << QStringLiteral("Bob12345") << true << QString();
     QTest::newRow("empty and null passwords stay empty")
-        << int32(2) + pair("a", "") + pair("b", QString()) + pair("b", QString())
-        << Passwords{{"a", ""}, {"b", ""}} << "b"
-        << "" << true;
+        << int32(2) + pair(QStringLiteral("a"), QStringLiteral("")) + pair(QStringLiteral("b"), QString()) +
+               pair(QStringLiteral("b"), QString())
+        << Passwords{{QStringLiteral("a"), QStringLiteral("")}, {QStringLiteral("b"), QStringLiteral("")}}
+        << QStringLiteral("b") << QStringLiteral("") << true << QString();
     QTest::newRow("a password of another user's key reads as empty")
-        << int32(1) + pair("carol", "kvp1:" + QString::fromLatin1(QByteArray(40, '\x5a').toBase64())) + last
-        << Passwords{{"carol", ""}} << "bob"
-        << "Bob12345" << true;
+        << int32(1) +
+               pair(QStringLiteral("carol"),
+                    QStringLiteral("kvp1:") + QString::fromLatin1(QByteArray(40, '\x5a').toBase64())) +
+               last
+        << Passwords{{QStringLiteral("carol"), QStringLiteral("")}} << QStringLiteral("bob")
+        << QStringLiteral("Bob12345") << true
+        << QStringLiteral("a saved password cannot be decrypted with this user's key; it is dropped");
     QTest::newRow("a lone surrogate of a clear-text password reads as a question mark")
-        << int32(1) + pair("dave", QStringLiteral("ab") + QChar(0xD83D) + QStringLiteral("c")) + last
-        << Passwords{{"dave", QStringLiteral("ab?c")}} << "bob"
-        << "Bob12345" << true;
+        << int32(1) +
+               pair(QStringLiteral("dave"), QStringLiteral("ab") + QChar(0xD83D) + QStringLiteral("c")) + last
+        << Passwords{{QStringLiteral("dave"), QStringLiteral("ab?c")}} << QStringLiteral("bob")
+        << QStringLiteral("Bob12345") << true << QString();
     QTest::newRow("truncated inside the second pair")
-        << int32(2) + pair("alice", "Alice123") + str("bob") + QByteArray("\x00\x00", 2)
-        << Passwords{{"alice", "Alice123"}} << ""
-        << "" << false;
+        << int32(2) + pair(QStringLiteral("alice"), QStringLiteral("Alice123")) + str(QStringLiteral("bob")) +
+               QByteArray("\x00\x00", 2)
+        << Passwords{{QStringLiteral("alice"), QStringLiteral("Alice123")}} << QStringLiteral("")
+        << QStringLiteral("") << false << QString();
     QTest::newRow("truncated inside the last password")
-        << int32(1) + pair("alice", "Alice123") + str("alice") + str("Alice123").left(9)
-        << Passwords{{"alice", "Alice123"}} << ""
-        << "" << false;
-    QTest::newRow("no last login") << int32(1) + pair("alice", "Alice123") << Passwords{{"alice", "Alice123"}}
-                                   << ""
-                                   << "" << false;
+        << int32(1) + pair(QStringLiteral("alice"), QStringLiteral("Alice123")) +
+               str(QStringLiteral("alice")) + str(QStringLiteral("Alice123")).left(9)
+        << Passwords{{QStringLiteral("alice"), QStringLiteral("Alice123")}} << QStringLiteral("")
+        << QStringLiteral("") << false << QString();
+    QTest::newRow("no last login") << int32(1) + pair(QStringLiteral("alice"), QStringLiteral("Alice123"))
+                                   << Passwords{{QStringLiteral("alice"), QStringLiteral("Alice123")}}
+                                   << QStringLiteral("") << QStringLiteral("") << false << QString();
     QTest::newRow("string longer than the file")
-        << int32(1) + pair("alice", "Alice123") + int32(0x7FFFFFF0) + QByteArray(16, 'x')
-        << Passwords{{"alice", "Alice123"}} << ""
-        << "" << false;
+        << int32(1) + pair(QStringLiteral("alice"), QStringLiteral("Alice123")) + int32(0x7FFFFFF0) +
+               QByteArray(16, 'x')
+        << Passwords{{QStringLiteral("alice"), QStringLiteral("Alice123")}} << QStringLiteral("")
+        << QStringLiteral("") << false << QString();
     QTest::newRow("odd string length")
-        << int32(0) + int32(3) + QByteArray("abc") + str("x") << Passwords{} << ""
-        << "" << false;
-    QTest::newRow("negative count") << int32(-1) + pair("alice", "Alice123") + last << Passwords{} << ""
-                                    << "" << false;
+        << int32(0) + int32(3) + QByteArray("abc") + str(QStringLiteral("x")) << Passwords{}
+        << QStringLiteral("") << QStringLiteral("") << false << QString();
+    QTest::newRow("negative count") << int32(-1) + pair(QStringLiteral("alice"), QStringLiteral("Alice123")) +
+                                           last
+                                    << Passwords{} << QStringLiteral("") << QStringLiteral("") << false
+                                    << QString();
     // The count is read as it stands: what follows is taken as pairs up to the damage, so
     // the last login's two strings read as one more pair.
     QTest::newRow("count larger than the bytes can hold")
-        << int32(9) + pair("alice", "Alice123") + last
-        << Passwords{{"alice", "Alice123"}, {"bob", "Bob12345"}} << ""
-        << "" << false;
+        << int32(9) + pair(QStringLiteral("alice"), QStringLiteral("Alice123")) + last
+        << Passwords{{QStringLiteral("alice"), QStringLiteral("Alice123")},
+                     {QStringLiteral("bob"), QStringLiteral("Bob12345")}}
+        << QStringLiteral("") << QStringLiteral("") << false << QString();
     QTest::newRow("count larger than the bytes can hold, cut inside a pair")
-        << int32(1000) + pair("alice", "Alice123") + pair("bob", "Bob12345") + str("carol")
-        << Passwords{{"alice", "Alice123"}, {"bob", "Bob12345"}} << ""
-        << "" << false;
-    QTest::newRow("empty file") << QByteArray() << Passwords{} << ""
-                                << "" << false;
-    QTest::newRow("three bytes") << QByteArray("\x00\x00\x00", 3) << Passwords{} << ""
-                                 << "" << false;
+        << int32(1000) + pair(QStringLiteral("alice"), QStringLiteral("Alice123")) +
+               pair(QStringLiteral("bob"), QStringLiteral("Bob12345")) + str(QStringLiteral("carol"))
+        << Passwords{{QStringLiteral("alice"), QStringLiteral("Alice123")},
+                     {QStringLiteral("bob"), QStringLiteral("Bob12345")}}
+        << QStringLiteral("") << QStringLiteral("") << false << QString();
+    QTest::newRow("empty file") << QByteArray() << Passwords{} << QStringLiteral("") << QStringLiteral("")
+                                << false << QString();
+    QTest::newRow("three bytes") << QByteArray("\x00\x00\x00", 3) << Passwords{} << QStringLiteral("")
+                                 << QStringLiteral("") << false << QString();
 }
 
 void TestSavedLogins::read()
@@ -229,10 +251,13 @@ void TestSavedLogins::read()
     QFETCH(QString, lastUser);
     QFETCH(QString, lastPassword);
     QFETCH(bool, complete);
+    QFETCH(QString, warning);
 
     QBuffer buffer(&file);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     bool wasComplete = !complete;
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     const SavedLogins logins = readSavedLogins(buffer, &wasComplete);
     QCOMPARE(logins.passwords, passwords);
     QCOMPARE(logins.lastUser, lastUser);
@@ -244,13 +269,15 @@ void TestSavedLogins::hugeCountKeepsThePairsReadSoFar()
 {
     // A reader that believed the count would loop two thousand million times or try to
     // reserve room for that many pairs; one that refused it would lose both passwords.
-    const QByteArray file = int32(0x7FFFFFFF) + pair("alice", "Alice123") + pair("bob", "Bob12345");
+    const QByteArray file = int32(0x7FFFFFFF) + pair(QStringLiteral("alice"), QStringLiteral("Alice123")) +
+                            pair(QStringLiteral("bob"), QStringLiteral("Bob12345"));
     QElapsedTimer timer;
     timer.start();
     bool complete = true;
     const SavedLogins logins = readSavedLogins(file, &complete);
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(logins.passwords, (Passwords{{"alice", "Alice123"}, {"bob", "Bob12345"}}));
+    QCOMPARE(logins.passwords, (Passwords{{QStringLiteral("alice"), QStringLiteral("Alice123")},
+                                          {QStringLiteral("bob"), QStringLiteral("Bob12345")}}));
     QVERIFY(logins.lastUser.isEmpty());
     QVERIFY(logins.lastPassword.isEmpty());
     QVERIFY(!complete);
@@ -263,11 +290,15 @@ void TestSavedLogins::roundTrip_data()
     const QString loneHigh(QChar(0xD800));
     const QString loneLow(QChar(0xDDDD));
     QTest::newRow("clear-text passwords with lone surrogates")
-        << int32(2) + pair("u", "kvp2:" + loneHigh + "A" + loneLow) + pair("v", loneLow + loneHigh) +
-               pair("u", "x" + loneHigh);
+        << int32(2) +
+               pair(QStringLiteral("u"), QStringLiteral("kvp2:") + loneHigh + QStringLiteral("A") + loneLow) +
+               pair(QStringLiteral("v"), loneLow + loneHigh) +
+               pair(QStringLiteral("u"), QStringLiteral("x") + loneHigh);
     QTest::newRow("user names with lone surrogates")
-        << int32(1) + pair(loneLow + "name", "pw") + pair(loneHigh, "");
-    QTest::newRow("null and empty fields") << int32(1) + pair(QString(), QString()) + pair(QString(), "");
+        << int32(1) + pair(loneLow + QStringLiteral("name"), QStringLiteral("pw")) +
+               pair(loneHigh, QStringLiteral(""));
+    QTest::newRow("null and empty fields")
+        << int32(1) + pair(QString(), QString()) + pair(QString(), QStringLiteral(""));
 }
 
 void TestSavedLogins::roundTrip()
@@ -289,9 +320,11 @@ void TestSavedLogins::roundTrip()
 void TestSavedLogins::writeProtectsEveryPassword()
 {
     SavedLogins logins;
-    logins.passwords = {{"zed", "Zed12345"}, {"Bob", "Bob12345"}, {"alice", ""}};
-    logins.lastUser = "zed";
-    logins.lastPassword = "Last1234";
+    logins.passwords = {{QStringLiteral("zed"), QStringLiteral("Zed12345")},
+                        {QStringLiteral("Bob"), QStringLiteral("Bob12345")},
+                        {QStringLiteral("alice"), QStringLiteral("")}};
+    logins.lastUser = QStringLiteral("zed");
+    logins.lastPassword = QStringLiteral("Last1234");
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -301,23 +334,24 @@ void TestSavedLogins::writeProtectsEveryPassword()
     ByteReader reader(bytes);
     QCOMPARE(reader.int32(), 3);
     // Ascending order of the names' UTF-16 code units: upper case first.
-    const QStringList users{"Bob", "alice", "zed"};
+    const QStringList users{QStringLiteral("Bob"), QStringLiteral("alice"), QStringLiteral("zed")};
     for (const QString& user : users) {
         QCOMPARE(reader.str(), user);
         const QString stored = reader.str();
         if (logins.passwords[user].isEmpty()) {
-            QCOMPARE(stored, QString(""));
+            QCOMPARE(stored, QString(QStringLiteral("")));
         } else {
-            QVERIFY(stored.startsWith("kvp1:"));
+            QVERIFY(stored.startsWith(QStringLiteral("kvp1:")));
             QCOMPARE(clearTextOf(stored), logins.passwords[user]);
         }
     }
-    QCOMPARE(reader.str(), QString("zed"));
-    QCOMPARE(clearTextOf(reader.str()), QString("Last1234"));
+    QCOMPARE(reader.str(), QString(QStringLiteral("zed")));
+    QCOMPARE(clearTextOf(reader.str()), QString(QStringLiteral("Last1234")));
     QVERIFY(reader.ok());
     QVERIFY(reader.atEnd());
 
-    for (const QString& clear : QStringList{"Zed12345", "Bob12345", "Last1234"}) {
+    for (const QString& clear :
+         QStringList{QStringLiteral("Zed12345"), QStringLiteral("Bob12345"), QStringLiteral("Last1234")}) {
         QVERIFY(!bytes.contains(utf16be(clear)));
         QVERIFY(!bytes.contains(clear.toUtf8()));
     }
@@ -332,41 +366,42 @@ void TestSavedLogins::clearTextIsStoredProtectedOnTheNextWrite()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath("login.db");
-    QVERIFY(writeFile(path, int32(1) + pair("admin", "Admin123") + pair("admin", "Admin123")));
+    const QString path = dir.filePath(QStringLiteral("login.db"));
+    QVERIFY(writeFile(path, int32(1) + pair(QStringLiteral("admin"), QStringLiteral("Admin123")) +
+                                pair(QStringLiteral("admin"), QStringLiteral("Admin123"))));
 
     SavedLogins logins;
     QVERIFY(loadSavedLogins(path, &logins));
-    QCOMPARE(logins.passwords.value("admin"), QString("Admin123"));
-    QCOMPARE(logins.lastPassword, QString("Admin123"));
+    QCOMPARE(logins.passwords.value(QStringLiteral("admin")), QString(QStringLiteral("Admin123")));
+    QCOMPARE(logins.lastPassword, QString(QStringLiteral("Admin123")));
 
     QVERIFY(saveSavedLogins(dir.path(), logins));
     const QByteArray written = readFile(path);
-    QVERIFY(!written.contains(utf16be("Admin123")));
+    QVERIFY(!written.contains(utf16be(QStringLiteral("Admin123"))));
     QVERIFY(!written.contains("Admin123"));
 
     SavedLogins again;
     QVERIFY(loadSavedLogins(path, &again));
     QCOMPARE(again.passwords, logins.passwords);
-    QCOMPARE(again.lastUser, QString("admin"));
-    QCOMPARE(again.lastPassword, QString("Admin123"));
+    QCOMPARE(again.lastUser, QString(QStringLiteral("admin")));
+    QCOMPARE(again.lastPassword, QString(QStringLiteral("Admin123")));
 }
 
 void TestSavedLogins::writeCreatesMissingFolders()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString folder = dir.filePath("data/kvclient/");
+    const QString folder = dir.filePath(QStringLiteral("data/kvclient/"));
     SavedLogins logins;
-    logins.lastUser = "admin";
-    logins.lastPassword = "Admin123";
+    logins.lastUser = QStringLiteral("admin");
+    logins.lastPassword = QStringLiteral("Admin123");
 
     QVERIFY(saveSavedLogins(folder, logins));
 
-    ByteReader reader(readFile(dir.filePath("data/kvclient/login.db")));
+    ByteReader reader(readFile(dir.filePath(QStringLiteral("data/kvclient/login.db"))));
     QCOMPARE(reader.int32(), 0);
-    QCOMPARE(reader.str(), QString("admin"));
-    QCOMPARE(clearTextOf(reader.str()), QString("Admin123"));
+    QCOMPARE(reader.str(), QString(QStringLiteral("admin")));
+    QCOMPARE(clearTextOf(reader.str()), QString(QStringLiteral("Admin123")));
     QVERIFY(reader.ok() && reader.atEnd());
 }
 
@@ -375,33 +410,36 @@ void TestSavedLogins::failedWriteKeepsTheOldFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     SavedLogins old;
-    old.lastUser = "admin";
-    old.lastPassword = "Admin123";
+    old.lastUser = QStringLiteral("admin");
+    old.lastPassword = QStringLiteral("Admin123");
     QVERIFY(saveSavedLogins(dir.path(), old));
-    const QByteArray oldBytes = readFile(dir.filePath("login.db"));
+    const QByteArray oldBytes = readFile(dir.filePath(QStringLiteral("login.db")));
     QVERIFY(!oldBytes.isEmpty());
 
     SavedLogins bigger = old;
     for (int i = 0; i < 50; ++i)
-        bigger.passwords.insert(QString("user%1").arg(i), "Secret123");
+        bigger.passwords.insert(QString(QStringLiteral("user%1")).arg(i), QStringLiteral("Secret123"));
     {
         FileSizeLimit diskFull(64);
         QVERIFY(diskFull.active());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^cannot write the saved logins: ")));
         QVERIFY(!saveSavedLogins(dir.path(), bigger));
     }
-    QCOMPARE(readFile(dir.filePath("login.db")), oldBytes);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"login.db"});
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("login.db"))), oldBytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("login.db")});
 
     // A folder that cannot be made (a file stands in its place) is reported too.
-    QVERIFY(writeFile(dir.filePath("plain"), "x"));
-    QVERIFY(!saveSavedLogins(dir.filePath("plain/sub"), old));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("plain")), "x"));
+    QTest::ignoreMessage(QtWarningMsg, "cannot create the folder of the saved logins");
+    QVERIFY(!saveSavedLogins(dir.filePath(QStringLiteral("plain/sub")), old));
 }
 
 void TestSavedLogins::missingFileReadsNothing()
 {
     SavedLogins logins;
-    logins.lastUser = "stale";
-    QVERIFY(!loadSavedLogins(QDir::temp().filePath("no-such-folder-kv/login.db"), &logins));
+    logins.lastUser = QStringLiteral("stale");
+    QVERIFY(!loadSavedLogins(QDir::temp().filePath(QStringLiteral("no-such-folder-kv/login.db")), &logins));
     QVERIFY(logins.passwords.isEmpty());
     QVERIFY(logins.lastUser.isEmpty());
 }
@@ -416,26 +454,21 @@ void TestSavedLogins::changedPasswordReplacesOnlyARememberedOne_data()
     QTest::addColumn<QString>("pairsAfter");
     QTest::addColumn<QString>("lastPasswordAfter");
 
-    QTest::newRow("remembered and last") << "ann=Old12345;bob=Bob12345"
-                                         << "ann"
-                                         << "Old12345" << true << "ann=New#2027;bob=Bob12345"
-                                         << "New#2027";
-    QTest::newRow("remembered, another user last") << "ann=Old12345;bob=Bob12345"
-                                                   << "bob"
-                                                   << "Bob12345" << true << "ann=New#2027;bob=Bob12345"
-                                                   << "Bob12345";
-    QTest::newRow("last login only") << "bob=Bob12345"
-                                     << "ann"
-                                     << "Old12345" << true << "bob=Bob12345"
-                                     << "New#2027";
-    QTest::newRow("not remembered") << "bob=Bob12345"
-                                    << "ann"
-                                    << "" << false << "bob=Bob12345"
-                                    << "";
-    QTest::newRow("user names are case-sensitive") << "Ann=Old12345"
-                                                   << "Ann"
-                                                   << "Old12345" << false << "Ann=Old12345"
-                                                   << "Old12345";
+    QTest::newRow("remembered and last")
+        << QStringLiteral("ann=Old12345;bob=Bob12345") << QStringLiteral("ann") << QStringLiteral("Old12345")
+        << true << QStringLiteral("ann=New#2027;bob=Bob12345") << QStringLiteral("New#2027");
+    QTest::newRow("remembered, another user last")
+        << QStringLiteral("ann=Old12345;bob=Bob12345") << QStringLiteral("bob") << QStringLiteral("Bob12345")
+        << true << QStringLiteral("ann=New#2027;bob=Bob12345") << QStringLiteral("Bob12345");
+    QTest::newRow("last login only") << QStringLiteral("bob=Bob12345") << QStringLiteral("ann")
+                                     << QStringLiteral("Old12345") << true << QStringLiteral("bob=Bob12345")
+                                     << QStringLiteral("New#2027");
+    QTest::newRow("not remembered") << QStringLiteral("bob=Bob12345") << QStringLiteral("ann")
+                                    << QStringLiteral("") << false << QStringLiteral("bob=Bob12345")
+                                    << QStringLiteral("");
+    QTest::newRow("user names are case-sensitive")
+        << QStringLiteral("Ann=Old12345") << QStringLiteral("Ann") << QStringLiteral("Old12345") << false
+        << QStringLiteral("Ann=Old12345") << QStringLiteral("Old12345");
 }
 
 void TestSavedLogins::changedPasswordReplacesOnlyARememberedOne()
@@ -463,9 +496,10 @@ void TestSavedLogins::historyUsersText_data()
 {
     QTest::addColumn<QStringList>("users");
     QTest::addColumn<QString>("text");
-    QTest::newRow("none") << QStringList{} << "";
-    QTest::newRow("one") << QStringList{"admin"} << "admin;";
-    QTest::newRow("two in order") << QStringList{"a", "b"} << "a;b;";
+    QTest::newRow("none") << QStringList{} << QStringLiteral("");
+    QTest::newRow("one") << QStringList{QStringLiteral("admin")} << QStringLiteral("admin;");
+    QTest::newRow("two in order") << QStringList{QStringLiteral("a"), QStringLiteral("b")}
+                                  << QStringLiteral("a;b;");
 }
 
 void TestSavedLogins::historyUsersText()

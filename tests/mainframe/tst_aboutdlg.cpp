@@ -301,6 +301,7 @@ void TestAboutDlg::licenseFolderMissing()
     AboutDlg dlg;
     ModalAnswerer answerer;
     answerer.pressWhenShown(QStringLiteral("okBtn"));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("no licence folder at ") + missing));
     dlg.openLicenseFolder(missing);
     QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
     QVERIFY(opener.urls.isEmpty());
@@ -315,6 +316,8 @@ void TestAboutDlg::licenseFolderNotOpened()
     AboutDlg dlg;
     ModalAnswerer answerer;
     answerer.pressWhenShown(QStringLiteral("okBtn"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("the file browser did not open ") + temp.path()));
     dlg.openLicenseFolder(temp.path());
     QVERIFY2(answerer.pressed(), qPrintable(answerer.failure()));
     QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(temp.path())});

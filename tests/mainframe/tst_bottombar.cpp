@@ -137,9 +137,9 @@ void TestBottomBar::gaugeColourAndArc()
     // Inside the ring: the bar's colour around the number, which has the value colour.
     QCOMPARE(image.pixelColor(qFloor(kCentre.x()), 10), QColor(SkinMgr::themeSecondColor()));
     QVERIFY(innerPixelsOf(image, QColor(colour)) > 3);
-    QCOMPARE(
-        innerPixelsOf(image, QColor(colour == SkinMgr::cpuRedColor() ? "#00C385" : SkinMgr::cpuRedColor())),
-        0);
+    QCOMPARE(innerPixelsOf(image, QColor(colour == SkinMgr::cpuRedColor() ? QStringLiteral("#00C385")
+                                                                          : SkinMgr::cpuRedColor())),
+             0);
 }
 
 void TestBottomBar::alarmDot()

@@ -183,7 +183,7 @@ void TestCloudPanel::loginOutcome()
         const QStringList notice = CornerNotices::shownTexts();
         QVERIFY2(notice.contains(QStringLiteral("Wrong account or password")) &&
                      notice.contains(QStringLiteral("Note")),
-                 qPrintable(notice.join('|')));
+                 qPrintable(notice.join(QLatin1Char('|'))));
         QVERIFY(!panel->nyLogin()->isLoggedIn());
     }
 }
@@ -228,7 +228,7 @@ void TestCloudPanel::incompleteFormIsRefused()
     const QStringList notice = CornerNotices::shownTexts();
     QVERIFY2(notice.contains(QStringLiteral("Password is Invalid")) &&
                  notice.contains(QStringLiteral("Note")),
-             qPrintable(notice.join('|')));
+             qPrintable(notice.join(QLatin1Char('|'))));
     QVERIFY(!loginStarted.wait(300));
 }
 

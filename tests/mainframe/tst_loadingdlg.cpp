@@ -154,11 +154,11 @@ private slots:
         QCOMPARE(barOf(dialog)->value(), 99);
         QCOMPARE(textOf(dialog), QStringLiteral("Loading...(99%)"));
         QVERIFY(dialog.isVisible());
-        QCOMPARE(emitted.trace(), QStringList{"start"});
+        QCOMPARE(emitted.trace(), QStringList{QStringLiteral("start")});
 
         dialog.setProgress(100);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(emitted.trace(), (QStringList{"start", "end"}));
+        QCOMPARE(emitted.trace(), (QStringList{QStringLiteral("start"), QStringLiteral("end")}));
     }
 
     void theBarNeverMovesBack()
@@ -187,12 +187,12 @@ private slots:
             LoadingMgr::instance()->setLoadingProgress(stage);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(textOf(dialog), QStringLiteral("Loading...(100%)"));
-        QCOMPARE(emitted.trace(), (QStringList{"start", "end"}));
+        QCOMPARE(emitted.trace(), (QStringList{QStringLiteral("start"), QStringLiteral("end")}));
 
         // Stages reported while no run is going neither start nor end one.
         LoadingMgr::instance()->setLoadingProgress(MODULE_TITLE_BAR);
         LoadingMgr::instance()->setLoadingProgress(MODULE_FINISHED);
-        QCOMPARE(emitted.trace(), (QStringList{"start", "end"}));
+        QCOMPARE(emitted.trace(), (QStringList{QStringLiteral("start"), QStringLiteral("end")}));
 
         // A new run starts again from 0 and lets the bar creep first.
         LoadingDlg::setTimerIntervals(10, 0, 0);
@@ -202,7 +202,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(emitted.trace().size(), 3, 5000);
         dialog.setProgress(100);
         dialog.setProgress(100);
-        QCOMPARE(emitted.trace(), (QStringList{"start", "end", "start", "end"}));
+        QCOMPARE(emitted.trace(), (QStringList{QStringLiteral("start"), QStringLiteral("end"),
+                                               QStringLiteral("start"), QStringLiteral("end")}));
     }
 
     void serviceWaitEndsAtTheFirstCheckWhenTheServiceRuns()
@@ -217,7 +218,7 @@ private slots:
         clock.start();
         QVERIFY(runServiceWait(dialog, 20000));
         const qint64 elapsed = clock.elapsed();
-        QCOMPARE(emitted.trace(), (QStringList{"start", "end"}));
+        QCOMPARE(emitted.trace(), (QStringList{QStringLiteral("start"), QStringLiteral("end")}));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(barOf(dialog)->value(), 100);
@@ -252,7 +253,7 @@ private slots:
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(dialog.serviceEnded());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(emitted.trace(), (QStringList{"start", "end"}));
+        QCOMPARE(emitted.trace(), (QStringList{QStringLiteral("start"), QStringLiteral("end")}));
         QVERIFY(!dialog.isVisible());
     }
 
@@ -293,7 +294,7 @@ private slots:
             checks = unanswered.count();
         }
         QCOMPARE(checks, LoadingDlg::kMaxStatusChecks);
-        QCOMPARE(emitted.trace(), (QStringList{"start", "end"}));
+        QCOMPARE(emitted.trace(), (QStringList{QStringLiteral("start"), QStringLiteral("end")}));
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
         const int shown = barOf(dialog)->value();

@@ -84,11 +84,12 @@ public:
 int exitEntries(ServiceFixture& service, const QString& token)
 {
     int count = 0;
-    const QJsonArray logs = service.get(QStringLiteral("/api/systemlog"), token).value("logs").toArray();
+    const QJsonArray logs =
+        service.get(QStringLiteral("/api/systemlog"), token).value(QStringLiteral("logs")).toArray();
     for (const auto& entry : logs) {
         const QJsonObject log = entry.toObject();
-        if (log.value("type").toInt() == JW_SYSTEMLOG_OPERATION &&
-            log.value("description").toInt() == JW_LOG_EXIT_CLIENT)
+        if (log.value(QStringLiteral("type")).toInt() == JW_SYSTEMLOG_OPERATION &&
+            log.value(QStringLiteral("description")).toInt() == JW_LOG_EXIT_CLIENT)
             ++count;
     }
     return count;
@@ -360,10 +361,10 @@ void TestMainFrame::detachLimitAndRelease()
     window->onPageTabIndependentRequested(fifth, fifthTab);
     QVERIFY2(box.pressed(), qPrintable(box.failure()));
     QVERIFY2(box.shownTexts().contains(QStringLiteral("A maximum of 4 windows can be separated.")),
-             qPrintable(box.shownTexts().join('|')));
+             qPrintable(box.shownTexts().join(QLatin1Char('|'))));
     // The title every information box has.
     QVERIFY2(box.shownTexts().contains(QStringLiteral("Information")),
-             qPrintable(box.shownTexts().join('|')));
+             qPrintable(box.shownTexts().join(QLatin1Char('|'))));
     QVERIFY(home->pageStack()->indexOf(fifth) >= 0);
     QVERIFY(home->tabBar()->findTabBtn(fifthTab) >= 0);
     QCOMPARE(IndependentPageFrame::s_vIndependentPage.size(), size_t(4));
@@ -392,10 +393,11 @@ void TestMainFrame::playPageRaisesFullScreenPageMode_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<int>("pageType");
     QTest::addColumn<bool>("byTile"); // a double click on a tile, else the full-screen button
-    QTest::newRow("live view, button") << "livePlayBtn" << int(KV::PAGE_LIVE_VIEW) << false;
-    QTest::newRow("live view, tile") << "livePlayBtn" << int(KV::PAGE_LIVE_VIEW) << true;
-    QTest::newRow("playback, button") << "playbackBtn" << int(KV::PAGE_REMOTE_PLAYBACK) << false;
-    QTest::newRow("playback, tile") << "playbackBtn" << int(KV::PAGE_REMOTE_PLAYBACK) << true;
+    QTest::newRow("live view, button") << QStringLiteral("livePlayBtn") << int(KV::PAGE_LIVE_VIEW) << false;
+    QTest::newRow("live view, tile") << QStringLiteral("livePlayBtn") << int(KV::PAGE_LIVE_VIEW) << true;
+    QTest::newRow("playback, button")
+        << QStringLiteral("playbackBtn") << int(KV::PAGE_REMOTE_PLAYBACK) << false;
+    QTest::newRow("playback, tile") << QStringLiteral("playbackBtn") << int(KV::PAGE_REMOTE_PLAYBACK) << true;
 }
 
 void TestMainFrame::playPageRaisesFullScreenPageMode()
@@ -591,15 +593,16 @@ void TestMainFrame::twoTipsShowOneBox()
     answerer.pressWhenShown(QStringLiteral("okBtn"));
     QTRY_VERIFY_WITH_TIMEOUT(answerer.pressed(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!window->isTipShowing(), 2000);
-    QTest::qWait(300);
-    QCOMPARE(boxesSeen, 1);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 
-    // Once the box is closed, a new tip shows again.
+    // Once the box is closed, a new tip shows again. It comes after the second one, so the
+    // box it brings is the next one shown: the second tip brought none.
     ModalAnswerer again;
     again.pressWhenShown(QStringLiteral("okBtn"));
     emit window->onTipMessageBoxSignals(QStringLiteral("Third"));
     QVERIFY(again.pressed());
+    QVERIFY2(again.shownTexts().contains(QStringLiteral("Third")),
+             qPrintable(again.shownTexts().join(QLatin1Char('|'))));
     QCOMPARE(boxesSeen, 2);
 }
 
@@ -650,8 +653,9 @@ void TestMainFrame::diskCheckAfterInitFinish()
     const QString token = kvLibWebCommMgr()->getUserToken();
     QCOMPARE(m_service
                  ->post(QStringLiteral("/api/settings"),
-                        {{"recordDiskFree", free}, {"recordDiskNeeded", 100}}, token)
-                 .value("code")
+                        {{QStringLiteral("recordDiskFree"), free}, {QStringLiteral("recordDiskNeeded"), 100}},
+                        token)
+                 .value(QStringLiteral("code"))
                  .toInt(-1),
              0);
     auto window = makeWindow(false);
@@ -662,10 +666,12 @@ void TestMainFrame::diskCheckAfterInitFinish()
         QTRY_VERIFY_WITH_TIMEOUT(CornerNotices::shownTexts().contains(text), 3000);
         QVERIFY(CornerNotices::shownTexts().contains(QStringLiteral("Note")));
     } else {
-        QTest::qWait(200);
+        // The check runs in the same turn that shows the window, and a notice is shown at
+        // once: with the window seen, none came.
         QVERIFY(!CornerNotices::shownTexts().contains(text));
     }
-    m_service->post(QStringLiteral("/api/settings"), {{"recordDiskFree", 0}, {"recordDiskNeeded", 0}}, token);
+    m_service->post(QStringLiteral("/api/settings"),
+                    {{QStringLiteral("recordDiskFree"), 0}, {QStringLiteral("recordDiskNeeded"), 0}}, token);
 }
 
 void TestMainFrame::alarmPanelFollowsTheWindow()
@@ -747,7 +753,7 @@ void TestMainFrame::sdkEventsAreHandedBackOnTheSdkThread()
     std::unique_ptr<QThread> raiser(QThread::create([service] {
         for (int i = 0; i < 3; ++i)
             service->control(QStringLiteral("/control/event"),
-                             {{"description", QStringLiteral("test %1").arg(i)}});
+                             {{QStringLiteral("description"), QStringLiteral("test %1").arg(i)}});
     }));
     raiser->start();
     QVERIFY(raiser->wait(10000));
@@ -807,7 +813,7 @@ void TestMainFrame::boxesShowTheTranslatedTexts()
     QVERIFY2(box.pressed(), qPrintable(box.failure()));
     QVERIFY(expected != QStringLiteral("Do you want to switch users?"));
     QVERIFY2(box.shownTexts().contains(expected) && box.shownTexts().contains(expectedTitle),
-             qPrintable(box.shownTexts().join('|')));
+             qPrintable(box.shownTexts().join(QLatin1Char('|'))));
 }
 
 namespace {
@@ -846,11 +852,12 @@ void TestMainFrame::tabShortcuts_data()
     const auto ctrl = [](Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); };
     const QKeyCombination back(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab);
     QTest::newRow("Ctrl+Tab wraps to home")
-        << QList<QKeyCombination>{ctrl(Qt::Key_Tab), ctrl(Qt::Key_Tab)} << "hl";
-    QTest::newRow("Ctrl+Shift+Tab wraps to the last") << QList<QKeyCombination>{back, back, back} << "lhp";
+        << QList<QKeyCombination>{ctrl(Qt::Key_Tab), ctrl(Qt::Key_Tab)} << QStringLiteral("hl");
+    QTest::newRow("Ctrl+Shift+Tab wraps to the last")
+        << QList<QKeyCombination>{back, back, back} << QStringLiteral("lhp");
     QTest::newRow("Ctrl+1 to 9 by place")
         << QList<QKeyCombination>{ctrl(Qt::Key_1), ctrl(Qt::Key_3), ctrl(Qt::Key_2), ctrl(Qt::Key_9)}
-        << "hpll";
+        << QStringLiteral("hpll");
 }
 
 void TestMainFrame::tabShortcuts()
@@ -863,8 +870,10 @@ void TestMainFrame::tabShortcuts()
     QVERIFY(tabs.live && tabs.playback);
     TabBtnWidget* strip = window->homePage()->tabBar();
     QCOMPARE(strip->currentTabBtn(), tabs.playback);
-    const QHash<QChar, QPushButton*> byLetter{{'h', tabs.home}, {'l', tabs.live}, {'p', tabs.playback}};
-    const QHash<QChar, int> pageOf{{'l', KV::PAGE_LIVE_VIEW}, {'p', KV::PAGE_REMOTE_PLAYBACK}};
+    const QHash<QChar, QPushButton*> byLetter{
+        {QLatin1Char('h'), tabs.home}, {QLatin1Char('l'), tabs.live}, {QLatin1Char('p'), tabs.playback}};
+    const QHash<QChar, int> pageOf{{QLatin1Char('l'), KV::PAGE_LIVE_VIEW},
+                                   {QLatin1Char('p'), KV::PAGE_REMOTE_PLAYBACK}};
     for (int i = 0; i < keys.size(); ++i) {
         // Sent where the focus is, as the keyboard does.
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
@@ -872,7 +881,7 @@ void TestMainFrame::tabShortcuts()
         const QChar expected = currents.at(i);
         QCOMPARE(strip->currentTabBtn(), byLetter.value(expected));
         QWidget* shown = window->homePage()->pageStack()->currentWidget();
-        if (expected == 'h')
+        if (expected == QLatin1Char('h'))
             QCOMPARE(window->homePage()->pageStack()->indexOf(shown), 0);
         else
             QCOMPARE(shown, window->homePage()->findPage(pageOf.value(expected)));
@@ -1028,7 +1037,8 @@ void TestMainFrame::iconButtonsHaveAccessibleNames()
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
         QVERIFY(accessible);
         QVERIFY2(!accessible->text(QAccessible::Name).trimmed().isEmpty(),
-                 qPrintable(button->objectName() + QLatin1Char('/') + button->metaObject()->className()));
+                 qPrintable(button->objectName() + QLatin1Char('/') +
+                            QLatin1String(button->metaObject()->className())));
     }
     // The title bar's window controls, the lock, the home tab and the tabs' close marks
     // are among them.

@@ -41,10 +41,13 @@ State twoTabsAndAWindow()
 {
     State state;
     state.tabs = {Page{KV::PAGE_DEVICE_MANAGE, 0, {}},
-                  Page{KV::PAGE_LIVE_VIEW, 4, {{0, "ch-a", "Front door"}, {2, "ch-b", "Yard"}}}};
+                  Page{KV::PAGE_LIVE_VIEW,
+                       4,
+                       {{0, QStringLiteral("ch-a"), QStringLiteral("Front door")},
+                        {2, QStringLiteral("ch-b"), QStringLiteral("Yard")}}}};
     state.currentTab = 0;
-    state.windows = {
-        Window{Page{KV::PAGE_ALARM_INFORMATION, 0, {}}, "HDMI-2", QRect(1930, 20, 1600, 900), false}};
+    state.windows = {Window{Page{KV::PAGE_ALARM_INFORMATION, 0, {}}, QStringLiteral("HDMI-2"),
+                            QRect(1930, 20, 1600, 900), false}};
     return state;
 }
 
@@ -136,10 +139,10 @@ QStringList TestSessionRestore::channelGuids()
     QStringList guids;
     const QJsonObject devices =
         m_service->get(QStringLiteral("/api/devices"), kvLibWebCommMgr()->getUserToken());
-    for (const QJsonValue& group : devices.value("groups").toArray())
-        for (const QJsonValue& device : group.toObject().value("devices").toArray())
-            for (const QJsonValue& channel : device.toObject().value("channels").toArray())
-                guids << channel.toObject().value("guid").toString();
+    for (const QJsonValue& group : devices.value(QStringLiteral("groups")).toArray())
+        for (const QJsonValue& device : group.toObject().value(QStringLiteral("devices")).toArray())
+            for (const QJsonValue& channel : device.toObject().value(QStringLiteral("channels")).toArray())
+                guids << channel.toObject().value(QStringLiteral("guid")).toString();
     return guids;
 }
 
@@ -225,12 +228,13 @@ void TestSessionRestore::goneRightsAndChannelsAreLeftOut()
     const State state = available(saved, availability, &leftOut);
     QCOMPARE(state.tabs.size(), 2);
     QCOMPARE(state.tabs.at(0).pageType, int(KV::PAGE_DEVICE_MANAGE));
-    QCOMPARE(state.tabs.at(1).tiles, (QList<Tile>{{0, "ch-a", "Front door"}}));
+    QCOMPARE(state.tabs.at(1).tiles,
+             (QList<Tile>{{0, QStringLiteral("ch-a"), QStringLiteral("Front door")}}));
     QCOMPARE(state.tabs.at(1).split, 4);
     QCOMPARE(state.currentTab, -1);
     QVERIFY(state.windows.isEmpty());
     QCOMPARE(leftOut.pageTypes, (QList<int>{KV::PAGE_SYSTEM_LOG, KV::PAGE_ALARM_INFORMATION}));
-    QCOMPARE(leftOut.channels, QStringList{"Yard"});
+    QCOMPARE(leftOut.channels, QStringList{QStringLiteral("Yard")});
 
     // Everything still there: nothing left out, the current tab kept.
     availability.pageAllowed = [](int) { return true; };
@@ -245,12 +249,14 @@ void TestSessionRestore::windowPlacement_data()
     QTest::addColumn<QRect>("saved");
     QTest::addColumn<QRect>("expected");
     // Two screens side by side; the main window's screen is the left one.
-    QTest::newRow("on its screen") << "right" << QRect(2000, 50, 1600, 900) << QRect(2000, 50, 1600, 900);
+    QTest::newRow("on its screen") << QStringLiteral("right") << QRect(2000, 50, 1600, 900)
+                                   << QRect(2000, 50, 1600, 900);
     QTest::newRow("over its screen's edge")
-        << "right" << QRect(3000, 600, 1600, 900) << QRect(2240, 180, 1600, 900);
-    QTest::newRow("screen gone") << "HDMI-9" << QRect(5000, 50, 1600, 900) << QRect(160, 90, 1600, 900);
+        << QStringLiteral("right") << QRect(3000, 600, 1600, 900) << QRect(2240, 180, 1600, 900);
+    QTest::newRow("screen gone") << QStringLiteral("HDMI-9") << QRect(5000, 50, 1600, 900)
+                                 << QRect(160, 90, 1600, 900);
     QTest::newRow("screen gone, too large")
-        << "HDMI-9" << QRect(5000, 0, 2560, 1440) << QRect(0, 0, 1920, 1080);
+        << QStringLiteral("HDMI-9") << QRect(5000, 0, 2560, 1440) << QRect(0, 0, 1920, 1080);
 }
 
 void TestSessionRestore::windowPlacement()
@@ -258,7 +264,8 @@ void TestSessionRestore::windowPlacement()
     QFETCH(QString, screen);
     QFETCH(QRect, saved);
     QFETCH(QRect, expected);
-    const QList<Screen> screens{{"left", QRect(0, 0, 1920, 1080)}, {"right", QRect(1920, 0, 1920, 1080)}};
+    const QList<Screen> screens{{QStringLiteral("left"), QRect(0, 0, 1920, 1080)},
+                                {QStringLiteral("right"), QRect(1920, 0, 1920, 1080)}};
     const Window window{Page{KV::PAGE_EMAP, 0, {}}, screen, saved, false};
     QCOMPARE(placedGeometry(window, screens, screens.at(0).area), expected);
 }
@@ -341,18 +348,23 @@ void TestSessionRestore::rightRemovedBetweenTwoLogins()
     // The operator left a device management tab (current), a live view with a channel
     // that will be gone, and a detached window on a screen that is gone.
     State left;
-    left.tabs = {Page{KV::PAGE_LIVE_VIEW, 4, {{0, guids.at(0), "First"}, {1, "removed-guid", "Old Gate"}}},
+    left.tabs = {Page{KV::PAGE_LIVE_VIEW,
+                      4,
+                      {{0, guids.at(0), QStringLiteral("First")},
+                       {1, QStringLiteral("removed-guid"), QStringLiteral("Old Gate")}}},
                  Page{KV::PAGE_DEVICE_MANAGE, 0, {}}};
     left.currentTab = 1;
-    left.windows = {Window{Page{KV::PAGE_EMAP, 0, {}}, "HDMI-9", QRect(5000, 100, 1600, 900), false}};
+    left.windows = {
+        Window{Page{KV::PAGE_EMAP, 0, {}}, QStringLiteral("HDMI-9"), QRect(5000, 100, 1600, 900), false}};
     QVERIFY(write(KvMainFrameUI::sessionFilePath(), left, nullptr));
 
     // Device management is taken from the operator before the next login.
     const QString adminToken = m_service->login(kAdmin, kAdminPassword);
-    const QJsonObject answer =
-        m_service->post(QStringLiteral("/api/users/rights"),
-                        QJsonObject{{"userName", kOperator}, {"rights", QJsonArray{2, 8, 10}}}, adminToken);
-    QCOMPARE(answer.value("code").toInt(-1), 0);
+    const QJsonObject answer = m_service->post(QStringLiteral("/api/users/rights"),
+                                               QJsonObject{{QStringLiteral("userName"), kOperator},
+                                                           {QStringLiteral("rights"), QJsonArray{2, 8, 10}}},
+                                               adminToken);
+    QCOMPARE(answer.value(QStringLiteral("code")).toInt(-1), 0);
 
     QVERIFY(loginAs(kOperator, kOperatorPassword));
     auto window = makeWindow();
@@ -373,11 +385,13 @@ void TestSessionRestore::rightRemovedBetweenTwoLogins()
     QVERIFY(mainScreen.contains(IndependentPageFrame::s_vIndependentPage.front()->geometry()));
     // One notice lists what was left out.
     QTRY_COMPARE_WITH_TIMEOUT(CornerNotices::shownTexts().filter(QStringLiteral("Not restored")),
-                              QStringList{"Not restored: Device Manage, Old Gate"}, 3000);
+                              QStringList{QStringLiteral("Not restored: Device Manage, Old Gate")}, 3000);
 
     // The rights come back for the other tests.
     m_service->post(QStringLiteral("/api/users/rights"),
-                    QJsonObject{{"userName", kOperator}, {"rights", QJsonArray{2, 5, 8, 10}}}, adminToken);
+                    QJsonObject{{QStringLiteral("userName"), kOperator},
+                                {QStringLiteral("rights"), QJsonArray{2, 5, 8, 10}}},
+                    adminToken);
 }
 
 void TestSessionRestore::damagedFileInTheWindow()

@@ -261,7 +261,8 @@ void TestTitleBar::autoLoginSwitchCouplesRememberPassword()
     QCOMPARE(entry->toolTip(), textAfter);
     // A corner notice tells the new state.
     const QStringList notice = CornerNotices::shownTexts();
-    QVERIFY2(notice.contains(tip) && notice.contains(QStringLiteral("Tip")), qPrintable(notice.join('|')));
+    QVERIFY2(notice.contains(tip) && notice.contains(QStringLiteral("Tip")),
+             qPrintable(notice.join(QLatin1Char('|'))));
     // The menu is at least as wide as the new text needs.
     const int needed =
         QFontMetrics(shell.bar->userMenu()->font()).horizontalAdvance(textAfter) + CustomMenu::kTextPadding;

@@ -3,6 +3,7 @@
 #include "ServiceFixture.h"
 
 #include "dialogs/CMessageBox.h"
+#include "dialogs/ClientPageDialogs.h"
 #include "service/ServiceState.h"
 #include "webbridge/CWebPage.h"
 #include "webbridge/ClientFolders.h"
@@ -89,16 +90,20 @@ private:
 
     QJsonArray events()
     {
-        return m_service.get(QStringLiteral("/api/events"), m_token).value("events").toArray();
+        return m_service.get(QStringLiteral("/api/events"), m_token)
+            .value(QStringLiteral("events"))
+            .toArray();
     }
 
     // Raises an alarm and returns the event the service keeps for it.
     QJsonObject raise(const QString& description, const QString& channelGuid = {})
     {
-        QJsonObject body{{"description", description}};
+        QJsonObject body{{QStringLiteral("description"), description}};
         if (!channelGuid.isEmpty())
-            body.insert("channelGuid", channelGuid);
-        if (m_service.control(QStringLiteral("/control/event"), body).value("code").toInt(-1) != 0)
+            body.insert(QStringLiteral("channelGuid"), channelGuid);
+        if (m_service.control(QStringLiteral("/control/event"), body)
+                .value(QStringLiteral("code"))
+                .toInt(-1) != 0)
             return {};
         const QJsonArray list = events();
         return list.isEmpty() ? QJsonObject() : list.first().toObject();
@@ -114,7 +119,7 @@ private:
     QJsonObject hostMessage(const QString& action) const
     {
         for (const QJsonObject& message : m_hostMessages) {
-            if (message.value("action").toString() == action)
+            if (message.value(QStringLiteral("action")).toString() == action)
                 return message;
         }
         return {};
@@ -122,9 +127,14 @@ private:
 
     bool addFile(int type, const QString& path, qint64 time, const QString& thumbnail = {})
     {
-        const QJsonObject body{
-            {"type", type}, {"time", time}, {"channelId", ""}, {"filePath", path}, {"thumbnail", thumbnail}};
-        return m_service.post(QStringLiteral("/api/files"), body, m_token).value("code").toInt(-1) == 0;
+        const QJsonObject body{{QStringLiteral("type"), type},
+                               {QStringLiteral("time"), time},
+                               {QStringLiteral("channelId"), QStringLiteral("")},
+                               {QStringLiteral("filePath"), path},
+                               {QStringLiteral("thumbnail"), thumbnail}};
+        return m_service.post(QStringLiteral("/api/files"), body, m_token)
+                   .value(QStringLiteral("code"))
+                   .toInt(-1) == 0;
     }
 
     QStringList fileCards(HostedPage& page, const QString& hash)
@@ -139,6 +149,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // The client installs the pages' windows with its first page window.
+        ClientPageDialogs::install();
         QVERIFY(m_service.isRunning());
         QVERIFY(m_service.createSuperUser());
         m_token = m_service.login(QStringLiteral("admin"), QStringLiteral("Admin@123"));
@@ -147,27 +159,31 @@ private slots:
         connect(WebViewDataCenter::instance(), &WebViewDataCenter::emitFuncWebNotify, this,
                 [this](QString& msg, QString& sn) {
                     const QJsonObject message = QJsonDocument::fromJson(msg.toUtf8()).object();
-                    if (message.value("action").toString() == QLatin1String("getUserToken"))
-                        WebViewDataCenter::instance()->HostResponse(compact({{"token", m_token}}), sn);
+                    if (message.value(QStringLiteral("action")).toString() == QLatin1String("getUserToken"))
+                        WebViewDataCenter::instance()->HostResponse(
+                            compact({{QStringLiteral("token"), m_token}}), sn);
                     else
                         m_hostMessages.append(message);
                 });
         // Entries name files in the client's folders: the data folder stands for the download folder.
-        QCOMPARE(
-            m_service.post(QStringLiteral("/api/settings"), {{"downloadPath", m_service.dataDir()}}, m_token)
-                .value("code")
-                .toInt(-1),
-            0);
+        QCOMPARE(m_service
+                     .post(QStringLiteral("/api/settings"),
+                           {{QStringLiteral("downloadPath"), m_service.dataDir()}}, m_token)
+                     .value(QStringLiteral("code"))
+                     .toInt(-1),
+                 0);
         // Local files as the client records them: snapshots enter the list with type 1 too.
         QVERIFY(addFile(1, m_service.dataDir() + QStringLiteral("/clip.kvr"), 100));
         QVERIFY(addFile(1, m_service.dataDir() + QStringLiteral("/snap.jpg"), 300,
                         QString::fromLatin1(kThumbnail)));
         QVERIFY(addFile(2, m_service.dataDir() + QStringLiteral("/photo.png"), 200));
         // No prompt box while alarms arrive: the pop-up is switched on and off below.
-        QCOMPARE(m_service.post(QStringLiteral("/api/alarmconfig"), {{"popupEnabled", false}}, m_token)
-                     .value("code")
-                     .toInt(-1),
-                 0);
+        QCOMPARE(
+            m_service
+                .post(QStringLiteral("/api/alarmconfig"), {{QStringLiteral("popupEnabled"), false}}, m_token)
+                .value(QStringLiteral("code"))
+                .toInt(-1),
+            0);
     }
 
     void alarmInformationCountsABurst_data()
@@ -204,8 +220,9 @@ private slots:
         const int pushes = twice ? 2 * burst : burst;
         for (int i = 0; i < pushes; ++i) {
             QJsonObject next = alarm;
-            next.insert("id", kFirstId + i % burst);
-            next.insert("description", i < burst ? QStringLiteral("Storm") : QStringLiteral("Storm again"));
+            next.insert(QStringLiteral("id"), kFirstId + i % burst);
+            next.insert(QStringLiteral("description"),
+                        i < burst ? QStringLiteral("Storm") : QStringLiteral("Storm again"));
             notifyPages(QStringLiteral("vms.notify.alarm"), next);
         }
         const int kept = std::min(listedBefore + burst, int(ServiceState::kMaxEvents));
@@ -238,8 +255,8 @@ private slots:
         const QByteArray seen = QStringLiteral("%1 draws in %2 frames").arg(draws).arg(frames).toUtf8();
         QVERIFY2(draws >= 1 && draws <= frames + 1 && draws < pushes / 4, seen.constData());
         // The later tests count unacknowledged alarms of their own.
-        QCOMPARE(m_service.post(QStringLiteral("/api/events/ack"), {{"all", true}}, m_token)
-                     .value("code")
+        QCOMPARE(m_service.post(QStringLiteral("/api/events/ack"), {{QStringLiteral("all"), true}}, m_token)
+                     .value(QStringLiteral("code"))
                      .toInt(-1),
                  0);
     }
@@ -250,7 +267,7 @@ private slots:
         QVERIFY(page);
         const QJsonObject alarm = raise(QStringLiteral("Door forced open"));
         QVERIFY(!alarm.isEmpty());
-        const QString id = QString::number(alarm.value("id").toInt());
+        const QString id = QString::number(alarm.value(QStringLiteral("id")).toInt());
         const QString rowText =
             QStringLiteral(
                 "(function () { var r = document.querySelector('#view-alarmInformation tr[data-id=\"%1\"]');"
@@ -277,7 +294,7 @@ private slots:
                        .arg(id));
         QTRY_COMPARE_WITH_TIMEOUT(run(*page, rowText).toString(),
                                   QStringLiteral("Door forced open|Acknowledged"), 5000);
-        QCOMPARE(events().first().toObject().value("acknowledged").toBool(), true);
+        QCOMPARE(events().first().toObject().value(QStringLiteral("acknowledged")).toBool(), true);
 
         // Acknowledge all reaches every alarm of the service.
         for (const QString& description : {QStringLiteral("Second alarm"), QStringLiteral("Third alarm")}) {
@@ -291,23 +308,27 @@ private slots:
         run(*page, QStringLiteral("document.querySelector('#view-alarmInformation .ackAllBtn').click()"));
         QTRY_COMPARE_WITH_TIMEOUT(run(*page, unacked).toInt(), 0, 5000);
         for (const QJsonValue& e : events())
-            QVERIFY(e.toObject().value("acknowledged").toBool());
+            QVERIFY(e.toObject().value(QStringLiteral("acknowledged")).toBool());
     }
 
     void eventRetrievalListsEventsWithSnapshots()
     {
         const QJsonArray devices = m_service.get(QStringLiteral("/api/devices"), m_token)
-                                       .value("groups")
+                                       .value(QStringLiteral("groups"))
                                        .toArray()
                                        .first()
                                        .toObject()
-                                       .value("devices")
+                                       .value(QStringLiteral("devices"))
                                        .toArray();
         QVERIFY(devices.size() >= 2);
-        const QJsonObject channelA = devices.at(0).toObject().value("channels").toArray().first().toObject();
-        const QJsonObject channelB = devices.at(1).toObject().value("channels").toArray().first().toObject();
-        const QJsonObject eventA = raise(QStringLiteral("Motion on A"), channelA.value("guid").toString());
-        const QJsonObject eventB = raise(QStringLiteral("Motion on B"), channelB.value("guid").toString());
+        const QJsonObject channelA =
+            devices.at(0).toObject().value(QStringLiteral("channels")).toArray().first().toObject();
+        const QJsonObject channelB =
+            devices.at(1).toObject().value(QStringLiteral("channels")).toArray().first().toObject();
+        const QJsonObject eventA =
+            raise(QStringLiteral("Motion on A"), channelA.value(QStringLiteral("guid")).toString());
+        const QJsonObject eventB =
+            raise(QStringLiteral("Motion on B"), channelB.value(QStringLiteral("guid")).toString());
         QVERIFY(!eventA.isEmpty() && !eventB.isEmpty());
 
         auto page = open(QStringLiteral("eventRetrieval"));
@@ -317,20 +338,20 @@ private slots:
                            ".map(function (r) { return r.cells[5].textContent; }).join('|')");
         QStringList shown = run(*page, descriptions).toString().split(QLatin1Char('|'));
         QVERIFY2(shown.indexOf(QStringLiteral("Motion on B")) == 0,
-                 qPrintable(shown.join(", "))); // newest first
+                 qPrintable(shown.join(QStringLiteral(", ")))); // newest first
         QVERIFY(shown.contains(QStringLiteral("Motion on A")));
         // Each row shows the snapshot the service drew for its event.
         const QString thumbWidth =
             QStringLiteral(
                 "(function () { var i = document.querySelector('#view-eventRetrieval tr[data-id=\"%1\"] "
                 "img.thumb'); return i ? i.naturalWidth : 0; })()")
-                .arg(eventA.value("id").toInt());
+                .arg(eventA.value(QStringLiteral("id")).toInt());
         QTRY_VERIFY_WITH_TIMEOUT(run(*page, thumbWidth).toInt() > 0, 5000);
 
         // Filtered by channel, only that channel's events remain.
         run(*page, QStringLiteral("document.querySelector('#view-eventRetrieval select.channel').value = %1;"
                                   "document.querySelector('#view-eventRetrieval .searchBtn').click();")
-                       .arg(jsText(channelA.value("guid").toString())));
+                       .arg(jsText(channelA.value(QStringLiteral("guid")).toString())));
         QTRY_VERIFY_WITH_TIMEOUT(!run(*page, descriptions).toString().contains(QStringLiteral("Motion on B")),
                                  5000);
         QVERIFY(run(*page, descriptions).toString().contains(QStringLiteral("Motion on A")));
@@ -341,29 +362,34 @@ private slots:
                        "document.querySelector('#view-eventRetrieval tr[data-id=\"%1\"] .download').click();"
                        "document.querySelector('#view-eventRetrieval .saveFolder').value = %2;"
                        "document.querySelector('#view-eventRetrieval .startDownload').click();")
-                       .arg(eventA.value("id").toInt())
+                       .arg(eventA.value(QStringLiteral("id")).toInt())
                        .arg(jsText(m_service.dataDir())));
         QTRY_VERIFY_WITH_TIMEOUT(!hostMessage(QStringLiteral("recordDownload")).isEmpty(), 5000);
-        const QJsonObject data = hostMessage(QStringLiteral("recordDownload")).value("data").toObject();
-        const qint64 time = eventA.value("time").toInteger();
+        const QJsonObject data =
+            hostMessage(QStringLiteral("recordDownload")).value(QStringLiteral("data")).toObject();
+        const qint64 time = eventA.value(QStringLiteral("time")).toInteger();
         // The test runs in UTC, where the client's local times are UTC times.
-        QCOMPARE(data.value("channelId").toString(), channelA.value("guid").toString());
-        QCOMPARE(data.value("startTime").toString(), QString::number(time - 30));
-        QCOMPARE(data.value("endTime").toString(), QString::number(time + 30));
-        QCOMPARE(data.value("savePath").toString(), m_service.dataDir());
+        QCOMPARE(data.value(QStringLiteral("channelId")).toString(),
+                 channelA.value(QStringLiteral("guid")).toString());
+        QCOMPARE(data.value(QStringLiteral("startTime")).toString(), QString::number(time - 30));
+        QCOMPARE(data.value(QStringLiteral("endTime")).toString(), QString::number(time + 30));
+        QCOMPARE(data.value(QStringLiteral("savePath")).toString(), m_service.dataDir());
 
         // The page tells the client's answer under its request's sn: a refusal with its reason.
         const QString toasts =
             QStringLiteral("Array.from(document.querySelectorAll('#kvToasts .toast')).map(function (t) {"
                            " return t.textContent; }).join('|')");
-        const QString sn = hostMessage(QStringLiteral("recordDownload")).value("sn").toString();
+        const QString sn =
+            hostMessage(QStringLiteral("recordDownload")).value(QStringLiteral("sn")).toString();
         QVERIFY(!sn.isEmpty());
-        const QString refusal = compact(
-            {{"action", "recordDownload"}, {"code", 3}, {"message", "The save folder must be a full path"}});
+        const QString refusal =
+            compact({{QStringLiteral("action"), QStringLiteral("recordDownload")},
+                     {QStringLiteral("code"), 3},
+                     {QStringLiteral("message"), QStringLiteral("The save folder must be a full path")}});
         WebViewDataCenter::instance()->HostResponse(refusal, QStringLiteral("another-sn"));
         WebViewDataCenter::instance()->HostResponse(refusal, sn);
         const QString failure = QStringLiteral("Download failed: %1: The save folder must be a full path")
-                                    .arg(channelA.value("name").toString());
+                                    .arg(channelA.value(QStringLiteral("name")).toString());
         QTRY_VERIFY_WITH_TIMEOUT(run(*page, toasts).toString().contains(failure), 5000);
         // Once, for the sn of the request only; nothing announced a start.
         QCOMPARE(run(*page, toasts).toString().count(QStringLiteral("Download failed")), 1);
@@ -374,16 +400,19 @@ private slots:
         run(*page, QStringLiteral(
                        "document.querySelector('#view-eventRetrieval tr[data-id=\"%1\"] .download').click();"
                        "document.querySelector('#view-eventRetrieval .startDownload').click();")
-                       .arg(eventA.value("id").toInt()));
+                       .arg(eventA.value(QStringLiteral("id")).toInt()));
         QTRY_VERIFY_WITH_TIMEOUT(!hostMessage(QStringLiteral("recordDownload")).isEmpty(), 5000);
         WebViewDataCenter::instance()->HostResponse(
-            compact({{"action", "recordDownload"}, {"code", 0}, {"message", ""}, {"paused", false}}),
-            hostMessage(QStringLiteral("recordDownload")).value("sn").toString());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            run(*page, toasts)
-                .toString()
-                .contains(QStringLiteral("Download started: %1").arg(channelA.value("name").toString())),
-            5000);
+            compact({{QStringLiteral("action"), QStringLiteral("recordDownload")},
+                     {QStringLiteral("code"), 0},
+                     {QStringLiteral("message"), QStringLiteral("")},
+                     {QStringLiteral("paused"), false}}),
+            hostMessage(QStringLiteral("recordDownload")).value(QStringLiteral("sn")).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(run(*page, toasts)
+                                     .toString()
+                                     .contains(QStringLiteral("Download started: %1")
+                                                   .arg(channelA.value(QStringLiteral("name")).toString())),
+                                 5000);
     }
 
     void filePagesListTheirEntries_data()
@@ -431,8 +460,8 @@ private slots:
         QVERIFY(addFile(2, path, 400));
         auto page = open(QStringLiteral("pictureFileManage"));
         QVERIFY(page);
-        QTRY_VERIFY_WITH_TIMEOUT(fileCards(*page, QStringLiteral("pictureFileManage")).contains("gone.jpg"),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            fileCards(*page, QStringLiteral("pictureFileManage")).contains(QStringLiteral("gone.jpg")), 5000);
         run(*page, QStringLiteral(
                        "document.querySelector('#view-pictureFileManage .fileCard[data-path=%1]').click();")
                        .arg(jsText(path)));
@@ -454,12 +483,13 @@ private slots:
             QStringLiteral("document.querySelector('#view-pictureFileManage .deleteBtn').click();"
                            "document.querySelector('#view-pictureFileManage .confirmDelete').click();"));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(path), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!fileCards(*page, QStringLiteral("pictureFileManage")).contains("gone.jpg"),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !fileCards(*page, QStringLiteral("pictureFileManage")).contains(QStringLiteral("gone.jpg")),
+            5000);
         const QJsonArray files =
-            m_service.get(QStringLiteral("/api/files"), m_token).value("files").toArray();
+            m_service.get(QStringLiteral("/api/files"), m_token).value(QStringLiteral("files")).toArray();
         for (const QJsonValue& f : files)
-            QVERIFY(f.toObject().value("filePath").toString() != path);
+            QVERIFY(f.toObject().value(QStringLiteral("filePath")).toString() != path);
         QVERIFY(QFile::exists(copy)); // only the listed file was deleted
     }
 
@@ -467,10 +497,15 @@ private slots:
     {
         auto page = open(QStringLiteral("alarmConfiguration"));
         QVERIFY(page);
-        const QJsonObject before =
-            m_service.get(QStringLiteral("/api/alarmconfig"), m_token).value("config").toObject();
-        const QString firstChannel =
-            before.value("channels").toArray().first().toObject().value("channelId").toString();
+        const QJsonObject before = m_service.get(QStringLiteral("/api/alarmconfig"), m_token)
+                                       .value(QStringLiteral("config"))
+                                       .toObject();
+        const QString firstChannel = before.value(QStringLiteral("channels"))
+                                         .toArray()
+                                         .first()
+                                         .toObject()
+                                         .value(QStringLiteral("channelId"))
+                                         .toString();
         const QString set = QStringLiteral(
             "(function (s, v) { var e = document.querySelector('#view-alarmConfiguration ' + s);"
             " e.value = v; e.dispatchEvent(new Event('input')); })");
@@ -495,20 +530,25 @@ private slots:
                                "document.querySelector('#view-alarmConfiguration .saveBtn').click();")
                     .arg(jsText(firstChannel)));
         QJsonObject stored;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (stored = m_service.get(QStringLiteral("/api/alarmconfig"), m_token).value("config").toObject())
-                    .value("recordSeconds")
-                    .toInt() == 45,
-            5000);
-        QCOMPARE(stored.value("soundFile").toString(), QStringLiteral("/sounds/alarm.wav"));
-        QCOMPARE(stored.value("soundEnabled").toBool(), !before.value("soundEnabled").toBool());
-        QCOMPARE(stored.value("popupEnabled").toBool(), before.value("popupEnabled").toBool());
-        const QJsonObject channel = stored.value("channels").toArray().first().toObject();
-        QCOMPARE(channel.value("channelId").toString(), firstChannel);
-        QCOMPARE(channel.value("motion").toBool(),
-                 !before.value("channels").toArray().first()["motion"].toBool());
-        QCOMPARE(channel.value("videoLoss").toBool(),
-                 before.value("channels").toArray().first()["videoLoss"].toBool());
+        QTRY_VERIFY_WITH_TIMEOUT((stored = m_service.get(QStringLiteral("/api/alarmconfig"), m_token)
+                                               .value(QStringLiteral("config"))
+                                               .toObject())
+                                         .value(QStringLiteral("recordSeconds"))
+                                         .toInt() == 45,
+                                 5000);
+        QCOMPARE(stored.value(QStringLiteral("soundFile")).toString(), QStringLiteral("/sounds/alarm.wav"));
+        QCOMPARE(stored.value(QStringLiteral("soundEnabled")).toBool(),
+                 !before.value(QStringLiteral("soundEnabled")).toBool());
+        QCOMPARE(stored.value(QStringLiteral("popupEnabled")).toBool(),
+                 before.value(QStringLiteral("popupEnabled")).toBool());
+        const QJsonObject channel = stored.value(QStringLiteral("channels")).toArray().first().toObject();
+        QCOMPARE(channel.value(QStringLiteral("channelId")).toString(), firstChannel);
+        QCOMPARE(
+            channel.value(QStringLiteral("motion")).toBool(),
+            !before.value(QStringLiteral("channels")).toArray().first()[QStringLiteral("motion")].toBool());
+        QCOMPARE(
+            channel.value(QStringLiteral("videoLoss")).toBool(),
+            before.value(QStringLiteral("channels")).toArray().first()[QStringLiteral("videoLoss")].toBool());
 
         // A page opened afresh shows what was stored.
         page.reset();
@@ -523,8 +563,10 @@ private slots:
                            .arg(jsText(firstChannel)))
                 .toString(),
             QStringLiteral("45|/sounds/alarm.wav|%1|%2")
-                .arg(stored.value("soundEnabled").toBool() ? "true" : "false",
-                     channel.value("motion").toBool() ? "true" : "false"));
+                .arg(stored.value(QStringLiteral("soundEnabled")).toBool() ? QStringLiteral("true")
+                                                                           : QStringLiteral("false"),
+                     channel.value(QStringLiteral("motion")).toBool() ? QStringLiteral("true")
+                                                                      : QStringLiteral("false")));
     }
 
     void alarmConfigurationIsReadOnlyWithoutTheRight()
@@ -563,7 +605,7 @@ private slots:
             run(*page,
                 QStringLiteral("document.querySelector('#view-realtimeAlarmInformation li').dataset.id"))
                 .toString(),
-            QString::number(alarm.value("id").toInt()), 5000);
+            QString::number(alarm.value(QStringLiteral("id")).toInt()), 5000);
         QCOMPARE(run(*page, badge).toString().toInt(), before + 1);
         // The bottom bar's alarm button is told.
         QTRY_VERIFY_WITH_TIMEOUT(!hostMessage(QStringLiteral("alarm")).isEmpty(), 5000);
@@ -578,8 +620,9 @@ private slots:
     void realtimeWindowPromptsOnceForManyAlarms()
     {
         const auto popups = [this](bool on) {
-            return m_service.post(QStringLiteral("/api/alarmconfig"), {{"popupEnabled", on}}, m_token)
-                .value("code")
+            return m_service
+                .post(QStringLiteral("/api/alarmconfig"), {{QStringLiteral("popupEnabled"), on}}, m_token)
+                .value(QStringLiteral("code"))
                 .toInt(-1);
         };
         QCOMPARE(popups(true), 0);

@@ -180,13 +180,21 @@ void tst_DemoSite::serviceChecksTheOptions_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("accepted");
 
-    QTest::newRow("site and rate") << QStringList{"--demo-devices", "30", "--activity-rate", "2.5"} << true;
-    QTest::newRow("no devices") << QStringList{"--demo-devices", "0"} << false;
-    QTest::newRow("too many devices") << QStringList{"--demo-devices", "5001"} << false;
-    QTest::newRow("devices not a number") << QStringList{"--demo-devices", "many"} << false;
-    QTest::newRow("negative rate") << QStringList{"--activity-rate", "-1"} << false;
-    QTest::newRow("rate not a number") << QStringList{"--activity-rate", "fast"} << false;
-    QTest::newRow("rate too high") << QStringList{"--activity-rate", "1001"} << false;
+    QTest::newRow("site and rate") << QStringList{QStringLiteral("--demo-devices"), QStringLiteral("30"),
+                                                  QStringLiteral("--activity-rate"), QStringLiteral("2.5")}
+                                   << true;
+    QTest::newRow("no devices") << QStringList{QStringLiteral("--demo-devices"), QStringLiteral("0")}
+                                << false;
+    QTest::newRow("too many devices")
+        << QStringList{QStringLiteral("--demo-devices"), QStringLiteral("5001")} << false;
+    QTest::newRow("devices not a number")
+        << QStringList{QStringLiteral("--demo-devices"), QStringLiteral("many")} << false;
+    QTest::newRow("negative rate") << QStringList{QStringLiteral("--activity-rate"), QStringLiteral("-1")}
+                                   << false;
+    QTest::newRow("rate not a number")
+        << QStringList{QStringLiteral("--activity-rate"), QStringLiteral("fast")} << false;
+    QTest::newRow("rate too high") << QStringList{QStringLiteral("--activity-rate"), QStringLiteral("1001")}
+                                   << false;
 }
 
 void tst_DemoSite::serviceChecksTheOptions()
@@ -199,7 +207,9 @@ void tst_DemoSite::serviceChecksTheOptions()
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(programPath(),
-                  QStringList{"--port", "0", "--data-dir", data.path(), "--activity", "off"} + arguments);
+                  QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
+                              data.path(), QStringLiteral("--activity"), QStringLiteral("off")} +
+                      arguments);
     QVERIFY(process.waitForStarted(5000));
     if (accepted) {
         QByteArray output;

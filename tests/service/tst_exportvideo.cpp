@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -360,6 +361,7 @@ private slots:
         limited.rlim_cur = 64 * 1024;
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
         QString error;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^export failed: ")));
         const QString taskId = exports.start(testChannel(QStringLiteral("Front door")), 1767261600,
                                              1767261600 + 60, out.path(), &error);
         QJsonObject task;

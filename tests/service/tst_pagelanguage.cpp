@@ -136,21 +136,16 @@ private slots:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("header");
-        QTest::newRow("English") << QByteArray("en") << "en"
-                                 << "Device Manage"
-                                 << "Name";
-        QTest::newRow("Chinese") << QByteArray("zh_CN") << "zh_CN"
-                                 << "设备管理"
-                                 << "名称";
-        QTest::newRow("German") << QByteArray("de") << "de"
-                                << "Geräteverwaltung"
-                                << "Name";
-        QTest::newRow("unknown code") << QByteArray("fr") << "en"
-                                      << "Device Manage"
-                                      << "Name";
-        QTest::newRow("no cookie") << QByteArray() << "en"
-                                   << "Device Manage"
-                                   << "Name";
+        QTest::newRow("English") << QByteArray("en") << QStringLiteral("en")
+                                 << QStringLiteral("Device Manage") << QStringLiteral("Name");
+        QTest::newRow("Chinese") << QByteArray("zh_CN") << QStringLiteral("zh_CN")
+                                 << QStringLiteral("设备管理") << QStringLiteral("名称");
+        QTest::newRow("German") << QByteArray("de") << QStringLiteral("de")
+                                << QStringLiteral("Geräteverwaltung") << QStringLiteral("Name");
+        QTest::newRow("unknown code") << QByteArray("fr") << QStringLiteral("en")
+                                      << QStringLiteral("Device Manage") << QStringLiteral("Name");
+        QTest::newRow("no cookie") << QByteArray() << QStringLiteral("en") << QStringLiteral("Device Manage")
+                                   << QStringLiteral("Name");
     }
     void shellFollowsTheLanguageCookie()
     {
@@ -160,7 +155,7 @@ private slots:
         QFETCH(QString, header);
         auto b = open(cookie, QStringLiteral("/web/static/#/deviceGroupManage"));
         QCOMPARE(run(*b->page, QStringLiteral("document.documentElement.lang + ' ' + kv.lang")),
-                 lang + ' ' + lang);
+                 lang + QLatin1Char(' ') + lang);
         QVERIFY(waitFor(*b->page, QStringLiteral("document.querySelector('#view h2').textContent"), title));
         QVERIFY(waitFor(*b->page, QStringLiteral("document.title"), title));
         QVERIFY(waitFor(*b->page,
@@ -219,17 +214,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("en 1 file") << QByteArray("en") << "%1 files deleted" << 1 << "1 file deleted";
-        QTest::newRow("en 2 files") << QByteArray("en") << "%1 files deleted" << 2 << "2 files deleted";
-        QTest::newRow("en 0 files") << QByteArray("en") << "%1 files deleted" << 0 << "0 files deleted";
-        QTest::newRow("en 1 alarm") << QByteArray("en") << "%1 alarms acknowledged" << 1
-                                    << "1 alarm acknowledged";
-        QTest::newRow("de 1 file") << QByteArray("de") << "%1 files deleted" << 1 << "1 Datei gelöscht";
-        QTest::newRow("de 3 files") << QByteArray("de") << "%1 files deleted" << 3 << "3 Dateien gelöscht";
-        QTest::newRow("de 1 event") << QByteArray("de") << "%1 events" << 1 << "1 Ereignis";
-        QTest::newRow("zh 1 file") << QByteArray("zh_CN") << "%1 files deleted" << 1 << "已删除 1 个文件";
-        QTest::newRow("zh 5 alarms") << QByteArray("zh_CN") << "%1 alarms acknowledged" << 5
-                                     << "已确认 5 条报警";
+        QTest::newRow("en 1 file") << QByteArray("en") << QStringLiteral("%1 files deleted") << 1
+                                   << QStringLiteral("1 file deleted");
+        QTest::newRow("en 2 files") << QByteArray("en") << QStringLiteral("%1 files deleted") << 2
+                                    << QStringLiteral("2 files deleted");
+        QTest::newRow("en 0 files") << QByteArray("en") << QStringLiteral("%1 files deleted") << 0
+                                    << QStringLiteral("0 files deleted");
+        QTest::newRow("en 1 alarm") << QByteArray("en") << QStringLiteral("%1 alarms acknowledged") << 1
+                                    << QStringLiteral("1 alarm acknowledged");
+        QTest::newRow("de 1 file") << QByteArray("de") << QStringLiteral("%1 files deleted") << 1
+                                   << QStringLiteral("1 Datei gelöscht");
+        QTest::newRow("de 3 files") << QByteArray("de") << QStringLiteral("%1 files deleted") << 3
+                                    << QStringLiteral("3 Dateien gelöscht");
+        QTest::newRow("de 1 event") << QByteArray("de") << QStringLiteral("%1 events") << 1
+                                    << QStringLiteral("1 Ereignis");
+        QTest::newRow("zh 1 file") << QByteArray("zh_CN") << QStringLiteral("%1 files deleted") << 1
+                                   << QStringLiteral("已删除 1 个文件");
+        QTest::newRow("zh 5 alarms") << QByteArray("zh_CN") << QStringLiteral("%1 alarms acknowledged") << 5
+                                     << QStringLiteral("已确认 5 条报警");
     }
     void countedTextsTakeTheRightForm()
     {
@@ -249,12 +251,12 @@ private slots:
         QTest::addColumn<QString>("dateTime");
         QTest::addColumn<QString>("clock");
         // 2026-07-01 14:05:09 UTC; the tests run in UTC.
-        QTest::newRow("English") << QByteArray("en") << "07/01/2026, 02:05:09\u202fPM"
-                                 << "02:05:09\u202fPM";
-        QTest::newRow("German") << QByteArray("de") << "01.07.2026, 14:05:09"
-                                << "14:05:09";
-        QTest::newRow("Chinese") << QByteArray("zh_CN") << "2026/07/01 14:05:09"
-                                 << "14:05:09";
+        QTest::newRow("English") << QByteArray("en") << QStringLiteral("07/01/2026, 02:05:09\u202fPM")
+                                 << QStringLiteral("02:05:09\u202fPM");
+        QTest::newRow("German") << QByteArray("de") << QStringLiteral("01.07.2026, 14:05:09")
+                                << QStringLiteral("14:05:09");
+        QTest::newRow("Chinese") << QByteArray("zh_CN") << QStringLiteral("2026/07/01 14:05:09")
+                                 << QStringLiteral("14:05:09");
     }
     void datesFollowTheLanguage()
     {
@@ -276,18 +278,21 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("prompt");
         QTest::addColumn<QString>("what");
-        QTest::newRow("English") << QByteArray("en") << "Motion detected"
-                                 << "Device 01 Entrance: Motion detected at 07/01/2026, 02:05:09\u202fPM"
-                                 << "Motion detection \u00b7 Motion detected";
-        QTest::newRow("German") << QByteArray("de") << "Motion detected"
-                                << "Device 01 Entrance: Bewegung erkannt am 01.07.2026, 14:05:09"
-                                << "Bewegungserkennung \u00b7 Bewegung erkannt";
-        QTest::newRow("Chinese") << QByteArray("zh_CN") << "Motion detected"
-                                 << "Device 01 Entrance：2026/07/01 14:05:09 检测到移动"
-                                 << "移动侦测 \u00b7 检测到移动";
-        QTest::newRow("a user's text stays") << QByteArray("de") << "Door forced"
-                                             << "Device 01 Entrance: Door forced am 01.07.2026, 14:05:09"
-                                             << "Bewegungserkennung \u00b7 Door forced";
+        QTest::newRow("English") << QByteArray("en") << QStringLiteral("Motion detected")
+                                 << QStringLiteral(
+                                        "Device 01 Entrance: Motion detected at 07/01/2026, 02:05:09\u202fPM")
+                                 << QStringLiteral("Motion detection \u00b7 Motion detected");
+        QTest::newRow("German") << QByteArray("de") << QStringLiteral("Motion detected")
+                                << QStringLiteral(
+                                       "Device 01 Entrance: Bewegung erkannt am 01.07.2026, 14:05:09")
+                                << QStringLiteral("Bewegungserkennung \u00b7 Bewegung erkannt");
+        QTest::newRow("Chinese") << QByteArray("zh_CN") << QStringLiteral("Motion detected")
+                                 << QStringLiteral("Device 01 Entrance：2026/07/01 14:05:09 检测到移动")
+                                 << QStringLiteral("移动侦测 \u00b7 检测到移动");
+        QTest::newRow("a user's text stays")
+            << QByteArray("de") << QStringLiteral("Door forced")
+            << QStringLiteral("Device 01 Entrance: Door forced am 01.07.2026, 14:05:09")
+            << QStringLiteral("Bewegungserkennung \u00b7 Door forced");
     }
     void alarmTextIsInThePageLanguage()
     {

@@ -523,6 +523,7 @@ void TestRequestLimits::fullConnectionsRefuseNewcomer()
         QCOMPARE(clients.back()->answer(false).status, 200);
     }
     // Every connection has completed a request: none gives way, the newcomer is refused.
+    QTest::ignoreMessage(QtWarningMsg, "connection refused: all 20 connections in use");
     RawClient newcomer(service->port());
     QVERIFY(newcomer.isConnected());
     const RawAnswer answer = newcomer.answer(true);

@@ -95,18 +95,12 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("inside");
-        QTest::newRow("below") << "/a/b/c"
-                               << "/a/b" << true;
-        QTest::newRow("folder with a slash") << "/a/b/c"
-                                             << "/a/b/" << true;
-        QTest::newRow("the folder itself") << "/a/b"
-                                           << "/a/b" << false;
-        QTest::newRow("name prefix only") << "/a/bc/d"
-                                          << "/a/b" << false;
-        QTest::newRow("elsewhere") << "/etc/passwd"
-                                   << "/a/b" << false;
-        QTest::newRow("no folder") << "/a/b"
-                                   << "" << false;
+        QTest::newRow("below") << QStringLiteral("/a/b/c") << QStringLiteral("/a/b") << true;
+        QTest::newRow("folder with a slash") << QStringLiteral("/a/b/c") << QStringLiteral("/a/b/") << true;
+        QTest::newRow("the folder itself") << QStringLiteral("/a/b") << QStringLiteral("/a/b") << false;
+        QTest::newRow("name prefix only") << QStringLiteral("/a/bc/d") << QStringLiteral("/a/b") << false;
+        QTest::newRow("elsewhere") << QStringLiteral("/etc/passwd") << QStringLiteral("/a/b") << false;
+        QTest::newRow("no folder") << QStringLiteral("/a/b") << QStringLiteral("") << false;
     }
     void inside()
     {
@@ -120,19 +114,19 @@ private slots:
     {
         QTest::addColumn<QString>("path"); // "@" stands for the download folder
         QTest::addColumn<bool>("taken");
-        QTest::newRow("file in the folder") << "@/clip.avi" << true;
-        QTest::newRow("file not made yet") << "@/later.jpg" << true;
-        QTest::newRow("in a sub-folder") << "@/day/snap.jpg" << true;
-        QTest::newRow("the folder itself") << "@" << false;
-        QTest::newRow("relative") << "clip.avi" << false;
-        QTest::newRow("parent part") << "@/../static-private/state.json" << false;
-        QTest::newRow("dot part") << "@/./clip.avi" << false;
-        QTest::newRow("empty part") << "@//clip.avi" << false;
-        QTest::newRow("outside") << "/etc/passwd" << false;
-        QTest::newRow("folder name prefix") << "@-other/clip.avi" << false;
-        QTest::newRow("link to outside") << "@/link.json" << false;
-        QTest::newRow("missing folder") << "@/none/clip.avi" << false;
-        QTest::newRow("empty") << "" << false;
+        QTest::newRow("file in the folder") << QStringLiteral("@/clip.avi") << true;
+        QTest::newRow("file not made yet") << QStringLiteral("@/later.jpg") << true;
+        QTest::newRow("in a sub-folder") << QStringLiteral("@/day/snap.jpg") << true;
+        QTest::newRow("the folder itself") << QStringLiteral("@") << false;
+        QTest::newRow("relative") << QStringLiteral("clip.avi") << false;
+        QTest::newRow("parent part") << QStringLiteral("@/../static-private/state.json") << false;
+        QTest::newRow("dot part") << QStringLiteral("@/./clip.avi") << false;
+        QTest::newRow("empty part") << QStringLiteral("@//clip.avi") << false;
+        QTest::newRow("outside") << QStringLiteral("/etc/passwd") << false;
+        QTest::newRow("folder name prefix") << QStringLiteral("@-other/clip.avi") << false;
+        QTest::newRow("link to outside") << QStringLiteral("@/link.json") << false;
+        QTest::newRow("missing folder") << QStringLiteral("@/none/clip.avi") << false;
+        QTest::newRow("empty") << QStringLiteral("") << false;
     }
     void fileEntryPlaces()
     {
@@ -153,11 +147,11 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("picture");
-        QTest::newRow("jpg") << "data:image/jpg;base64,/9j/4AAQ" << true;
-        QTest::newRow("png") << "data:image/png;base64,iVBORw0KGgo=" << true;
-        QTest::newRow("script") << "data:text/html;base64,PHNjcmlwdD4=" << false;
-        QTest::newRow("not Base64") << "data:image/png;base64,<svg>" << false;
-        QTest::newRow("a path") << "/etc/passwd" << false;
+        QTest::newRow("jpg") << QStringLiteral("data:image/jpg;base64,/9j/4AAQ") << true;
+        QTest::newRow("png") << QStringLiteral("data:image/png;base64,iVBORw0KGgo=") << true;
+        QTest::newRow("script") << QStringLiteral("data:text/html;base64,PHNjcmlwdD4=") << false;
+        QTest::newRow("not Base64") << QStringLiteral("data:image/png;base64,<svg>") << false;
+        QTest::newRow("a path") << QStringLiteral("/etc/passwd") << false;
     }
     void inlinePicture()
     {
@@ -172,15 +166,24 @@ private slots:
         QTest::addColumn<QString>("member");
         const QString name(TextBounds::kName, QLatin1Char('n'));
         const QString path(TextBounds::kPath, QLatin1Char('p'));
-        QTest::newRow("all fit") << QJsonObject{{"userName", name}, {"other", path}} << QString();
-        QTest::newRow("name too long") << QJsonObject{{"userName", name + "n"}} << "userName";
-        QTest::newRow("unbounded member") << QJsonObject{{"other", path + "p"}} << "other";
-        QTest::newRow("nested") << QJsonObject{{"items", QJsonArray{QJsonObject{{"userName", name + "n"}}}}}
-                                << "userName";
+        QTest::newRow("all fit") << QJsonObject{{QStringLiteral("userName"), name},
+                                                {QStringLiteral("other"), path}}
+                                 << QString();
+        QTest::newRow("name too long")
+            << QJsonObject{{QStringLiteral("userName"), name + QStringLiteral("n")}}
+            << QStringLiteral("userName");
+        QTest::newRow("unbounded member")
+            << QJsonObject{{QStringLiteral("other"), path + QStringLiteral("p")}} << QStringLiteral("other");
+        QTest::newRow("nested") << QJsonObject{{QStringLiteral("items"),
+                                                QJsonArray{QJsonObject{{QStringLiteral("userName"),
+                                                                        name + QStringLiteral("n")}}}}}
+                                << QStringLiteral("userName");
         QTest::newRow("texts of a list")
-            << QJsonObject{{"userName", QJsonArray{name, name + "n"}}} << "userName";
-        QTest::newRow("numbers do not count") << QJsonObject{{"userName", 1e300}} << QString();
-        QTest::newRow("long member name") << QJsonObject{{name + "k", 1}} << name;
+            << QJsonObject{{QStringLiteral("userName"), QJsonArray{name, name + QStringLiteral("n")}}}
+            << QStringLiteral("userName");
+        QTest::newRow("numbers do not count")
+            << QJsonObject{{QStringLiteral("userName"), 1e300}} << QString();
+        QTest::newRow("long member name") << QJsonObject{{name + QStringLiteral("k"), 1}} << name;
     }
     void textBounds()
     {
@@ -216,18 +219,23 @@ private slots:
         QTest::addColumn<bool>("known");
         QTest::addColumn<QString>("args");
         using M = QHttpServerRequest::Method;
-        QTest::newRow("literal") << QByteArray("/api/settings") << int(M::Get) << "/api/settings" << true
-                                 << "";
-        QTest::newRow("second row") << QByteArray("/api/settings") << int(M::Post) << "/api/settings" << true
-                                    << "";
-        QTest::newRow("wrong method") << QByteArray("/api/settings") << int(M::Delete) << "" << true << "";
+        QTest::newRow("literal") << QByteArray("/api/settings") << int(M::Get)
+                                 << QStringLiteral("/api/settings") << true << QStringLiteral("");
+        QTest::newRow("second row") << QByteArray("/api/settings") << int(M::Post)
+                                    << QStringLiteral("/api/settings") << true << QStringLiteral("");
+        QTest::newRow("wrong method") << QByteArray("/api/settings") << int(M::Delete) << QStringLiteral("")
+                                      << true << QStringLiteral("");
         QTest::newRow("arg decoded once")
-            << QByteArray("/api/export/a%252Fb") << int(M::Get) << "/api/export/<arg>" << true << "a%2Fb";
-        QTest::newRow("arg missing") << QByteArray("/api/export/") << int(M::Get) << "" << false << "";
-        QTest::newRow("tail") << QByteArray("/web/static/pages/log.js") << int(M::Get) << "/web/static/<tail>"
-                              << true << "";
-        QTest::newRow("unknown") << QByteArray("/api/settingsx") << int(M::Get) << "" << false << "";
-        QTest::newRow("trailing slash") << QByteArray("/api/settings/") << int(M::Get) << "" << false << "";
+            << QByteArray("/api/export/a%252Fb") << int(M::Get) << QStringLiteral("/api/export/<arg>") << true
+            << QStringLiteral("a%2Fb");
+        QTest::newRow("arg missing") << QByteArray("/api/export/") << int(M::Get) << QStringLiteral("")
+                                     << false << QStringLiteral("");
+        QTest::newRow("tail") << QByteArray("/web/static/pages/log.js") << int(M::Get)
+                              << QStringLiteral("/web/static/<tail>") << true << QStringLiteral("");
+        QTest::newRow("unknown") << QByteArray("/api/settingsx") << int(M::Get) << QStringLiteral("") << false
+                                 << QStringLiteral("");
+        QTest::newRow("trailing slash") << QByteArray("/api/settings/") << int(M::Get) << QStringLiteral("")
+                                        << false << QStringLiteral("");
     }
     void tableLookup()
     {
@@ -241,11 +249,17 @@ private slots:
         const auto none = [](const RouteCall&) {
             return QHttpServerResponse(QHttpServerResponse::StatusCode::Ok);
         };
-        table.add({M::Get, "/api/settings", Access::Public, {}, BodyRule::None, {}, none});
+        table.add({M::Get, QStringLiteral("/api/settings"), Access::Public, {}, BodyRule::None, {}, none});
+        table.add({M::Post,
+                   QStringLiteral("/api/settings"),
+                   Access::Login,
+                   {Right::Settings},
+                   BodyRule::JsonObject,
+                   {},
+                   none});
+        table.add({M::Get, QStringLiteral("/api/export/<arg>"), Access::Login, {}, BodyRule::None, {}, none});
         table.add(
-            {M::Post, "/api/settings", Access::Login, {Right::Settings}, BodyRule::JsonObject, {}, none});
-        table.add({M::Get, "/api/export/<arg>", Access::Login, {}, BodyRule::None, {}, none});
-        table.add({M::Get, "/web/static/<tail>", Access::Public, {}, BodyRule::None, {}, none});
+            {M::Get, QStringLiteral("/web/static/<tail>"), Access::Public, {}, BodyRule::None, {}, none});
         const RouteTable::Lookup found = table.lookup(path, M(method));
         QCOMPARE(found.route ? found.route->pattern : QString(), pattern);
         QCOMPARE(found.pathKnown, known);

@@ -578,26 +578,26 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("key"); // empty: nothing is pushed
         QTest::addColumn<QString>("value");
-        QTest::newRow("channel renamed")
-            << "/control/channelname"
-            << R"({"channelId":"CHANNEL","name":"Gate"})" << 0 << "vms.notify.channel.1"
-            << R"({"displayName":"Gate","guid":"CHANNEL"})";
-        QTest::newRow("unknown channel") << "/control/channelname"
-                                         << R"({"channelId":"none","name":"Gate"})" << 5 << ""
-                                         << "";
+        QTest::newRow("channel renamed") << QStringLiteral("/control/channelname")
+                                         << QStringLiteral(R"({"channelId":"CHANNEL","name":"Gate"})") << 0
+                                         << QStringLiteral("vms.notify.channel.1")
+                                         << QStringLiteral(R"({"displayName":"Gate","guid":"CHANNEL"})");
+        QTest::newRow("unknown channel") << QStringLiteral("/control/channelname")
+                                         << QStringLiteral(R"({"channelId":"none","name":"Gate"})") << 5
+                                         << QStringLiteral("") << QStringLiteral("");
         QTest::newRow("disk short of space")
-            << "/control/disk"
-            << R"({"recordDiskFree":10,"recordDiskNeeded":100})" << 0 << "vms.notify.storage.disk.state"
-            << R"({"full":true,"recordDiskFree":10,"recordDiskNeeded":100})";
-        QTest::newRow("disk with room") << "/control/disk"
-                                        << R"({"recordDiskFree":100,"recordDiskNeeded":10})" << 0 << ""
-                                        << "";
-        QTest::newRow("negative size") << "/control/disk"
-                                       << R"({"recordDiskFree":-1})" << 1 << ""
-                                       << "";
-        QTest::newRow("no size") << "/control/disk"
-                                 << "{}" << 1 << ""
-                                 << "";
+            << QStringLiteral("/control/disk")
+            << QStringLiteral(R"({"recordDiskFree":10,"recordDiskNeeded":100})") << 0
+            << QStringLiteral("vms.notify.storage.disk.state")
+            << QStringLiteral(R"({"full":true,"recordDiskFree":10,"recordDiskNeeded":100})");
+        QTest::newRow("disk with room") << QStringLiteral("/control/disk")
+                                        << QStringLiteral(R"({"recordDiskFree":100,"recordDiskNeeded":10})")
+                                        << 0 << QStringLiteral("") << QStringLiteral("");
+        QTest::newRow("negative size")
+            << QStringLiteral("/control/disk") << QStringLiteral(R"({"recordDiskFree":-1})") << 1
+            << QStringLiteral("") << QStringLiteral("");
+        QTest::newRow("no size") << QStringLiteral("/control/disk") << QStringLiteral("{}") << 1
+                                 << QStringLiteral("") << QStringLiteral("");
     }
     void controlRoutesNotifyTheLinks()
     {

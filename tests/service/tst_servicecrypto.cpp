@@ -304,7 +304,7 @@ void tst_ServiceCrypto::oldAnswersCheckAndAreRehashed()
         const QJsonObject item = items.at(i).toObject();
         QCOMPARE(item.value(QStringLiteral("id")).toInt(), i + 1);
         QVERIFY2(item.value(QStringLiteral("hash")).toString().startsWith(QLatin1String("$argon2id$")),
-                 qPrintable(QJsonDocument(item).toJson(QJsonDocument::Compact)));
+                 QJsonDocument(item).toJson(QJsonDocument::Compact).constData());
         QVERIFY(!item.contains(QStringLiteral("salt")));
     }
 

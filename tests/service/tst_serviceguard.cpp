@@ -113,21 +113,24 @@ private:
     {
         QStringList names;
         for (const QJsonValue& user :
-             m_service->get(QStringLiteral("/api/users"), m_admin)["users"].toArray())
-            names.append(user["userName"].toString());
+             m_service->get(QStringLiteral("/api/users"), m_admin)[QStringLiteral("users")].toArray())
+            names.append(user[QStringLiteral("userName")].toString());
         return names;
     }
     QString operatorWith(const QJsonArray& rights)
     {
-        const QJsonObject answer = m_service->control(
-            QStringLiteral("/control/user"),
-            {{"userName", kOperator}, {"password", kOperatorPassword}, {"userType", 2}, {"rights", rights}});
+        const QJsonObject answer = m_service->control(QStringLiteral("/control/user"),
+                                                      {{QStringLiteral("userName"), kOperator},
+                                                       {QStringLiteral("password"), kOperatorPassword},
+                                                       {QStringLiteral("userType"), 2},
+                                                       {QStringLiteral("rights"), rights}});
         return codeOf(answer) == 0 ? m_service->login(kOperator, kOperatorPassword) : QString();
     }
     QString firstChannel()
     {
         return m_service
-            ->get(QStringLiteral("/api/devices"), m_admin)["groups"][0]["devices"][0]["channels"][0]["guid"]
+            ->get(QStringLiteral("/api/devices"), m_admin)[QStringLiteral("groups")][0][QStringLiteral(
+                "devices")][0][QStringLiteral("channels")][0][QStringLiteral("guid")]
             .toString();
     }
 
@@ -182,41 +185,46 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("allow");
-        const QByteArray takeOver = json({{"userName", kAdmin}, {"password", "Evil@123"}, {"userType", 1}});
-        const QByteArray mallory = json({{"userName", "mallory"}, {"password", "Evil@123"}});
-        const QByteArray png = json({{"imageType", "png"}});
+        const QByteArray takeOver = json({{QStringLiteral("userName"), kAdmin},
+                                          {QStringLiteral("password"), QStringLiteral("Evil@123")},
+                                          {QStringLiteral("userType"), 1}});
+        const QByteArray mallory = json({{QStringLiteral("userName"), QStringLiteral("mallory")},
+                                         {QStringLiteral("password"), QStringLiteral("Evil@123")}});
+        const QByteArray png = json({{QStringLiteral("imageType"), QStringLiteral("png")}});
         // A page of another site can send these without asking (a "simple" request).
-        QTest::newRow("control user as text") << QByteArray("POST") << "/control/user" << false
-                                              << QByteArray("text/plain") << takeOver << 415 << QByteArray();
+        QTest::newRow("control user as text")
+            << QByteArray("POST") << QStringLiteral("/control/user") << false << QByteArray("text/plain")
+            << takeOver << 415 << QByteArray();
         QTest::newRow("control user as form")
-            << QByteArray("POST") << "/control/user" << false
+            << QByteArray("POST") << QStringLiteral("/control/user") << false
             << QByteArray("application/x-www-form-urlencoded") << takeOver << 415 << QByteArray();
-        QTest::newRow("control user without type") << QByteArray("POST") << "/control/user" << false
-                                                   << QByteArray() << takeOver << 415 << QByteArray();
-        QTest::newRow("new user as text") << QByteArray("POST") << "/api/users" << true
+        QTest::newRow("control user without type")
+            << QByteArray("POST") << QStringLiteral("/control/user") << false << QByteArray() << takeOver
+            << 415 << QByteArray();
+        QTest::newRow("new user as text") << QByteArray("POST") << QStringLiteral("/api/users") << true
                                           << QByteArray("text/plain") << mallory << 415 << QByteArray();
         QTest::newRow("settings as text")
-            << QByteArray("POST") << "/api/settings" << true << QByteArray("text/plain;charset=UTF-8") << png
-            << 415 << QByteArray();
+            << QByteArray("POST") << QStringLiteral("/api/settings") << true
+            << QByteArray("text/plain;charset=UTF-8") << png << 415 << QByteArray();
         QTest::newRow("notify as text")
-            << QByteArray("POST") << "/control/notify" << false << QByteArray("text/plain")
-            << json({{"key", "vms.notify.alarm"}}) << 415 << QByteArray();
+            << QByteArray("POST") << QStringLiteral("/control/notify") << false << QByteArray("text/plain")
+            << json({{QStringLiteral("key"), QStringLiteral("vms.notify.alarm")}}) << 415 << QByteArray();
         QTest::newRow("settings with DELETE")
-            << QByteArray("DELETE") << "/api/settings" << true << QByteArray("application/json") << png << 405
-            << QByteArray("GET, POST");
+            << QByteArray("DELETE") << QStringLiteral("/api/settings") << true
+            << QByteArray("application/json") << png << 405 << QByteArray("GET, POST");
         QTest::newRow("settings with PUT")
-            << QByteArray("PUT") << "/api/settings" << true << QByteArray("application/json") << png << 405
-            << QByteArray("GET, POST");
-        QTest::newRow("login with GET") << QByteArray("GET") << "/api/login" << false << QByteArray()
-                                        << QByteArray() << 405 << QByteArray("POST");
+            << QByteArray("PUT") << QStringLiteral("/api/settings") << true << QByteArray("application/json")
+            << png << 405 << QByteArray("GET, POST");
+        QTest::newRow("login with GET") << QByteArray("GET") << QStringLiteral("/api/login") << false
+                                        << QByteArray() << QByteArray() << 405 << QByteArray("POST");
         QTest::newRow("users with DELETE")
-            << QByteArray("DELETE") << "/api/users" << true << QByteArray("application/json") << mallory
-            << 405 << QByteArray("GET, POST");
+            << QByteArray("DELETE") << QStringLiteral("/api/users") << true << QByteArray("application/json")
+            << mallory << 405 << QByteArray("GET, POST");
         QTest::newRow("body no object")
-            << QByteArray("POST") << "/api/settings" << true << QByteArray("application/json")
+            << QByteArray("POST") << QStringLiteral("/api/settings") << true << QByteArray("application/json")
             << QByteArray("[\"png\"]") << 400 << QByteArray();
         QTest::newRow("body no JSON")
-            << QByteArray("POST") << "/api/users" << true << QByteArray("application/json")
+            << QByteArray("POST") << QStringLiteral("/api/users") << true << QByteArray("application/json")
             << QByteArray("userName=mallory") << 400 << QByteArray();
     }
     void writesNeedJson()
@@ -237,7 +245,7 @@ private slots:
         QVERIFY(!m_service->login(kAdmin, kAdminPassword).isEmpty());
         QVERIFY(m_service->login(kAdmin, QStringLiteral("Evil@123")).isEmpty());
         QCOMPARE(userNames(), QStringList{kAdmin});
-        QCOMPARE(m_service->get(QStringLiteral("/api/settings"))["imageType"].toString(),
+        QCOMPARE(m_service->get(QStringLiteral("/api/settings"))[QStringLiteral("imageType")].toString(),
                  QStringLiteral("jpg"));
     }
 
@@ -245,9 +253,9 @@ private slots:
     {
         const KvTest::HttpReply reply =
             send("POST", QStringLiteral("/api/settings"), bearer(m_admin, "Application/JSON; charset=utf-8"),
-                 json({{"imageType", "png"}}));
+                 json({{QStringLiteral("imageType"), QStringLiteral("png")}}));
         QCOMPARE(reply.status, 200);
-        QCOMPARE(m_service->get(QStringLiteral("/api/settings"))["imageType"].toString(),
+        QCOMPARE(m_service->get(QStringLiteral("/api/settings"))[QStringLiteral("imageType")].toString(),
                  QStringLiteral("png"));
     }
 
@@ -255,11 +263,12 @@ private slots:
     {
         ServiceFixture fresh;
         QVERIFY(fresh.isRunning());
-        const QByteArray claim = json({{"userName", "mallory"}, {"password", "Evil@123"}});
+        const QByteArray claim = json({{QStringLiteral("userName"), QStringLiteral("mallory")},
+                                       {QStringLiteral("password"), QStringLiteral("Evil@123")}});
         const KvTest::HttpReply reply = KvTest::sendRequest(fresh.url(QStringLiteral("/api/superuser")),
                                                             "POST", {{"Content-Type", "text/plain"}}, claim);
         QCOMPARE(reply.status, 415);
-        QCOMPARE(fresh.get(QStringLiteral("/api/status"))["superUser"].toBool(), false);
+        QCOMPARE(fresh.get(QStringLiteral("/api/status"))[QStringLiteral("superUser")].toBool(), false);
         QVERIFY(fresh.createSuperUser(kAdmin, kAdminPassword));
     }
 
@@ -281,7 +290,9 @@ private slots:
         QVERIFY(service.createSuperUser(kAdmin, kAdminPassword));
         const KvTest::HttpReply reply =
             KvTest::sendRequest(service.url(path), "POST", {{"Content-Type", "application/json"}},
-                                json({{"userName", kAdmin}, {"password", "Evil@123"}, {"userType", 1}}));
+                                json({{QStringLiteral("userName"), kAdmin},
+                                      {QStringLiteral("password"), QStringLiteral("Evil@123")},
+                                      {QStringLiteral("userType"), 1}}));
         QCOMPARE(reply.status, 404);
         QCOMPARE(codeOf(reply.json), 5);
         QVERIFY(service.login(kAdmin, QStringLiteral("Evil@123")).isEmpty());
@@ -314,7 +325,7 @@ private slots:
         QVERIFY(match.hasMatch());
         const KvTest::HttpReply reply = KvTest::sendRequest(
             QUrl(QStringLiteral("http://127.0.0.1:%1/control/activity").arg(match.captured(1))), "POST",
-            {{"Content-Type", "application/json"}}, json({{"on", false}}));
+            {{"Content-Type", "application/json"}}, json({{QStringLiteral("on"), false}}));
         process.kill();
         process.waitForFinished(5000);
         QCOMPARE(reply.status, status);
@@ -327,32 +338,42 @@ private slots:
         QTest::addColumn<QJsonObject>("body");
         QTest::addColumn<QList<int>>("rights"); // any one of them lets the request in
         QTest::newRow("record export")
-            << QByteArray("POST") << "/api/export"
-            << QJsonObject{{"channelId", "@channel"}, {"start", 100}, {"end", 200}} << QList<int>{11, 6};
+            << QByteArray("POST") << QStringLiteral("/api/export")
+            << QJsonObject{{QStringLiteral("channelId"), QStringLiteral("@channel")},
+                           {QStringLiteral("start"), 100},
+                           {QStringLiteral("end"), 200}}
+            << QList<int>{11, 6};
         QTest::newRow("export progress")
-            << QByteArray("GET") << "/api/export/none" << QJsonObject() << QList<int>{11, 6};
-        QTest::newRow("acknowledge all")
-            << QByteArray("POST") << "/api/events/ack" << QJsonObject{{"all", true}} << QList<int>{8};
-        QTest::newRow("acknowledge one") << QByteArray("POST") << "/api/events/ack"
-                                         << QJsonObject{{"ids", QJsonArray{1}}} << QList<int>{8};
-        QTest::newRow("events") << QByteArray("GET") << "/api/events" << QJsonObject() << QList<int>{6, 8};
-        QTest::newRow("event picture")
-            << QByteArray("GET") << "/api/events/1/snapshot" << QJsonObject() << QList<int>{6, 8};
-        QTest::newRow("system log") << QByteArray("GET") << "/api/systemlog" << QJsonObject()
+            << QByteArray("GET") << QStringLiteral("/api/export/none") << QJsonObject() << QList<int>{11, 6};
+        QTest::newRow("acknowledge all") << QByteArray("POST") << QStringLiteral("/api/events/ack")
+                                         << QJsonObject{{QStringLiteral("all"), true}} << QList<int>{8};
+        QTest::newRow("acknowledge one")
+            << QByteArray("POST") << QStringLiteral("/api/events/ack")
+            << QJsonObject{{QStringLiteral("ids"), QJsonArray{1}}} << QList<int>{8};
+        QTest::newRow("events") << QByteArray("GET") << QStringLiteral("/api/events") << QJsonObject()
+                                << QList<int>{6, 8};
+        QTest::newRow("event picture") << QByteArray("GET") << QStringLiteral("/api/events/1/snapshot")
+                                       << QJsonObject() << QList<int>{6, 8};
+        QTest::newRow("system log") << QByteArray("GET") << QStringLiteral("/api/systemlog") << QJsonObject()
                                     << QList<int>{9};
-        QTest::newRow("settings") << QByteArray("POST") << "/api/settings"
-                                  << QJsonObject{{"imageType", "png"}} << QList<int>{4};
-        QTest::newRow("alarm configuration") << QByteArray("POST") << "/api/alarmconfig"
-                                             << QJsonObject{{"recordSeconds", 10}} << QList<int>{7};
+        QTest::newRow("settings") << QByteArray("POST") << QStringLiteral("/api/settings")
+                                  << QJsonObject{{QStringLiteral("imageType"), QStringLiteral("png")}}
+                                  << QList<int>{4};
+        QTest::newRow("alarm configuration")
+            << QByteArray("POST") << QStringLiteral("/api/alarmconfig")
+            << QJsonObject{{QStringLiteral("recordSeconds"), 10}} << QList<int>{7};
         QTest::newRow("record schedule")
-            << QByteArray("POST") << "/api/recordplan"
-            << QJsonObject{{"channelId", "@channel"}, {"days", QJsonArray{0, 0, 0, 0, 0, 0, 0}}}
+            << QByteArray("POST") << QStringLiteral("/api/recordplan")
+            << QJsonObject{{QStringLiteral("channelId"), QStringLiteral("@channel")},
+                           {QStringLiteral("days"), QJsonArray{0, 0, 0, 0, 0, 0, 0}}}
             << QList<int>{3};
-        QTest::newRow("map") << QByteArray("POST") << "/api/emap"
-                             << QJsonObject{{"deviceGuid", "@device"}, {"x", 0.5}, {"y", 0.5}}
+        QTest::newRow("map") << QByteArray("POST") << QStringLiteral("/api/emap")
+                             << QJsonObject{{QStringLiteral("deviceGuid"), QStringLiteral("@device")},
+                                            {QStringLiteral("x"), 0.5},
+                                            {QStringLiteral("y"), 0.5}}
                              << QList<int>{2};
-        QTest::newRow("device access")
-            << QByteArray("GET") << "/api/devices/@device/access" << QJsonObject() << QList<int>{5};
+        QTest::newRow("device access") << QByteArray("GET") << QStringLiteral("/api/devices/@device/access")
+                                       << QJsonObject() << QList<int>{5};
     }
     void rightsAreChecked()
     {
@@ -361,18 +382,21 @@ private slots:
         QFETCH(QJsonObject, body);
         QFETCH(QList<int>, rights);
         const QJsonObject device =
-            m_service->get(QStringLiteral("/api/devices"), m_admin)["groups"][0]["devices"][0].toObject();
-        const QString channel = device["channels"][0]["guid"].toString();
-        path.replace(QStringLiteral("@device"), device["guid"].toString());
+            m_service
+                ->get(QStringLiteral("/api/devices"),
+                      m_admin)[QStringLiteral("groups")][0][QStringLiteral("devices")][0]
+                .toObject();
+        const QString channel = device[QStringLiteral("channels")][0][QStringLiteral("guid")].toString();
+        path.replace(QStringLiteral("@device"), device[QStringLiteral("guid")].toString());
         for (auto it = body.begin(); it != body.end(); ++it) {
             if (it.value() == QLatin1String("@channel"))
                 it.value() = channel;
             else if (it.value() == QLatin1String("@device"))
-                it.value() = device["guid"].toString();
+                it.value() = device[QStringLiteral("guid")].toString();
         }
         QTemporaryDir target;
         if (path == QLatin1String("/api/export"))
-            body.insert("savePath", target.path());
+            body.insert(QStringLiteral("savePath"), target.path());
         QCOMPARE(codeOf(m_service->control(QStringLiteral("/control/event"), {})), 0);
         const QByteArray payload = method == "GET" ? QByteArray() : json(body);
         const QString before =
@@ -405,13 +429,15 @@ private slots:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonObject>("body");
-        QTest::newRow("list") << QByteArray("GET") << "/api/users" << QJsonObject();
-        QTest::newRow("create") << QByteArray("POST") << "/api/users"
-                                << QJsonObject{{"userName", "mallory"}, {"password", "Evil@123"}};
-        QTest::newRow("rights") << QByteArray("POST") << "/api/users/rights"
-                                << QJsonObject{{"userName", kOperator}, {"rights", QJsonArray{9}}};
-        QTest::newRow("questions") << QByteArray("POST") << "/api/security"
-                                   << QJsonObject{{"items", QJsonArray{}}};
+        QTest::newRow("list") << QByteArray("GET") << QStringLiteral("/api/users") << QJsonObject();
+        QTest::newRow("create") << QByteArray("POST") << QStringLiteral("/api/users")
+                                << QJsonObject{{QStringLiteral("userName"), QStringLiteral("mallory")},
+                                               {QStringLiteral("password"), QStringLiteral("Evil@123")}};
+        QTest::newRow("rights") << QByteArray("POST") << QStringLiteral("/api/users/rights")
+                                << QJsonObject{{QStringLiteral("userName"), kOperator},
+                                               {QStringLiteral("rights"), QJsonArray{9}}};
+        QTest::newRow("questions") << QByteArray("POST") << QStringLiteral("/api/security")
+                                   << QJsonObject{{QStringLiteral("items"), QJsonArray{}}};
     }
     void operatorsStayOffUserManagement()
     {
@@ -433,23 +459,23 @@ private slots:
         QTest::addColumn<QString>("thumbnail");
         QTest::addColumn<int>("code");
         const QString picture = QStringLiteral("data:image/jpg;base64,AAAA");
-        QTest::newRow("a download") << "@/clip.avi" << picture << 0;
-        QTest::newRow("a snapshot not made yet") << "@/snap.jpg" << QString() << 0;
-        QTest::newRow("the service's media") << "$/media/demo.avi" << QString() << 0;
-        QTest::newRow("an event picture") << "$/snapshots/event-1.png" << QString() << 0;
-        QTest::newRow("thumbnail file inside") << "@/clip.avi"
-                                               << "@/clip.jpg" << 0;
-        QTest::newRow("any file on disk") << "/etc/passwd" << QString() << 1;
-        QTest::newRow("the service's state") << "$/state.json" << QString() << 1;
-        QTest::newRow("relative") << "clip.avi" << QString() << 1;
-        QTest::newRow("parent part") << "@/../x/clip.avi" << QString() << 1;
-        QTest::newRow("dot part") << "@/./clip.avi" << QString() << 1;
-        QTest::newRow("folder name prefix") << "@x/clip.avi" << QString() << 1;
-        QTest::newRow("the folder itself") << "@" << QString() << 1;
-        QTest::newRow("thumbnail outside") << "@/clip.avi"
-                                           << "/etc/passwd" << 1;
-        QTest::newRow("thumbnail markup") << "@/clip.avi"
-                                          << "data:text/html;base64,PHNjcmlwdD4=" << 1;
+        QTest::newRow("a download") << QStringLiteral("@/clip.avi") << picture << 0;
+        QTest::newRow("a snapshot not made yet") << QStringLiteral("@/snap.jpg") << QString() << 0;
+        QTest::newRow("the service's media") << QStringLiteral("$/media/demo.avi") << QString() << 0;
+        QTest::newRow("an event picture") << QStringLiteral("$/snapshots/event-1.png") << QString() << 0;
+        QTest::newRow("thumbnail file inside")
+            << QStringLiteral("@/clip.avi") << QStringLiteral("@/clip.jpg") << 0;
+        QTest::newRow("any file on disk") << QStringLiteral("/etc/passwd") << QString() << 1;
+        QTest::newRow("the service's state") << QStringLiteral("$/state.json") << QString() << 1;
+        QTest::newRow("relative") << QStringLiteral("clip.avi") << QString() << 1;
+        QTest::newRow("parent part") << QStringLiteral("@/../x/clip.avi") << QString() << 1;
+        QTest::newRow("dot part") << QStringLiteral("@/./clip.avi") << QString() << 1;
+        QTest::newRow("folder name prefix") << QStringLiteral("@x/clip.avi") << QString() << 1;
+        QTest::newRow("the folder itself") << QStringLiteral("@") << QString() << 1;
+        QTest::newRow("thumbnail outside")
+            << QStringLiteral("@/clip.avi") << QStringLiteral("/etc/passwd") << 1;
+        QTest::newRow("thumbnail markup")
+            << QStringLiteral("@/clip.avi") << QStringLiteral("data:text/html;base64,PHNjcmlwdD4=") << 1;
     }
     void fileEntriesNameTheClientsFolders()
     {
@@ -463,21 +489,22 @@ private slots:
         QFile clip(downloads.filePath(QStringLiteral("clip.avi")));
         QVERIFY(clip.open(QIODevice::WriteOnly));
         clip.close();
-        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/settings"), {{"downloadPath", downloads.path()}},
-                                        m_admin)),
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/settings"),
+                                        {{QStringLiteral("downloadPath"), downloads.path()}}, m_admin)),
                  0);
         const auto place = [&](QString path) {
             return path.replace(QLatin1Char('@'), downloads.path())
                 .replace(QLatin1Char('$'), m_service->dataDir());
         };
         const QString token = operatorWith(rightsExcept({}));
-        const QJsonObject entry{{"type", 1},
-                                {"time", 5},
-                                {"channelId", ""},
-                                {"filePath", place(filePath)},
-                                {"thumbnail", place(thumbnail)}};
+        const QJsonObject entry{{QStringLiteral("type"), 1},
+                                {QStringLiteral("time"), 5},
+                                {QStringLiteral("channelId"), QStringLiteral("")},
+                                {QStringLiteral("filePath"), place(filePath)},
+                                {QStringLiteral("thumbnail"), place(thumbnail)}};
         QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/files"), entry, token)), code);
-        const QJsonArray files = m_service->get(QStringLiteral("/api/files"), m_admin)["files"].toArray();
+        const QJsonArray files =
+            m_service->get(QStringLiteral("/api/files"), m_admin)[QStringLiteral("files")].toArray();
         QCOMPARE(files.size(), code == 0 ? 1 : 0);
         QDir(downloads.path() + QStringLiteral("x")).removeRecursively();
     }
@@ -510,16 +537,22 @@ private slots:
                 .match(QString::fromUtf8(process.readLine()));
         QVERIFY(match.hasMatch());
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(match.captured(1));
-        QCOMPARE(codeOf(KvTest::postJson(QUrl(base + QStringLiteral("/api/superuser")),
-                                         {{"userName", kAdmin}, {"password", kAdminPassword}}, {})),
-                 0);
-        const QString token =
-            KvTest::postJson(QUrl(base + QStringLiteral("/api/login")),
-                             {{"userName", kAdmin}, {"password", kAdminPassword}}, {})["token"]
-                .toString();
+        QCOMPARE(
+            codeOf(KvTest::postJson(
+                QUrl(base + QStringLiteral("/api/superuser")),
+                {{QStringLiteral("userName"), kAdmin}, {QStringLiteral("password"), kAdminPassword}}, {})),
+            0);
+        const QString token = KvTest::postJson(QUrl(base + QStringLiteral("/api/login")),
+                                               {{QStringLiteral("userName"), kAdmin},
+                                                {QStringLiteral("password"), kAdminPassword}},
+                                               {})[QStringLiteral("token")]
+                                  .toString();
         const QJsonObject answer =
             KvTest::postJson(QUrl(base + QStringLiteral("/api/files")),
-                             {{"type", 1}, {"time", 5}, {"filePath", isolated.filePath(filePath)}}, token);
+                             {{QStringLiteral("type"), 1},
+                              {QStringLiteral("time"), 5},
+                              {QStringLiteral("filePath"), isolated.filePath(filePath)}},
+                             token);
         process.kill();
         process.waitForFinished(5000);
         QCOMPARE(codeOf(answer), code);
@@ -531,30 +564,51 @@ private slots:
         QTest::addColumn<QJsonObject>("body");
         QTest::addColumn<QString>("member");
         const auto longer = [](int bound) { return QString(bound + 1, QLatin1Char('x')); };
-        QTest::newRow("cloud account")
-            << "/api/cloud/login" << QJsonObject{{"user", longer(128)}, {"password", "p"}} << "user";
-        QTest::newRow("huge cloud account")
-            << "/api/cloud/login" << QJsonObject{{"user", longer(20 * 1024)}, {"password", "p"}} << "user";
-        QTest::newRow("user name") << "/api/users" << QJsonObject{{"userName", longer(64)}, {"password", "p"}}
-                                   << "userName";
-        QTest::newRow("password") << "/api/users" << QJsonObject{{"userName", "u"}, {"password", longer(256)}}
-                                  << "password";
-        QTest::newRow("node name") << "/api/devices/rename"
-                                   << QJsonObject{{"guid", "g"}, {"name", longer(64)}} << "name";
+        QTest::newRow("cloud account") << QStringLiteral("/api/cloud/login")
+                                       << QJsonObject{{QStringLiteral("user"), longer(128)},
+                                                      {QStringLiteral("password"), QStringLiteral("p")}}
+                                       << QStringLiteral("user");
+        QTest::newRow("huge cloud account") << QStringLiteral("/api/cloud/login")
+                                            << QJsonObject{{QStringLiteral("user"), longer(20 * 1024)},
+                                                           {QStringLiteral("password"), QStringLiteral("p")}}
+                                            << QStringLiteral("user");
+        QTest::newRow("user name") << QStringLiteral("/api/users")
+                                   << QJsonObject{{QStringLiteral("userName"), longer(64)},
+                                                  {QStringLiteral("password"), QStringLiteral("p")}}
+                                   << QStringLiteral("userName");
+        QTest::newRow("password") << QStringLiteral("/api/users")
+                                  << QJsonObject{{QStringLiteral("userName"), QStringLiteral("u")},
+                                                 {QStringLiteral("password"), longer(256)}}
+                                  << QStringLiteral("password");
+        QTest::newRow("node name") << QStringLiteral("/api/devices/rename")
+                                   << QJsonObject{{QStringLiteral("guid"), QStringLiteral("g")},
+                                                  {QStringLiteral("name"), longer(64)}}
+                                   << QStringLiteral("name");
         QTest::newRow("download folder")
-            << "/api/settings" << QJsonObject{{"downloadPath", longer(1024)}} << "downloadPath";
-        QTest::newRow("language") << "/api/settings" << QJsonObject{{"language", longer(256)}} << "language";
-        QTest::newRow("alarm sound") << "/api/alarmconfig" << QJsonObject{{"soundFile", longer(1024)}}
-                                     << "soundFile";
-        QTest::newRow("log node") << "/api/systemlog"
-                                  << QJsonObject{{"type", 1}, {"description", 1}, {"node", longer(64)}}
-                                  << "node";
-        QTest::newRow("file path") << "/api/files" << QJsonObject{{"type", 1}, {"filePath", longer(1024)}}
-                                   << "filePath";
+            << QStringLiteral("/api/settings") << QJsonObject{{QStringLiteral("downloadPath"), longer(1024)}}
+            << QStringLiteral("downloadPath");
+        QTest::newRow("language") << QStringLiteral("/api/settings")
+                                  << QJsonObject{{QStringLiteral("language"), longer(256)}}
+                                  << QStringLiteral("language");
+        QTest::newRow("alarm sound") << QStringLiteral("/api/alarmconfig")
+                                     << QJsonObject{{QStringLiteral("soundFile"), longer(1024)}}
+                                     << QStringLiteral("soundFile");
+        QTest::newRow("log node") << QStringLiteral("/api/systemlog")
+                                  << QJsonObject{{QStringLiteral("type"), 1},
+                                                 {QStringLiteral("description"), 1},
+                                                 {QStringLiteral("node"), longer(64)}}
+                                  << QStringLiteral("node");
+        QTest::newRow("file path") << QStringLiteral("/api/files")
+                                   << QJsonObject{{QStringLiteral("type"), 1},
+                                                  {QStringLiteral("filePath"), longer(1024)}}
+                                   << QStringLiteral("filePath");
         QTest::newRow("event description")
-            << "/control/event" << QJsonObject{{"description", longer(256)}} << "description";
-        QTest::newRow("control user")
-            << "/control/user" << QJsonObject{{"userName", longer(64)}, {"password", "p"}} << "userName";
+            << QStringLiteral("/control/event") << QJsonObject{{QStringLiteral("description"), longer(256)}}
+            << QStringLiteral("description");
+        QTest::newRow("control user") << QStringLiteral("/control/user")
+                                      << QJsonObject{{QStringLiteral("userName"), longer(64)},
+                                                     {QStringLiteral("password"), QStringLiteral("p")}}
+                                      << QStringLiteral("userName");
     }
     void storedTextsAreBounded()
     {
@@ -567,43 +621,50 @@ private slots:
         const KvTest::HttpReply reply = send("POST", path, bearer(m_admin), json(body));
         QCOMPARE(reply.status, 400);
         QCOMPARE(codeOf(reply.json), 1);
-        QCOMPARE(reply.json["member"].toString(), member);
-        QVERIFY(reply.json["message"].toString().contains(member));
+        QCOMPARE(reply.json[QStringLiteral("member")].toString(), member);
+        QVERIFY(reply.json[QStringLiteral("message")].toString().contains(member));
         QCOMPARE(json(m_service->get(QStringLiteral("/api/settings"))), before);
         QCOMPARE(userNames(), QStringList{kAdmin});
-        QVERIFY(m_service->get(QStringLiteral("/api/events"), m_admin)["events"].toArray().isEmpty());
+        QVERIFY(m_service->get(QStringLiteral("/api/events"), m_admin)[QStringLiteral("events")]
+                    .toArray()
+                    .isEmpty());
     }
 
     void guessingPasswordsIsLockedOut()
     {
-        const QJsonObject wrong{{"userName", kAdmin}, {"password", "Guess@1"}};
+        const QJsonObject wrong{{QStringLiteral("userName"), kAdmin},
+                                {QStringLiteral("password"), QStringLiteral("Guess@1")}};
         for (int i = 0; i < 5; ++i)
             QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/login"), wrong)), 2);
         // Now even the right password is refused without being checked, with the wait.
-        const KvTest::HttpReply locked = send("POST", QStringLiteral("/api/login"), bearer({}),
-                                              json({{"userName", kAdmin}, {"password", kAdminPassword}}));
+        const KvTest::HttpReply locked =
+            send("POST", QStringLiteral("/api/login"), bearer({}),
+                 json({{QStringLiteral("userName"), kAdmin}, {QStringLiteral("password"), kAdminPassword}}));
         QCOMPARE(locked.status, 429);
         QCOMPARE(codeOf(locked.json), 8);
-        QCOMPARE(locked.json["message"].toString(), QStringLiteral("too many attempts"));
-        const int wait = locked.json["retryAfter"].toInt();
+        QCOMPARE(locked.json[QStringLiteral("message")].toString(), QStringLiteral("too many attempts"));
+        const int wait = locked.json[QStringLiteral("retryAfter")].toInt();
         QVERIFY2(wait > 0 && wait <= 30, qPrintable(QString::number(wait)));
         QCOMPARE(locked.header("Retry-After"), QByteArray::number(wait));
-        QVERIFY(!locked.json.contains("token"));
+        QVERIFY(!locked.json.contains(QStringLiteral("token")));
         // Other names are not held back, known or not.
         QVERIFY(m_service->createUser(kOperator, kOperatorPassword));
         QVERIFY(!m_service->login(kOperator, kOperatorPassword).isEmpty());
         for (int i = 0; i < 5; ++i)
             QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/login"),
-                                            {{"userName", "nobody"}, {"password", "x"}})),
+                                            {{QStringLiteral("userName"), QStringLiteral("nobody")},
+                                             {QStringLiteral("password"), QStringLiteral("x")}})),
                      2);
         QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/login"),
-                                        {{"userName", "nobody"}, {"password", "x"}})),
+                                        {{QStringLiteral("userName"), QStringLiteral("nobody")},
+                                         {QStringLiteral("password"), QStringLiteral("x")}})),
                  8);
     }
 
     void aSuccessfulLoginResetsTheCount()
     {
-        const QJsonObject wrong{{"userName", kAdmin}, {"password", "Guess@1"}};
+        const QJsonObject wrong{{QStringLiteral("userName"), kAdmin},
+                                {QStringLiteral("password"), QStringLiteral("Guess@1")}};
         for (int round = 0; round < 2; ++round) {
             for (int i = 0; i < 4; ++i)
                 QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/login"), wrong)), 2);
@@ -613,30 +674,36 @@ private slots:
 
     void guessingAnswersIsLockedOut()
     {
-        const QJsonArray right{QJsonObject{{"id", 1}, {"answer", "a"}},
-                               QJsonObject{{"id", 2}, {"answer", "b"}},
-                               QJsonObject{{"id", 3}, {"answer", "c"}}};
+        const QJsonArray right{
+            QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("answer"), QStringLiteral("a")}},
+            QJsonObject{{QStringLiteral("id"), 2}, {QStringLiteral("answer"), QStringLiteral("b")}},
+            QJsonObject{{QStringLiteral("id"), 3}, {QStringLiteral("answer"), QStringLiteral("c")}}};
         QJsonArray wrong = right;
-        wrong[1] = QJsonObject{{"id", 2}, {"answer", "x"}};
-        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/security"), {{"items", right}}, m_admin)), 0);
+        wrong[1] = QJsonObject{{QStringLiteral("id"), 2}, {QStringLiteral("answer"), QStringLiteral("x")}};
+        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/security"), {{QStringLiteral("items"), right}},
+                                        m_admin)),
+                 0);
         for (int i = 0; i < 5; ++i) {
-            const QJsonObject answer = m_service->post(QStringLiteral("/api/security/check"),
-                                                       {{"userName", kAdmin}, {"items", wrong}});
+            const QJsonObject answer =
+                m_service->post(QStringLiteral("/api/security/check"),
+                                {{QStringLiteral("userName"), kAdmin}, {QStringLiteral("items"), wrong}});
             QCOMPARE(codeOf(answer), 7);
             // The flags of each answer stay as they are.
-            QCOMPARE(answer["results"][1]["ok"].toBool(), false);
-            QCOMPARE(answer["results"][0]["ok"].toBool(), true);
+            QCOMPARE(answer[QStringLiteral("results")][1][QStringLiteral("ok")].toBool(), false);
+            QCOMPARE(answer[QStringLiteral("results")][0][QStringLiteral("ok")].toBool(), true);
         }
-        const KvTest::HttpReply locked = send("POST", QStringLiteral("/api/security/check"), bearer({}),
-                                              json({{"userName", kAdmin}, {"items", right}}));
+        const KvTest::HttpReply locked =
+            send("POST", QStringLiteral("/api/security/check"), bearer({}),
+                 json({{QStringLiteral("userName"), kAdmin}, {QStringLiteral("items"), right}}));
         QCOMPARE(locked.status, 429);
         QCOMPARE(codeOf(locked.json), 8);
-        QVERIFY(locked.json["retryAfter"].toInt() > 0);
+        QVERIFY(locked.json[QStringLiteral("retryAfter")].toInt() > 0);
         QVERIFY(!locked.header("Retry-After").isEmpty());
-        QVERIFY(!locked.json.contains("resetTicket"));
+        QVERIFY(!locked.json.contains(QStringLiteral("resetTicket")));
         // Answer checks and logins count together.
-        QCOMPARE(codeOf(m_service->post(QStringLiteral("/api/login"),
-                                        {{"userName", kAdmin}, {"password", kAdminPassword}})),
+        QCOMPARE(codeOf(m_service->post(
+                     QStringLiteral("/api/login"),
+                     {{QStringLiteral("userName"), kAdmin}, {QStringLiteral("password"), kAdminPassword}})),
                  8);
     }
 
@@ -655,10 +722,11 @@ private slots:
         const QString first = m_service->login(kOperator, kOperatorPassword);
         const QString second = m_service->login(kOperator, kOperatorPassword);
         QVERIFY(!first.isEmpty() && !second.isEmpty());
-        QCOMPARE(
-            codeOf(m_service->control(QStringLiteral("/control/user"),
-                                      {{"userName", kOperator}, {"password", password}, {"userType", 2}})),
-            0);
+        QCOMPARE(codeOf(m_service->control(QStringLiteral("/control/user"),
+                                           {{QStringLiteral("userName"), kOperator},
+                                            {QStringLiteral("password"), password},
+                                            {QStringLiteral("userType"), 2}})),
+                 0);
         QCOMPARE(codeOf(m_service->get(QStringLiteral("/api/user/info"), first)), code);
         QCOMPARE(codeOf(m_service->get(QStringLiteral("/api/user/info"), second)), code);
         QCOMPARE(codeOf(m_service->get(QStringLiteral("/api/user/info"), m_admin)), 0);

@@ -149,7 +149,8 @@ void TestSkinFiles::pathsNamedInTheSources()
     QFETCH(QStringList, candidates);
     const bool found = std::any_of(candidates.cbegin(), candidates.cend(),
                                    [](const QString& rel) { return QFile::exists(builtSkinDir() + rel); });
-    QVERIFY2(found, qPrintable(QStringLiteral("missing in the built skin: ") + candidates.join(" or ")));
+    QVERIFY2(found, qPrintable(QStringLiteral("missing in the built skin: ") +
+                               candidates.join(QStringLiteral(" or "))));
 }
 
 void TestSkinFiles::entryPictures_data()
@@ -157,9 +158,12 @@ void TestSkinFiles::entryPictures_data()
     // The home page's entry buttons load "HomePage/<objectName>.png" (large ones also
     // "<objectName>_hover.png"), so these names are built at run time, not written out.
     QTest::addColumn<QString>("image");
-    const QStringList large = {"livePlayBtn", "playbackBtn",       "deviceManageBtn", "AlarmBtn", "eMapBtn",
-                               "AIFaceBtn",   "eventRetrievalBtn", "settingBtn",      "tvWallBtn"};
-    const QStringList small = {"systemLogBtn", "storageBtn", "userManageBtn", "alarmInfoBtn"};
+    const QStringList large = {
+        QStringLiteral("livePlayBtn"),       QStringLiteral("playbackBtn"), QStringLiteral("deviceManageBtn"),
+        QStringLiteral("AlarmBtn"),          QStringLiteral("eMapBtn"),     QStringLiteral("AIFaceBtn"),
+        QStringLiteral("eventRetrievalBtn"), QStringLiteral("settingBtn"),  QStringLiteral("tvWallBtn")};
+    const QStringList small = {QStringLiteral("systemLogBtn"), QStringLiteral("storageBtn"),
+                               QStringLiteral("userManageBtn"), QStringLiteral("alarmInfoBtn")};
     for (const QString& name : large) {
         QTest::newRow(qPrintable(name)) << name + QStringLiteral(".png");
         QTest::newRow(qPrintable(name + QStringLiteral(" hovered"))) << name + QStringLiteral("_hover.png");

@@ -72,12 +72,12 @@ void TestSkinRatio::pixmaps_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("asked");
     QTest::addColumn<QSize>("logical");
-    QTest::newRow("large entry") << "HomePage"
-                                 << "livePlayBtn.png" << QSize() << QSize(75, 75);
-    QTest::newRow("small entry") << "HomePage"
-                                 << "systemLogBtn.png" << QSize() << QSize(24, 24);
-    QTest::newRow("large entry at 40") << "HomePage"
-                                       << "livePlayBtn.png" << QSize(40, 40) << QSize(40, 40);
+    QTest::newRow("large entry") << QStringLiteral("HomePage") << QStringLiteral("livePlayBtn.png") << QSize()
+                                 << QSize(75, 75);
+    QTest::newRow("small entry") << QStringLiteral("HomePage") << QStringLiteral("systemLogBtn.png")
+                                 << QSize() << QSize(24, 24);
+    QTest::newRow("large entry at 40")
+        << QStringLiteral("HomePage") << QStringLiteral("livePlayBtn.png") << QSize(40, 40) << QSize(40, 40);
 }
 
 void TestSkinRatio::pixmaps()
@@ -119,12 +119,9 @@ void TestSkinRatio::styleSheetImages_data()
     // Window buttons get their images from the global sheet (border-image, 20 x 20).
     QTest::addColumn<QString>("objectName");
     QTest::addColumn<QString>("image");
-    QTest::newRow("minimise") << "minBtn"
-                              << "MainFrameUI/btn_min";
-    QTest::newRow("close") << "closeBtn"
-                           << "MainFrameUI/btn_close";
-    QTest::newRow("lock") << "lockBtn"
-                          << "MainFrameUI/btn_lock";
+    QTest::newRow("minimise") << QStringLiteral("minBtn") << QStringLiteral("MainFrameUI/btn_min");
+    QTest::newRow("close") << QStringLiteral("closeBtn") << QStringLiteral("MainFrameUI/btn_close");
+    QTest::newRow("lock") << QStringLiteral("lockBtn") << QStringLiteral("MainFrameUI/btn_lock");
 }
 
 void TestSkinRatio::styleSheetImages()

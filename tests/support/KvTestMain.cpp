@@ -6,8 +6,11 @@
 #include <QList>
 #include <QLocale>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cstring>
 
 #include <unistd.h>
 
@@ -35,6 +38,23 @@ const char* orNull(const QByteArray& text)
     return text.isNull() ? nullptr : text.constData();
 }
 
+bool isProjectCategory(const char* category)
+{
+    return category && std::strncmp(category, "kv.", 3) == 0;
+}
+
+// Passes a message to the test log. A warning of one of the project's own categories
+// ("kv.mainframe", "kv.assert", ...) fails the current test unless the test declared it
+// with QTest::ignoreMessage: the test log matches declared messages first and only then
+// the warnings that are to fail, so the message is added to those just before it is
+// passed on. Qt's own warnings are logged as they are.
+void toTestLog(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && isProjectCategory(context.category))
+        QTest::failOnWarning(text.toUtf8().constData());
+    g_testLog(type, context, text);
+}
+
 void passOnHeldMessages()
 {
     QList<HeldMessage> batch;
@@ -48,7 +68,7 @@ void passOnHeldMessages()
     for (const HeldMessage& held : batch) {
         const QMessageLogContext context(orNull(held.file), held.line, orNull(held.function),
                                          orNull(held.category));
-        g_testLog(held.type, context, held.text);
+        toTestLog(held.type, context, held.text);
     }
 }
 
@@ -70,9 +90,12 @@ void guiThreadMessages(QtMsgType type, const QMessageLogContext& context, const 
         holdMessage(type, context, text);
         return;
     }
-    if (type != QtFatalMsg)
-        passOnHeldMessages();
-    g_testLog(type, context, text);
+    if (type == QtFatalMsg) {
+        g_testLog(type, context, text);
+        return;
+    }
+    passOnHeldMessages();
+    toTestLog(type, context, text);
 }
 
 } // namespace
@@ -95,10 +118,10 @@ void prepareEnvironment()
     QByteArray tmp = qgetenv("KV_TEST_TMP");
     if (tmp.isEmpty())
         tmp = QDir::tempPath().toUtf8() + "/kv-test-" + QByteArray::number(getpid());
-    QDir().mkpath(QString::fromUtf8(tmp) + "/home");
+    QDir().mkpath(QString::fromUtf8(tmp) + QStringLiteral("/home"));
     qputenv("HOME", tmp + "/home");
     qputenv("XDG_RUNTIME_DIR", tmp + "/home");
-    QFile::setPermissions(QString::fromUtf8(tmp) + "/home",
+    QFile::setPermissions(QString::fromUtf8(tmp) + QStringLiteral("/home"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -110,6 +133,13 @@ void prepareApplication(QApplication& app)
 {
     app.setOrganizationName(QStringLiteral("KvTest"));
     app.setApplicationName(QStringLiteral("kvtest"));
+}
+
+void expectBrokenInvariant(const QString& condition)
+{
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^assertion failed: ") +
+                                            QRegularExpression::escape(condition) + QStringLiteral(" \\(")));
 }
 
 int runTests(QObject* testObject, int argc, char** argv)

@@ -28,10 +28,16 @@ void prepareEnvironment();
 // Called once the application object exists.
 void prepareApplication(QApplication& app);
 
+// Declares, like QTest::ignoreMessage, the warning of a soft assertion (KV_ASSERT) whose
+// condition is `condition` as written in the code: a test that breaks an invariant on
+// purpose expects it. Any other warning of a "kv." category fails the test (see runTests).
+void expectBrokenInvariant(const QString& condition);
+
 // Runs the test object like QTest::qExec. Messages written by other threads reach the
 // test log through the GUI thread: the test library's logger reads the current test
 // function and data row without a lock, and reading them while the GUI thread moves on
-// to the next one crashes.
+// to the next one crashes. A warning of a "kv." category that the test did not declare
+// with QTest::ignoreMessage fails the current test; Qt's own warnings are only logged.
 int runTests(QObject* testObject, int argc, char** argv);
 
 } // namespace KvTest

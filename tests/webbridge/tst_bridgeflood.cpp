@@ -164,7 +164,9 @@ QString callFromPage(const QString& slot, const QString& call)
 // A value stored by callFromPage.
 QJsonValue resultValue(const QString& json)
 {
-    return QJsonDocument::fromJson(("[" + json + "]").toUtf8()).array().first();
+    return QJsonDocument::fromJson((QStringLiteral("[") + json + QStringLiteral("]")).toUtf8())
+        .array()
+        .first();
 }
 
 // A text as a JavaScript string literal.
@@ -242,7 +244,9 @@ void tst_BridgeFlood::initTestCase()
     }
     QVERIFY(waitUntil(
         [&] {
-            return run(m_page, "window.kvBridgeReady === true && window.kvCurrentView === '/eMap'").toBool();
+            return run(m_page,
+                       QStringLiteral("window.kvBridgeReady === true && window.kvCurrentView === '/eMap'"))
+                .toBool();
         },
         kLoadMs));
     pageStillWorks();
@@ -256,12 +260,16 @@ void tst_BridgeFlood::cleanupTestCase()
 
 void tst_BridgeFlood::pageStillWorks()
 {
-    run(m_page, callFromPage("__token", "NotifyToHostSync(JSON.stringify({action: 'getUserToken'}), 300"));
+    run(m_page,
+        callFromPage(QStringLiteral("__token"),
+                     QStringLiteral("NotifyToHostSync(JSON.stringify({action: 'getUserToken'}), 300")));
     QString answer;
-    QVERIFY(waitUntil([&] { return !(answer = run(m_page, "window.__token || ''").toString()).isEmpty(); },
-                      kScriptMs));
+    QVERIFY(waitUntil(
+        [&] { return !(answer = run(m_page, QStringLiteral("window.__token || ''")).toString()).isEmpty(); },
+        kScriptMs));
     const QString text = resultValue(answer).toString();
-    QCOMPARE(QJsonDocument::fromJson(text.toUtf8()).object().value("token").toString(), m_token);
+    QCOMPARE(QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("token")).toString(),
+             m_token);
     // No exchange is left behind in the relay.
     QCOMPARE(WebViewDataCenter::instance()->waitingCount(), std::size_t(0));
     QCOMPARE(WebViewDataCenter::instance()->answerCount(), std::size_t(0));
@@ -334,30 +342,36 @@ void tst_BridgeFlood::megabyteMessage()
     QFETCH(QString, call);
     QFETCH(bool, synchronous);
     QFETCH(QString, piece);
-    run(m_page, "kvReceived.hostResponse = []; true");
+    run(m_page, QStringLiteral("kvReceived.hostResponse = []; true"));
     HostWatch host;
     GapMeter meter;
-    QVERIFY(run(m_page, padScript(piece) + callFromPage("__big", call)).toBool());
+    QVERIFY(run(m_page, padScript(piece) + callFromPage(QStringLiteral("__big"), call)).toBool());
     QString result;
-    QVERIFY(
-        waitUntil([&] { return !(result = run(m_page, "window.__big || ''").toString()).isEmpty(); }, 10000));
+    QVERIFY(waitUntil(
+        [&] { return !(result = run(m_page, QStringLiteral("window.__big || ''")).toString()).isEmpty(); },
+        10000));
     if (synchronous) {
         const QString answer = resultValue(result).toString();
-        QCOMPARE(QJsonDocument::fromJson(answer.toUtf8()).object().value("token").toString(), m_token);
+        QCOMPARE(QJsonDocument::fromJson(answer.toUtf8()).object().value(QStringLiteral("token")).toString(),
+                 m_token);
     } else {
         QCOMPARE(result, QStringLiteral("0"));
         // The answer of the home page comes back into the page.
-        QVERIFY(
-            waitUntil([&] { return run(m_page, "kvReceived.hostResponse.length").toInt() == 1; }, kScriptMs));
-        QCOMPARE(run(m_page, "kvReceived.hostResponse[0].sn").toString(), QStringLiteral("big-1"));
+        QVERIFY(waitUntil(
+            [&] { return run(m_page, QStringLiteral("kvReceived.hostResponse.length")).toInt() == 1; },
+            kScriptMs));
+        QCOMPARE(run(m_page, QStringLiteral("kvReceived.hostResponse[0].sn")).toString(),
+                 QStringLiteral("big-1"));
     }
     waitUntil([] { return false; }, 100); // a few ticks after the call
     meter.stop();
     qInfo().noquote() << QTest::currentDataTag() << meter.report();
     QVERIFY2(meter.longestMs() < kLongestGapMs, qPrintable(meter.report()));
     QCOMPARE(host.messages.size(), 1);
-    QVERIFY(QJsonDocument::fromJson(host.messages.first().toUtf8()).object().value("pad").toString() ==
-            expectedPad(piece));
+    QVERIFY(QJsonDocument::fromJson(host.messages.first().toUtf8())
+                .object()
+                .value(QStringLiteral("pad"))
+                .toString() == expectedPad(piece));
     pageStillWorks();
 }
 

@@ -234,26 +234,36 @@ QList<Call> callsOfARow()
 {
     const Arg exact7{QStringLiteral("-7"), true};
     return {
-        {"emitHostResponse",
-         {{"m:"}, {"s:"}},
-         [](VmsWebWidgets& w, const QString& t) { w.InfoNotifySlotEx("m:" + t, "s:" + t); }},
+        {QStringLiteral("emitHostResponse"),
+         {{QStringLiteral("m:")}, {QStringLiteral("s:")}},
+         [](VmsWebWidgets& w, const QString& t) {
+             w.InfoNotifySlotEx(QStringLiteral("m:") + t, QStringLiteral("s:") + t);
+         }},
         // A device status text loses its line feeds on the way, nothing else.
-        {"emitDevStatus",
-         {{"d:", false, "noLineFeeds"}},
-         [](VmsWebWidgets& w, const QString& t) { w.DevStatusNotifySlot("d:" + t); }},
-        {"emitDataCacheNotify",
-         {{"k:"}, {"v:"}},
-         [](VmsWebWidgets& w, const QString& t) { w.DataCacheNotifySlot("k:" + t, "v:" + t); }},
+        {QStringLiteral("emitDevStatus"),
+         {{QStringLiteral("d:"), false, "noLineFeeds"}},
+         [](VmsWebWidgets& w, const QString& t) { w.DevStatusNotifySlot(QStringLiteral("d:") + t); }},
+        {QStringLiteral("emitDataCacheNotify"),
+         {{QStringLiteral("k:")}, {QStringLiteral("v:")}},
+         [](VmsWebWidgets& w, const QString& t) {
+             w.DataCacheNotifySlot(QStringLiteral("k:") + t, QStringLiteral("v:") + t);
+         }},
         // Keys the views act on, so that their own handlers get the text as well.
-        {"emitDataCacheNotify",
-         {{"vms.notify.alarm", true}, {""}},
-         [](VmsWebWidgets& w, const QString& t) { w.DataCacheNotifySlot("vms.notify.alarm", t); }},
-        {"emitDataCacheNotify",
-         {{"vms.notify.channel.1", true}, {""}},
-         [](VmsWebWidgets& w, const QString& t) { w.DataCacheNotifySlot("vms.notify.channel.1", t); }},
-        {"emitServerRespone",
-         {{"s:"}, exact7, {"g:"}},
-         [](VmsWebWidgets& w, const QString& t) { w.ServerResponeSlot("s:" + t, -7, "g:" + t); }},
+        {QStringLiteral("emitDataCacheNotify"),
+         {{QStringLiteral("vms.notify.alarm"), true}, {QStringLiteral("")}},
+         [](VmsWebWidgets& w, const QString& t) {
+             w.DataCacheNotifySlot(QStringLiteral("vms.notify.alarm"), t);
+         }},
+        {QStringLiteral("emitDataCacheNotify"),
+         {{QStringLiteral("vms.notify.channel.1"), true}, {QStringLiteral("")}},
+         [](VmsWebWidgets& w, const QString& t) {
+             w.DataCacheNotifySlot(QStringLiteral("vms.notify.channel.1"), t);
+         }},
+        {QStringLiteral("emitServerRespone"),
+         {{QStringLiteral("s:")}, exact7, {QStringLiteral("g:")}},
+         [](VmsWebWidgets& w, const QString& t) {
+             w.ServerResponeSlot(QStringLiteral("s:") + t, -7, QStringLiteral("g:") + t);
+         }},
     };
 }
 
@@ -261,12 +271,14 @@ QList<Call> callsOfARow()
 // open container at once.
 QList<Call> relayedCalls()
 {
-    return {{"emitHostResponse", {{"m:", false, "cleaned"}, {"s:"}}, {}}};
+    return {{QStringLiteral("emitHostResponse"),
+             {{QStringLiteral("m:"), false, "cleaned"}, {QStringLiteral("s:")}},
+             {}}};
 }
 
 void relay(const QString& text)
 {
-    WebViewDataCenter::instance()->HostResponse("m:" + text, "s:" + text);
+    WebViewDataCenter::instance()->HostResponse(QStringLiteral("m:") + text, QStringLiteral("s:") + text);
 }
 
 // The page's description of what it should have received (ASCII only).
@@ -277,11 +289,12 @@ QString expectedCalls(const QList<Call>& calls)
         QJsonArray args;
         for (const Arg& arg : call.args) {
             if (arg.exact)
-                args.append(QJsonObject{{"exact", arg.prefix}});
+                args.append(QJsonObject{{QStringLiteral("exact"), arg.prefix}});
             else
-                args.append(QJsonObject{{"prefix", arg.prefix}, {"form", QLatin1String(arg.form)}});
+                args.append(QJsonObject{{QStringLiteral("prefix"), arg.prefix},
+                                        {QStringLiteral("form"), QLatin1String(arg.form)}});
         }
-        list.append(QJsonObject{{"name", call.name}, {"args", args}});
+        list.append(QJsonObject{{QStringLiteral("name"), call.name}, {QStringLiteral("args"), args}});
     }
     return QString::fromLatin1(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
@@ -344,11 +357,11 @@ void tst_HostileStrings::initTestCase()
     // The pages ask for the session's token before they use the service.
     connect(WebViewDataCenter::instance(), &WebViewDataCenter::emitFuncWebNotify, &m_host,
             [this](QString& msg, QString& sn) {
-                if (QJsonDocument::fromJson(msg.toUtf8()).object().value("action") ==
+                if (QJsonDocument::fromJson(msg.toUtf8()).object().value(QStringLiteral("action")) ==
                     QLatin1String("getUserToken"))
                     WebViewDataCenter::instance()->HostResponse(
-                        QString::fromUtf8(
-                            QJsonDocument(QJsonObject{{"token", m_token}}).toJson(QJsonDocument::Compact)),
+                        QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("token"), m_token}})
+                                              .toJson(QJsonDocument::Compact)),
                         sn);
             });
 
@@ -377,15 +390,15 @@ void tst_HostileStrings::initTestCase()
         QVERIFY(!load->isEmpty() || load->wait(kLoadMs));
         QVERIFY(load->first().first().toBool());
     }
-    m_targets = {{"home page tab", &m_tab->webWidgets()},
-                 {"file window", &m_fileDialog->webWidgets()},
-                 {"alarm panel", &m_alarmPanel->webWidgets()}};
-    QVERIFY(waitUntilReady(m_tab->webWidgets(), "/deviceGroupManage"));
-    QVERIFY(waitUntilReady(m_fileDialog->webWidgets(), "/videoFileManage"));
-    QVERIFY(waitUntilReady(m_alarmPanel->webWidgets(), "/realtimeAlarmInformation"));
+    m_targets = {{QStringLiteral("home page tab"), &m_tab->webWidgets()},
+                 {QStringLiteral("file window"), &m_fileDialog->webWidgets()},
+                 {QStringLiteral("alarm panel"), &m_alarmPanel->webWidgets()}};
+    QVERIFY(waitUntilReady(m_tab->webWidgets(), QStringLiteral("/deviceGroupManage")));
+    QVERIFY(waitUntilReady(m_fileDialog->webWidgets(), QStringLiteral("/videoFileManage")));
+    QVERIFY(waitUntilReady(m_alarmPanel->webWidgets(), QStringLiteral("/realtimeAlarmInformation")));
     for (const Target& target : m_targets)
         QVERIFY(consoleFlushed(target.container->webPage()));
-    QVERIFY2(ConsoleWatch::errors().isEmpty(), qPrintable(ConsoleWatch::errors().join('\n')));
+    QVERIFY2(ConsoleWatch::errors().isEmpty(), qPrintable(ConsoleWatch::errors().join(QLatin1Char('\n'))));
 }
 
 void tst_HostileStrings::cleanupTestCase()
@@ -406,7 +419,7 @@ void tst_HostileStrings::scriptErrorsAreSeen()
     run(page, QStringLiteral("emitDataCacheNotify('k', 'it's'); true"));
     QVERIFY(consoleFlushed(page));
     QCOMPARE(ConsoleWatch::errors().size(), 1);
-    QVERIFY2(ConsoleWatch::errors().first().contains("SyntaxError"),
+    QVERIFY2(ConsoleWatch::errors().first().contains(QStringLiteral("SyntaxError")),
              qPrintable(ConsoleWatch::errors().first()));
     ConsoleWatch::clearErrors();
 }
@@ -476,16 +489,21 @@ void tst_HostileStrings::textArrivesExactly()
     }
     for (const Target& target : m_targets) {
         QWebEnginePage* page = target.container->webPage();
-        QVERIFY2(waitUntil([&] { return run(page, "window.__kvCalls.length").toInt() == int(calls.size()); },
-                           kScriptMs),
-                 qPrintable(
-                     target.name + ": " +
-                     run(page, "JSON.stringify(__kvCalls.map(function (c) { return c.name; }))").toString()));
+        QVERIFY2(
+            waitUntil(
+                [&] {
+                    return run(page, QStringLiteral("window.__kvCalls.length")).toInt() == int(calls.size());
+                },
+                kScriptMs),
+            qPrintable(
+                target.name + QStringLiteral(": ") +
+                run(page, QStringLiteral("JSON.stringify(__kvCalls.map(function (c) { return c.name; }))"))
+                    .toString()));
         const QString report = run(page, QString::fromLatin1(kVerifier)).toString();
-        QVERIFY2(report == QLatin1String("[]"), qPrintable(target.name + ": " + report));
+        QVERIFY2(report == QLatin1String("[]"), qPrintable(target.name + QStringLiteral(": ") + report));
         QVERIFY(consoleFlushed(page));
     }
-    QVERIFY2(ConsoleWatch::errors().isEmpty(), qPrintable(ConsoleWatch::errors().join('\n')));
+    QVERIFY2(ConsoleWatch::errors().isEmpty(), qPrintable(ConsoleWatch::errors().join(QLatin1Char('\n'))));
 }
 
 KV_TEST_MAIN(tst_HostileStrings)

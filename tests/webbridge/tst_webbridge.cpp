@@ -29,6 +29,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -77,12 +78,14 @@ bool load(Host& host, const QUrl& url)
 }
 
 // Loads a page of the local service and waits until its bridge is connected.
-bool loadServicePage(Host& host, const ServiceFixture& service, const QString& path = "/web/static/#/log")
+bool loadServicePage(Host& host, const ServiceFixture& service,
+                     const QString& path = QStringLiteral("/web/static/#/log"))
 {
     if (!load(host, service.url(path)))
         return false;
-    return KvTest::waitUntil([&] { return run(host.page(), "window.kvBridgeReady === true").toBool(); },
-                             kScriptMs);
+    return KvTest::waitUntil(
+        [&] { return run(host.page(), QStringLiteral("window.kvBridgeReady === true")).toBool(); },
+        kScriptMs);
 }
 
 // Calls a bridge method from the page; the parsed {"value", "ms"} of its result callback,
@@ -187,7 +190,7 @@ public:
         s_lines = nullptr;
     }
     QStringList lines;
-    QString joined() const { return lines.join('\n'); }
+    QString joined() const { return lines.join(QLatin1Char('\n')); }
 
 private:
     static void collect(QtMsgType, const QMessageLogContext& context, const QString& message)
@@ -207,15 +210,16 @@ class BridgeFolders
 {
 public:
     explicit BridgeFolders(const QString& serviceDataDir)
-        : downloads(m_base.path() + "/downloads"), snapshots(m_base.path() + "/snapshots"),
-          media(serviceDataDir + "/media"), picked(m_base.path() + "/picked"),
-          outside(m_base.path() + "/home"), pickedFile(outside + "/song.wav")
+        : downloads(m_base.path() + QStringLiteral("/downloads")),
+          snapshots(m_base.path() + QStringLiteral("/snapshots")),
+          media(serviceDataDir + QStringLiteral("/media")), picked(m_base.path() + QStringLiteral("/picked")),
+          outside(m_base.path() + QStringLiteral("/home")), pickedFile(outside + QStringLiteral("/song.wav"))
     {
         for (const QString& folder : {downloads, snapshots, media, picked, outside})
             QDir().mkpath(folder);
         writeFile(pickedFile, "song");
-        QFile::link(outside, downloads + "/out");
-        QFile::link(outside, snapshots + "/out");
+        QFile::link(outside, downloads + QStringLiteral("/out"));
+        QFile::link(outside, snapshots + QStringLiteral("/out"));
         g_webDownloadPath = downloads;
         ClientFolders::setSnapshotFolder(snapshots);
         ClientFolders::setServiceDataFolder(serviceDataDir);
@@ -230,12 +234,12 @@ public:
     bool isValid() const { return m_base.isValid(); }
     QString placed(QString path) const
     {
-        return path.replace("<d>", downloads)
-            .replace("<s>", snapshots)
-            .replace("<m>", media)
-            .replace("<p>", picked)
-            .replace("<f>", pickedFile)
-            .replace("<o>", outside);
+        return path.replace(QStringLiteral("<d>"), downloads)
+            .replace(QStringLiteral("<s>"), snapshots)
+            .replace(QStringLiteral("<m>"), media)
+            .replace(QStringLiteral("<p>"), picked)
+            .replace(QStringLiteral("<f>"), pickedFile)
+            .replace(QStringLiteral("<o>"), outside);
     }
     QString base() const { return m_base.path(); }
 
@@ -263,22 +267,26 @@ private:
     bool pick(const char* method, const QString& path)
     {
         FileDialogAnswerer answerer(path);
-        return callBridge(m_shared->page(), method, literal(QString())).value("value").toString() == path &&
+        return callBridge(m_shared->page(), QLatin1String(method), literal(QString()))
+                       .value(QStringLiteral("value"))
+                       .toString() == path &&
                answerer.shown == 1;
     }
 
     // The copy command of the pages for one file.
     static QString copyCommand(const QString& source, const QString& target)
     {
-        const QJsonArray copies{QJsonObject{{"sourceFile", source}, {"targetFile", target}}};
+        const QJsonArray copies{
+            QJsonObject{{QStringLiteral("sourceFile"), source}, {QStringLiteral("targetFile"), target}}};
         return literal(QString::fromUtf8(QJsonDocument(copies).toJson()));
     }
 
     void resetReceived()
     {
         run(m_shared->page(),
-            "kvReceived.hostResponse = []; kvReceived.devStatus = []; kvReceived.dataCache = [];"
-            " kvReceived.serverResponse = []; true");
+            QStringLiteral(
+                "kvReceived.hostResponse = []; kvReceived.devStatus = []; kvReceived.dataCache = [];"
+                " kvReceived.serverResponse = []; true"));
     }
 
 private slots:
@@ -363,47 +371,51 @@ void tst_WebBridge::textsArriveExactly()
     container->DataCacheNotifySlot(text + QStringLiteral("#key"), text);
     container->ServerResponeSlot(text, -2, text);
     QWebEnginePage* page = m_shared->page();
-    QTRY_COMPARE_WITH_TIMEOUT(receivedCount(page, "serverResponse"), 1, kScriptMs);
+    QTRY_COMPARE_WITH_TIMEOUT(receivedCount(page, QStringLiteral("serverResponse")), 1, kScriptMs);
 
-    QCOMPARE(unitsInPage(page, "kvReceived.hostResponse[0].message"), units(text));
-    QCOMPARE(unitsInPage(page, "kvReceived.hostResponse[0].sn"), units(text + QStringLiteral("#sn")));
+    QCOMPARE(unitsInPage(page, QStringLiteral("kvReceived.hostResponse[0].message")), units(text));
+    QCOMPARE(unitsInPage(page, QStringLiteral("kvReceived.hostResponse[0].sn")),
+             units(text + QStringLiteral("#sn")));
     // A device status text loses its line feeds on the way, nothing else.
-    QCOMPARE(unitsInPage(page, "kvReceived.devStatus[0].message"), units(QString(text).remove('\n')));
-    QCOMPARE(unitsInPage(page, "kvReceived.dataCache[0].key"), units(text + QStringLiteral("#key")));
-    QCOMPARE(unitsInPage(page, "kvReceived.dataCache[0].value"), units(text));
-    QCOMPARE(unitsInPage(page, "kvReceived.serverResponse[0].sn"), units(text));
-    QCOMPARE(run(page, "kvReceived.serverResponse[0].ack").toString(), QStringLiteral("-2"));
-    QCOMPARE(unitsInPage(page, "kvReceived.serverResponse[0].msg"), units(text));
-    QCOMPARE(run(page, "typeof window.kvInjected").toString(), QStringLiteral("undefined"));
+    QCOMPARE(unitsInPage(page, QStringLiteral("kvReceived.devStatus[0].message")),
+             units(QString(text).remove(QLatin1Char('\n'))));
+    QCOMPARE(unitsInPage(page, QStringLiteral("kvReceived.dataCache[0].key")),
+             units(text + QStringLiteral("#key")));
+    QCOMPARE(unitsInPage(page, QStringLiteral("kvReceived.dataCache[0].value")), units(text));
+    QCOMPARE(unitsInPage(page, QStringLiteral("kvReceived.serverResponse[0].sn")), units(text));
+    QCOMPARE(run(page, QStringLiteral("kvReceived.serverResponse[0].ack")).toString(), QStringLiteral("-2"));
+    QCOMPARE(unitsInPage(page, QStringLiteral("kvReceived.serverResponse[0].msg")), units(text));
+    QCOMPARE(run(page, QStringLiteral("typeof window.kvInjected")).toString(), QStringLiteral("undefined"));
 }
 
 void tst_WebBridge::notificationsReachEveryOpenPage()
 {
     resetReceived();
     Host second;
-    QVERIFY(loadServicePage(second, m_service, "/web/static/#/eMap"));
+    QVERIFY(loadServicePage(second, m_service, QStringLiteral("/web/static/#/eMap")));
     QList<QWebEnginePage*> pages{m_shared->page(), second.page()};
     TestHost host;
 
     // A page's own message with its own sn; the host answers later, asynchronously.
-    const QJsonObject sent =
-        callBridge(second.page(), "NotifyToHost", "'{\"action\":\"openUrl\"}', 'page-sn-1'");
-    QCOMPARE(sent.value("value").toInt(-9), 0);
-    QCOMPARE(host.messages, (QList<QStringList>{{"{\"action\":\"openUrl\"}", "page-sn-1"}}));
+    const QJsonObject sent = callBridge(second.page(), QStringLiteral("NotifyToHost"),
+                                        QStringLiteral("'{\"action\":\"openUrl\"}', 'page-sn-1'"));
+    QCOMPARE(sent.value(QStringLiteral("value")).toInt(-9), 0);
+    QCOMPARE(host.messages,
+             (QList<QStringList>{{QStringLiteral("{\"action\":\"openUrl\"}"), QStringLiteral("page-sn-1")}}));
     WebViewDataCenter* center = WebViewDataCenter::instance();
     center->HostResponse(QStringLiteral("{\"action\":\n\"notify_dlg_close\"}"), QStringLiteral("page-sn-1"));
     center->NotifyDataCache("vms.notify.alarm", "{\"id\":\t3}");
     center->NotifyDevStatus({{"dev-1", {{1, 1}, {2, 0}}}});
 
     for (QWebEnginePage* page : pages) {
-        QTRY_COMPARE_WITH_TIMEOUT(receivedCount(page, "devStatus"), 1, kScriptMs);
-        QCOMPARE(run(page, "JSON.stringify(kvReceived.hostResponse)").toString(),
+        QTRY_COMPARE_WITH_TIMEOUT(receivedCount(page, QStringLiteral("devStatus")), 1, kScriptMs);
+        QCOMPARE(run(page, QStringLiteral("JSON.stringify(kvReceived.hostResponse)")).toString(),
                  QStringLiteral(
                      "[{\"message\":\"{\\\"action\\\":\\\"notify_dlg_close\\\"}\",\"sn\":\"page-sn-1\"}]"));
-        QCOMPARE(run(page, "JSON.stringify(kvReceived.dataCache)").toString(),
+        QCOMPARE(run(page, QStringLiteral("JSON.stringify(kvReceived.dataCache)")).toString(),
                  QStringLiteral("[{\"key\":\"vms.notify.alarm\",\"value\":\"{\\\"id\\\":3}\"}]"));
-        const QString status = run(page, "kvReceived.devStatus[0].message").toString();
-        QVERIFY(!status.contains('\n'));
+        const QString status = run(page, QStringLiteral("kvReceived.devStatus[0].message")).toString();
+        QVERIFY(!status.contains(QLatin1Char('\n')));
         QCOMPARE(QJsonDocument::fromJson(status.toUtf8()).toJson(QJsonDocument::Compact),
                  QByteArray("[{\"guid\":\"dev-1\",\"info\":[{\"channelId\":1,\"status\":1},"
                             "{\"channelId\":2,\"status\":0}]}]"));
@@ -421,11 +433,12 @@ void tst_WebBridge::pagesKeepOnlyTheLatestStatusMaps()
         center->NotifyDevStatus({{QStringLiteral("dev-%1").arg(i).toStdString(), {{1, 1}}}});
     QTRY_VERIFY_WITH_TIMEOUT(
         run(m_shared->page(),
-            "kvReceived.devStatus.length > 0 &&"
-            " kvReceived.devStatus[kvReceived.devStatus.length - 1].message.indexOf('dev-59') >= 0")
+            QStringLiteral(
+                "kvReceived.devStatus.length > 0 &&"
+                " kvReceived.devStatus[kvReceived.devStatus.length - 1].message.indexOf('dev-59') >= 0"))
             .toBool(),
         kScriptMs);
-    const int kept = receivedCount(m_shared->page(), "devStatus");
+    const int kept = receivedCount(m_shared->page(), QStringLiteral("devStatus"));
     QVERIFY2(kept >= 16 && kept < 20, qPrintable(QString::number(kept)));
 }
 
@@ -460,8 +473,8 @@ void tst_WebBridge::scriptResultsAreLoggedOnlyWhenAskedFor()
     g_scriptResultLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectScriptResults);
     WebViewDataCenter::instance()->NotifyDataCache("vms.notify.bench", "{}");
-    const bool arrived =
-        KvTest::waitUntil([&] { return receivedCount(m_shared->page(), "dataCache") == 1; }, kScriptMs);
+    const bool arrived = KvTest::waitUntil(
+        [&] { return receivedCount(m_shared->page(), QStringLiteral("dataCache")) == 1; }, kScriptMs);
     // The result travels back after the page has run the script.
     if (logged)
         (void)KvTest::waitUntil([] { return !g_scriptResultLines.isEmpty(); }, kScriptMs);
@@ -512,11 +525,11 @@ void tst_WebBridge::syncServiceRequest()
     IPfClientSdk* sdk = KvLogic::clientSdk();
     sdk->start(silent.serverPort(), "token");
     const auto stop = qScopeGuard([sdk] { sdk->stop(); });
-    const QJsonObject result = callBridge(m_shared->page(), "RequestToVmsServerSync",
+    const QJsonObject result = callBridge(m_shared->page(), QStringLiteral("RequestToVmsServerSync"),
                                           QStringLiteral("1, '{}', '', %1").arg(timeout));
-    QVERIFY2(result.contains("value"), QJsonDocument(result).toJson().constData());
-    QCOMPARE(result.value("value").toString(), QString());
-    const double ms = result.value("ms").toDouble();
+    QVERIFY2(result.contains(QStringLiteral("value")), QJsonDocument(result).toJson().constData());
+    QCOMPARE(result.value(QStringLiteral("value")).toString(), QString());
+    const double ms = result.value(QStringLiteral("ms")).toDouble();
     QVERIFY2(ms >= minMs && ms <= maxMs, qPrintable(QString::number(ms)));
     QVERIFY(!sdk->isConnected());
 }
@@ -530,13 +543,13 @@ void tst_WebBridge::syncHostNotification()
     QFETCH(int, maxMs);
     TestHost host;
     host.answer = answer;
-    const QJsonObject result = callBridge(m_shared->page(), "NotifyToHostSync", arguments);
-    QVERIFY2(result.contains("value"), QJsonDocument(result).toJson().constData());
-    QCOMPARE(result.value("value").toString(), expected);
-    const double ms = result.value("ms").toDouble();
+    const QJsonObject result = callBridge(m_shared->page(), QStringLiteral("NotifyToHostSync"), arguments);
+    QVERIFY2(result.contains(QStringLiteral("value")), QJsonDocument(result).toJson().constData());
+    QCOMPARE(result.value(QStringLiteral("value")).toString(), expected);
+    const double ms = result.value(QStringLiteral("ms")).toDouble();
     QVERIFY2(ms >= minMs && ms <= maxMs, qPrintable(QString::number(ms)));
     QCOMPARE(host.messages.size(), 1);
-    QVERIFY(host.messages.first().at(0).startsWith("{\"action\""));
+    QVERIFY(host.messages.first().at(0).startsWith(QStringLiteral("{\"action\"")));
     QCOMPARE(WebViewDataCenter::instance()->waitingCount(), std::size_t(0));
     QCOMPARE(WebViewDataCenter::instance()->answerCount(), std::size_t(0));
 }
@@ -551,7 +564,7 @@ void tst_WebBridge::sizing_data()
 void tst_WebBridge::sizing()
 {
     QFETCH(bool, loads);
-    QUrl url = m_service.url("/web/static/#/log");
+    QUrl url = m_service.url(QStringLiteral("/web/static/#/log"));
     if (!loads) {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -600,9 +613,9 @@ void tst_WebBridge::download()
     QFETCH(bool, userSaves);
     QFETCH(int, dialogs);
     QTemporaryDir target;
-    const QString chosen = target.path() + "/chosen report.txt";
+    const QString chosen = target.path() + QStringLiteral("/chosen report.txt");
     g_webDownloadPath = downloadFolder ? target.path() : QString();
-    const QString expectedFile = downloadFolder ? target.path() + "/report.txt"
+    const QString expectedFile = downloadFolder ? target.path() + QStringLiteral("/report.txt")
                                  : userSaves    ? chosen
                                                 : QString();
 
@@ -620,9 +633,10 @@ void tst_WebBridge::download()
     TestHost host;
     FileDialogAnswerer answerer(userSaves ? chosen : QString());
     run(first.page(),
-        "(function () { var a = document.createElement('a');"
-        " a.href = URL.createObjectURL(new Blob(['report text'], {type: 'text/plain'}));"
-        " a.download = 'report.txt'; document.body.appendChild(a); a.click(); return true; })()");
+        QStringLiteral(
+            "(function () { var a = document.createElement('a');"
+            " a.href = URL.createObjectURL(new Blob(['report text'], {type: 'text/plain'}));"
+            " a.download = 'report.txt'; document.body.appendChild(a); a.click(); return true; })()"));
     QTRY_VERIFY_WITH_TIMEOUT(request && request->state() != QWebEngineDownloadRequest::DownloadRequested &&
                                  request->state() != QWebEngineDownloadRequest::DownloadInProgress,
                              kLoadMs);
@@ -635,18 +649,21 @@ void tst_WebBridge::download()
         return;
     }
     QVERIFY2(request->state() == QWebEngineDownloadRequest::DownloadCompleted,
-             qPrintable(QStringLiteral("state %1: %2, %3")
-                            .arg(int(request->state()))
-                            .arg(request->interruptReasonString(),
-                                 request->downloadDirectory() + "|" + request->downloadFileName())));
-    QCOMPARE(request->downloadDirectory() + "/" + request->downloadFileName(), expectedFile);
+             qPrintable(
+                 QStringLiteral("state %1: %2, %3")
+                     .arg(int(request->state()))
+                     .arg(request->interruptReasonString(),
+                          request->downloadDirectory() + QStringLiteral("|") + request->downloadFileName())));
+    QCOMPARE(request->downloadDirectory() + QStringLiteral("/") + request->downloadFileName(), expectedFile);
     QCOMPARE(readFile(expectedFile), QByteArray("report text"));
     QCOMPARE(QDir(target.path()).entryList(QDir::Files).size(), 1);
     const QString shown = QDir::toNativeSeparators(expectedFile);
     QCOMPARE(host.commands,
              (QList<QJsonObject>{QJsonObject{
-                 {"cmd", "showTip"},
-                 {"data", QJsonObject{{"text", shown}, {"type", "file"}, {"suffix", shown.right(3)}}}}}));
+                 {QStringLiteral("cmd"), QStringLiteral("showTip")},
+                 {QStringLiteral("data"), QJsonObject{{QStringLiteral("text"), shown},
+                                                      {QStringLiteral("type"), QStringLiteral("file")},
+                                                      {QStringLiteral("suffix"), shown.right(3)}}}}}));
 }
 
 void tst_WebBridge::fileWorkThroughThePage()
@@ -655,35 +672,37 @@ void tst_WebBridge::fileWorkThroughThePage()
     const QString root = m_files.path();
     // The user picks the folder the page copies and deletes in; snapshots have their own.
     QVERIFY(pick("BrowseFilePath", root));
-    ClientFolders::setSnapshotFolder(root + "/snap");
+    ClientFolders::setSnapshotFolder(root + QStringLiteral("/snap"));
     auto restore = qScopeGuard([] {
         ClientFolders::setSnapshotFolder(QString());
         ClientFolders::forgetPicks();
     });
     TestHost host;
     {
-        QFile source(root + "/clip.mp4");
+        QFile source(root + QStringLiteral("/clip.mp4"));
         QVERIFY(source.open(QIODevice::WriteOnly));
         source.write("clip");
     }
     // A snapshot two folder levels below a folder that does not exist yet.
-    const QString snapshot = root + "/snap/day/1.png";
+    const QString snapshot = root + QStringLiteral("/snap/day/1.png");
     const QJsonObject snap = callBridge(
-        page, "AfterSnapshot",
+        page, QStringLiteral("AfterSnapshot"),
         QStringLiteral("(function () { var c = document.createElement('canvas'); c.width = 4; c.height = 3;"
                        " return c.toDataURL('image/png'); })(), 'ch-1', 1700000000, %1")
             .arg(literal(snapshot)));
-    QCOMPARE(snap.value("value").toInt(-9), 0);
+    QCOMPARE(snap.value(QStringLiteral("value")).toInt(-9), 0);
     QVERIFY(readFile(snapshot).startsWith("\x89PNG"));
     // The page shows it in the picture viewer, which the call waits for.
     ModalAnswerer viewer;
-    viewer.pressWhenShown("imageCloseBtn", 10000);
-    callBridge(page, "ShowPicture", literal(snapshot));
+    viewer.pressWhenShown(QStringLiteral("imageCloseBtn"), 10000);
+    callBridge(page, QStringLiteral("ShowPicture"), literal(snapshot));
     QVERIFY2(viewer.pressed(), qPrintable(viewer.failure()));
-    QVERIFY2(viewer.shownTexts().contains("1.png"), qPrintable(viewer.shownTexts().join('|')));
+    QVERIFY2(viewer.shownTexts().contains(QStringLiteral("1.png")),
+             qPrintable(viewer.shownTexts().join(QLatin1Char('|'))));
     // A video plays in a window of its own, which the call does not wait for; closing the
     // window deletes it.
-    callBridge(page, "PlayVideoFile", literal(QCoreApplication::applicationDirPath() + "/media/demo.avi"));
+    callBridge(page, QStringLiteral("PlayVideoFile"),
+               literal(QCoreApplication::applicationDirPath() + QStringLiteral("/media/demo.avi")));
     QPointer<PlayVideoDialog> player;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* shown = qobject_cast<PlayVideoDialog*>(widget); shown && shown->isVisible())
@@ -692,28 +711,35 @@ void tst_WebBridge::fileWorkThroughThePage()
     QVERIFY(player);
     player->close();
     QTRY_VERIFY_WITH_TIMEOUT(player.isNull(), 5000);
-    QCOMPARE(callBridge(page, "AfterSnapshot", "'data:image/png;base64,AAAA', 'ch-1', 1, '2.png'")
-                 .value("value")
+    QCOMPARE(callBridge(page, QStringLiteral("AfterSnapshot"),
+                        QStringLiteral("'data:image/png;base64,AAAA', 'ch-1', 1, '2.png'"))
+                 .value(QStringLiteral("value"))
                  .toInt(),
              -1);
-    QVERIFY(!QFile::exists("2.png"));
+    QVERIFY(!QFile::exists(QStringLiteral("2.png")));
 
     const QJsonArray copies{
-        QJsonObject{{"sourceFile", root + "/clip.mp4"}, {"targetFile", root + "/copy/clip.mp4"}}};
-    callBridge(page, "CopyFileFunc", literal(QString::fromUtf8(QJsonDocument(copies).toJson())));
-    QCOMPARE(readFile(root + "/copy/clip.mp4"), QByteArray("clip"));
-    callBridge(page, "DelFileFunc",
-               literal(QString::fromUtf8(QJsonDocument(QJsonArray{root + "/clip.mp4"}).toJson())));
-    QVERIFY(!QFile::exists(root + "/clip.mp4"));
+        QJsonObject{{QStringLiteral("sourceFile"), root + QStringLiteral("/clip.mp4")},
+                    {QStringLiteral("targetFile"), root + QStringLiteral("/copy/clip.mp4")}}};
+    callBridge(page, QStringLiteral("CopyFileFunc"),
+               literal(QString::fromUtf8(QJsonDocument(copies).toJson())));
+    QCOMPARE(readFile(root + QStringLiteral("/copy/clip.mp4")), QByteArray("clip"));
+    callBridge(
+        page, QStringLiteral("DelFileFunc"),
+        literal(QString::fromUtf8(QJsonDocument(QJsonArray{root + QStringLiteral("/clip.mp4")}).toJson())));
+    QVERIFY(!QFile::exists(root + QStringLiteral("/clip.mp4")));
     QCOMPARE(host.commands.size(), 2);
-    QCOMPARE(host.commands.at(0).value("cmd").toString(), QStringLiteral("afterSnapshot"));
-    QCOMPARE(host.commands.at(1).value("data").toObject().value("text").toString(), root + "/copy/clip.mp4");
+    QCOMPARE(host.commands.at(0).value(QStringLiteral("cmd")).toString(), QStringLiteral("afterSnapshot"));
+    QCOMPARE(
+        host.commands.at(1).value(QStringLiteral("data")).toObject().value(QStringLiteral("text")).toString(),
+        root + QStringLiteral("/copy/clip.mp4"));
 
     // The device status as the client knows it.
     kvClientData()->LoadFromJson(R"({"code":0,"groups":[{"guid":"g1","name":"G","devices":[{"guid":"d1",
         "name":"D","channels":[{"guid":"c1","channelNo":1,"name":"C1","status":1},
         {"guid":"c2","channelNo":2,"name":"C2","status":0}]}]}],"viewGroups":[]})");
-    const QString status = callBridge(page, "GetDevStatus", QString()).value("value").toString();
+    const QString status =
+        callBridge(page, QStringLiteral("GetDevStatus"), QString()).value(QStringLiteral("value")).toString();
     kvClientData()->Clear();
     QCOMPARE(
         QJsonDocument::fromJson(status.toUtf8()).toJson(QJsonDocument::Compact),
@@ -725,18 +751,18 @@ void tst_WebBridge::deleteOnlyInsideAllowedFolders_data()
 {
     QTest::addColumn<QString>("path"); // placeholders of BridgeFolders
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("in the download folder") << "<d>/report.txt" << true;
-    QTest::newRow("in the snapshot folder") << "<s>/day/1.png" << true;
-    QTest::newRow("in the service's media") << "<m>/demo.avi" << true;
-    QTest::newRow("in a picked folder") << "<p>/sub/clip.mp4" << true;
-    QTest::newRow("the picked file") << "<f>" << true;
-    QTest::newRow("in the download folder, backslashes") << "<d>\\sub\\report.txt" << true;
-    QTest::newRow("beside the picked file") << "<o>/notes.txt" << false;
-    QTest::newRow("through a symlink inside pointing out") << "<d>/out/notes.txt" << false;
-    QTest::newRow("dot dot out of the download folder") << "<d>/../home/notes.txt" << false;
-    QTest::newRow("backslash dot dot") << "<d>\\..\\home\\notes.txt" << false;
-    QTest::newRow("dot dot staying inside") << "<d>/../downloads/report.txt" << false;
-    QTest::newRow("the symlink itself") << "<d>/out" << false;
+    QTest::newRow("in the download folder") << QStringLiteral("<d>/report.txt") << true;
+    QTest::newRow("in the snapshot folder") << QStringLiteral("<s>/day/1.png") << true;
+    QTest::newRow("in the service's media") << QStringLiteral("<m>/demo.avi") << true;
+    QTest::newRow("in a picked folder") << QStringLiteral("<p>/sub/clip.mp4") << true;
+    QTest::newRow("the picked file") << QStringLiteral("<f>") << true;
+    QTest::newRow("in the download folder, backslashes") << QStringLiteral("<d>\\sub\\report.txt") << true;
+    QTest::newRow("beside the picked file") << QStringLiteral("<o>/notes.txt") << false;
+    QTest::newRow("through a symlink inside pointing out") << QStringLiteral("<d>/out/notes.txt") << false;
+    QTest::newRow("dot dot out of the download folder") << QStringLiteral("<d>/../home/notes.txt") << false;
+    QTest::newRow("backslash dot dot") << QStringLiteral("<d>\\..\\home\\notes.txt") << false;
+    QTest::newRow("dot dot staying inside") << QStringLiteral("<d>/../downloads/report.txt") << false;
+    QTest::newRow("the symlink itself") << QStringLiteral("<d>/out") << false;
 }
 
 void tst_WebBridge::fileChooserOffersTheKindAsked_data()
@@ -744,12 +770,10 @@ void tst_WebBridge::fileChooserOffersTheKindAsked_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("offered");
     QTest::addColumn<QString>("notOffered");
-    QTest::newRow("sounds") << "BrowseFile"
-                            << "*.wav"
-                            << "*.avi";
-    QTest::newRow("videos") << "BrowseVideoFile"
-                            << "*.avi"
-                            << "*.mp3";
+    QTest::newRow("sounds") << QStringLiteral("BrowseFile") << QStringLiteral("*.wav")
+                            << QStringLiteral("*.avi");
+    QTest::newRow("videos") << QStringLiteral("BrowseVideoFile") << QStringLiteral("*.avi")
+                            << QStringLiteral("*.mp3");
 }
 
 // The chooser of a page lists the files it asks for and is the client's own, in the
@@ -780,11 +804,12 @@ void tst_WebBridge::fileChooserOffersTheKindAsked()
     poll.start(30);
     const QString start = m_service.dataDir();
     const QString answer =
-        callBridge(m_shared->page(), method.toLatin1().constData(), literal(start)).value("value").toString();
+        callBridge(m_shared->page(), method, literal(start)).value(QStringLiteral("value")).toString();
     QVERIFY2(!filters.isEmpty(), "no file chooser showed");
     QCOMPARE(answer, start); // cancelled: the folder it started in
-    QVERIFY2(filters.first().contains(offered), qPrintable(filters.join('|')));
-    QVERIFY2(!filters.join('|').contains(notOffered), qPrintable(filters.join('|')));
+    QVERIFY2(filters.first().contains(offered), qPrintable(filters.join(QLatin1Char('|'))));
+    QVERIFY2(!filters.join(QLatin1Char('|')).contains(notOffered),
+             qPrintable(filters.join(QLatin1Char('|'))));
     QVERIFY(ownDialog);
     QVERIFY(sheet.contains(SkinMgr::dlgBackgroundColor()));
 }
@@ -806,13 +831,13 @@ void tst_WebBridge::deleteOnlyInsideAllowedFolders()
     QVERIFY(QFileInfo(onDisk).isSymLink() || QFile::exists(onDisk));
 
     BridgeLog log;
-    callBridge(m_shared->page(), "DelFileFunc",
+    callBridge(m_shared->page(), QStringLiteral("DelFileFunc"),
                literal(QString::fromUtf8(QJsonDocument(QJsonArray{given}).toJson())));
     QCOMPARE(!QFileInfo(onDisk).isSymLink() && !QFile::exists(onDisk), deleted);
     if (deleted)
         return;
     QVERIFY(QFileInfo(onDisk).isSymLink() || readFile(onDisk) == "keep me");
-    QVERIFY2(log.joined().contains("DelFileFunc"), qPrintable(log.joined()));
+    QVERIFY2(log.joined().contains(QStringLiteral("DelFileFunc")), qPrintable(log.joined()));
     QVERIFY2(!log.joined().contains(folders.base()), qPrintable(log.joined()));
 }
 
@@ -821,28 +846,27 @@ void tst_WebBridge::copyOnlyInsideAllowedFolders_data()
     QTest::addColumn<QString>("source"); // placeholders of BridgeFolders
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("copied");
-    QTest::newRow("media to a picked folder") << "<m>/demo.avi"
-                                              << "<p>/demo.avi" << true;
-    QTest::newRow("download folder to a picked folder") << "<d>/a.txt"
-                                                        << "<p>/new/a.txt" << true;
-    QTest::newRow("snapshot to the download folder") << "<s>/1.png"
-                                                     << "<d>/1.png" << true;
-    QTest::newRow("the picked file to the download folder") << "<f>"
-                                                            << "<d>/song.wav" << true;
-    QTest::newRow("from outside") << "<o>/secret.txt"
-                                  << "<d>/secret.txt" << false;
-    QTest::newRow("from a symlink inside pointing out") << "<d>/out/secret.txt"
-                                                        << "<d>/secret.txt" << false;
-    QTest::newRow("from dot dot out") << "<d>/../home/secret.txt"
-                                      << "<d>/secret.txt" << false;
-    QTest::newRow("to outside") << "<d>/a.txt"
-                                << "<o>/a.txt" << false;
-    QTest::newRow("to a symlink inside pointing out") << "<d>/a.txt"
-                                                      << "<d>/out/a.txt" << false;
-    QTest::newRow("to dot dot out") << "<d>/a.txt"
-                                    << "<p>/../home/a.txt" << false;
-    QTest::newRow("to dot dot, backslashes") << "<d>/a.txt"
-                                             << "<p>\\..\\home\\a.txt" << false;
+    QTest::newRow("media to a picked folder")
+        << QStringLiteral("<m>/demo.avi") << QStringLiteral("<p>/demo.avi") << true;
+    QTest::newRow("download folder to a picked folder")
+        << QStringLiteral("<d>/a.txt") << QStringLiteral("<p>/new/a.txt") << true;
+    QTest::newRow("snapshot to the download folder")
+        << QStringLiteral("<s>/1.png") << QStringLiteral("<d>/1.png") << true;
+    QTest::newRow("the picked file to the download folder")
+        << QStringLiteral("<f>") << QStringLiteral("<d>/song.wav") << true;
+    QTest::newRow("from outside") << QStringLiteral("<o>/secret.txt") << QStringLiteral("<d>/secret.txt")
+                                  << false;
+    QTest::newRow("from a symlink inside pointing out")
+        << QStringLiteral("<d>/out/secret.txt") << QStringLiteral("<d>/secret.txt") << false;
+    QTest::newRow("from dot dot out")
+        << QStringLiteral("<d>/../home/secret.txt") << QStringLiteral("<d>/secret.txt") << false;
+    QTest::newRow("to outside") << QStringLiteral("<d>/a.txt") << QStringLiteral("<o>/a.txt") << false;
+    QTest::newRow("to a symlink inside pointing out")
+        << QStringLiteral("<d>/a.txt") << QStringLiteral("<d>/out/a.txt") << false;
+    QTest::newRow("to dot dot out") << QStringLiteral("<d>/a.txt") << QStringLiteral("<p>/../home/a.txt")
+                                    << false;
+    QTest::newRow("to dot dot, backslashes")
+        << QStringLiteral("<d>/a.txt") << QStringLiteral("<p>\\..\\home\\a.txt") << false;
 }
 
 // A copy needs both ends inside: reading a secret through a copy is refused as much as
@@ -859,21 +883,21 @@ void tst_WebBridge::copyOnlyInsideAllowedFolders()
     const QString from = folders.placed(source);
     const QString to = folders.placed(target);
     const QString toOnDisk = WebFileOps::toNativePath(to);
-    if (source != "<f>")
+    if (source != QStringLiteral("<f>"))
         QVERIFY(writeFile(WebFileOps::toNativePath(from), "content of " + source.toUtf8()));
     const QByteArray content = readFile(WebFileOps::toNativePath(from));
     QFile::remove(toOnDisk);
 
     TestHost host;
     BridgeLog log;
-    callBridge(m_shared->page(), "CopyFileFunc", copyCommand(from, to));
+    callBridge(m_shared->page(), QStringLiteral("CopyFileFunc"), copyCommand(from, to));
     QCOMPARE(QFile::exists(toOnDisk), copied);
     QCOMPARE(host.commands.size(), copied ? 1 : 0);
     if (copied) {
         QCOMPARE(readFile(toOnDisk), content);
         return;
     }
-    QVERIFY2(log.joined().contains("CopyFileFunc"), qPrintable(log.joined()));
+    QVERIFY2(log.joined().contains(QStringLiteral("CopyFileFunc")), qPrintable(log.joined()));
     QVERIFY2(!log.joined().contains(folders.base()), qPrintable(log.joined()));
 }
 
@@ -912,15 +936,15 @@ void tst_WebBridge::copyKeepsPermissions()
     BridgeFolders folders(m_service.dataDir());
     QVERIFY(folders.isValid());
     QVERIFY(pick("BrowseFilePath", folders.picked));
-    const QString source = folders.downloads + "/id_key";
-    const QString target = folders.picked + "/id_key";
+    const QString source = folders.downloads + QStringLiteral("/id_key");
+    const QString target = folders.picked + QStringLiteral("/id_key");
     QVERIFY(writeFile(source, "private key"));
     QVERIFY(QFile::setPermissions(source, permissions(mode)));
     if (targetThere) {
         QVERIFY(writeFile(target, "old"));
         QVERIFY(QFile::setPermissions(target, permissions(0644)));
     }
-    callBridge(m_shared->page(), "CopyFileFunc", copyCommand(source, target));
+    callBridge(m_shared->page(), QStringLiteral("CopyFileFunc"), copyCommand(source, target));
     QCOMPARE(readFile(target), QByteArray("private key"));
     QCOMPARE(QFileInfo(target).permissions() & mask, permissions(mode));
 }
@@ -932,19 +956,19 @@ void tst_WebBridge::snapshotsArePicturesInTheSnapshotFolder_data()
     QTest::addColumn<int>("result");
     const QString png = QStringLiteral("(function () { var c = document.createElement('canvas'); c.width = 4;"
                                        " c.height = 3; return c.toDataURL('image/png'); })()");
-    const QString jpeg = QString(png).replace("image/png", "image/jpeg");
+    const QString jpeg = QString(png).replace(QStringLiteral("image/png"), QStringLiteral("image/jpeg"));
     const QString script = QStringLiteral("'data:image/png;base64,' + btoa('#!/bin/sh\\nrm -rf ~\\n')");
-    QTest::newRow("a PNG") << png << "<s>/1.png" << 0;
-    QTest::newRow("a JPEG two new folders down") << jpeg << "<s>/cam/day/2.jpg" << 0;
-    QTest::newRow("backslashes") << png << "<s>\\3.bmp" << 0;
-    QTest::newRow("a shell script as a PNG") << script << "<s>/x.png" << -1;
-    QTest::newRow("a script's name") << png << "<s>/run.sh" << -1;
-    QTest::newRow("no suffix") << png << "<s>/run" << -1;
-    QTest::newRow("in the download folder") << png << "<d>/1.png" << -1;
-    QTest::newRow("in a picked folder") << png << "<p>/1.png" << -1;
-    QTest::newRow("outside") << png << "<o>/1.png" << -1;
-    QTest::newRow("dot dot out") << png << "<s>/../home/1.png" << -1;
-    QTest::newRow("through a symlink inside pointing out") << png << "<s>/out/1.png" << -1;
+    QTest::newRow("a PNG") << png << QStringLiteral("<s>/1.png") << 0;
+    QTest::newRow("a JPEG two new folders down") << jpeg << QStringLiteral("<s>/cam/day/2.jpg") << 0;
+    QTest::newRow("backslashes") << png << QStringLiteral("<s>\\3.bmp") << 0;
+    QTest::newRow("a shell script as a PNG") << script << QStringLiteral("<s>/x.png") << -1;
+    QTest::newRow("a script's name") << png << QStringLiteral("<s>/run.sh") << -1;
+    QTest::newRow("no suffix") << png << QStringLiteral("<s>/run") << -1;
+    QTest::newRow("in the download folder") << png << QStringLiteral("<d>/1.png") << -1;
+    QTest::newRow("in a picked folder") << png << QStringLiteral("<p>/1.png") << -1;
+    QTest::newRow("outside") << png << QStringLiteral("<o>/1.png") << -1;
+    QTest::newRow("dot dot out") << png << QStringLiteral("<s>/../home/1.png") << -1;
+    QTest::newRow("through a symlink inside pointing out") << png << QStringLiteral("<s>/out/1.png") << -1;
 }
 
 void tst_WebBridge::snapshotsArePicturesInTheSnapshotFolder()
@@ -958,29 +982,31 @@ void tst_WebBridge::snapshotsArePicturesInTheSnapshotFolder()
     const QString given = folders.placed(path);
     const QString onDisk = WebFileOps::toNativePath(given);
     TestHost host;
+    if (result != 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^AfterSnapshot: refused ")));
     const QJsonObject answer =
-        callBridge(m_shared->page(), "AfterSnapshot",
+        callBridge(m_shared->page(), QStringLiteral("AfterSnapshot"),
                    QStringLiteral("%1, 'ch-1', 1700000000, %2").arg(data, literal(given)));
-    QCOMPARE(answer.value("value").toInt(-9), result);
+    QCOMPARE(answer.value(QStringLiteral("value")).toInt(-9), result);
     QCOMPARE(QFile::exists(onDisk), result == 0);
     QCOMPARE(host.commands.size(), result == 0 ? 1 : 0);
     if (result == 0)
         QVERIFY(WebFileOps::isPicture(readFile(onDisk)));
     else
-        QCOMPARE(QDir(folders.outside).entryList(QDir::Files), QStringList{"song.wav"});
+        QCOMPARE(QDir(folders.outside).entryList(QDir::Files), QStringList{QStringLiteral("song.wav")});
 }
 
 void tst_WebBridge::downloadFolderIsOneTheUserPicked_data()
 {
     QTest::addColumn<QString>("folder"); // placeholders of BridgeFolders
     QTest::addColumn<bool>("taken");
-    QTest::newRow("the picked folder") << "<p>" << true;
-    QTest::newRow("inside the picked folder") << "<p>/reports" << true;
-    QTest::newRow("empty: ask again") << "" << true;
-    QTest::newRow("outside") << "<o>" << false;
-    QTest::newRow("a start-up folder") << "<o>/.config/autostart" << false;
-    QTest::newRow("dot dot out of the picked folder") << "<p>/../home" << false;
-    QTest::newRow("through a symlink pointing out") << "<d>/out" << false;
+    QTest::newRow("the picked folder") << QStringLiteral("<p>") << true;
+    QTest::newRow("inside the picked folder") << QStringLiteral("<p>/reports") << true;
+    QTest::newRow("empty: ask again") << QStringLiteral("") << true;
+    QTest::newRow("outside") << QStringLiteral("<o>") << false;
+    QTest::newRow("a start-up folder") << QStringLiteral("<o>/.config/autostart") << false;
+    QTest::newRow("dot dot out of the picked folder") << QStringLiteral("<p>/../home") << false;
+    QTest::newRow("through a symlink pointing out") << QStringLiteral("<d>/out") << false;
 }
 
 // Downloads write files of the page's naming into the download folder: a page cannot move
@@ -993,7 +1019,9 @@ void tst_WebBridge::downloadFolderIsOneTheUserPicked()
     QVERIFY(folders.isValid());
     QVERIFY(pick("BrowseFilePath", folders.picked));
     const QString given = folders.placed(folder);
-    callBridge(m_shared->page(), "SetDownloadPath", literal(given));
+    if (!taken)
+        QTest::ignoreMessage(QtWarningMsg, "SetDownloadPath: refused a folder the user did not pick");
+    callBridge(m_shared->page(), QStringLiteral("SetDownloadPath"), literal(given));
     QCOMPARE(g_webDownloadPath, taken ? given : folders.downloads);
 }
 
@@ -1028,14 +1056,14 @@ void tst_WebBridge::otherOriginsGetNoAnswers()
     const QByteArray ownPage = "<!DOCTYPE html><html><head><script>" + channel + "</script><script>" +
                                connect + "</script></head><body>own page</body></html>";
     QUrl url;
-    if (kind == "service")
-        url = m_service.url("/web/static/#/log");
-    else if (kind.startsWith('/'))
+    if (kind == QStringLiteral("service"))
+        url = m_service.url(QStringLiteral("/web/static/#/log"));
+    else if (kind.startsWith(QLatin1Char('/')))
         url = m_service.url(kind);
-    else if (kind == "port")
-        url = m_otherService->url("/web/static/#/log");
-    else if (kind == "file") {
-        QFile file(m_files.path() + "/page.html");
+    else if (kind == QStringLiteral("port"))
+        url = m_otherService->url(QStringLiteral("/web/static/#/log"));
+    else if (kind == QStringLiteral("file")) {
+        QFile file(m_files.path() + QStringLiteral("/page.html"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(ownPage);
         url = QUrl::fromLocalFile(file.fileName());
@@ -1044,52 +1072,57 @@ void tst_WebBridge::otherOriginsGetNoAnswers()
     }
 
     Host host;
-    if (kind.startsWith('/')) {
+    if (kind.startsWith(QLatin1Char('/'))) {
         // Whatever the service answers there, script in it connects the bridge.
         QSignalSpy finished(host.page(), &QWebEnginePage::loadFinished);
         host.container->loadUrl(url.toString());
         QVERIFY(finished.wait(kLoadMs));
         QVERIFY(WebOrigin::isServiceOrigin(host.page()->url()));
         // The shell connects itself; for anything else the test's script does.
-        if (run(host.page(), "typeof window.QWebChannel").toString() == "undefined")
+        if (run(host.page(), QStringLiteral("typeof window.QWebChannel")).toString() ==
+            QStringLiteral("undefined"))
             run(host.page(), QString::fromUtf8(channel + "\n" + connect + "\ntrue"));
     } else {
         QVERIFY(load(host, url));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(run(host.page(), "window.kvBridgeReady === true").toBool(), kScriptMs);
-    ClientFolders::setSnapshotFolder(m_files.path() + "/o");
+    QTRY_VERIFY_WITH_TIMEOUT(run(host.page(), QStringLiteral("window.kvBridgeReady === true")).toBool(),
+                             kScriptMs);
+    ClientFolders::setSnapshotFolder(m_files.path() + QStringLiteral("/o"));
     auto restore = qScopeGuard([this] {
         ClientFolders::setSnapshotFolder(QString());
-        QFile::remove(m_files.path() + "/o/x.png");
+        QFile::remove(m_files.path() + QStringLiteral("/o/x.png"));
     });
     TestHost testHost;
     testHost.answer = QStringLiteral("{\"token\":\"secret\"}");
-    const QJsonObject status = callBridge(host.page(), "GetDevStatus", QString());
-    const QJsonObject token = callBridge(host.page(), "NotifyToHostSync", "'{\"action\":\"getUserToken\"}'");
+    const QJsonObject status = callBridge(host.page(), QStringLiteral("GetDevStatus"), QString());
+    const QJsonObject token = callBridge(host.page(), QStringLiteral("NotifyToHostSync"),
+                                         QStringLiteral("'{\"action\":\"getUserToken\"}'"));
     const QJsonObject snapshot = callBridge(
-        host.page(), "AfterSnapshot",
+        host.page(), QStringLiteral("AfterSnapshot"),
         QStringLiteral("(function () { var c = document.createElement('canvas'); c.width = 2; c.height = 2;"
                        " return c.toDataURL('image/png'); })(), '1', 1, %1")
-            .arg(literal(m_files.path() + "/o/x.png")));
+            .arg(literal(m_files.path() + QStringLiteral("/o/x.png"))));
     // Both pages are sent one notification; the service page's arrival marks the time to look.
     resetReceived();
     WebViewDataCenter::instance()->NotifyDataCache("vms.notify.alarm", "{}");
-    QTRY_COMPARE_WITH_TIMEOUT(receivedCount(m_shared->page(), "dataCache"), 1, kScriptMs);
-    QTest::qWait(100);
+    QTRY_COMPARE_WITH_TIMEOUT(receivedCount(m_shared->page(), QStringLiteral("dataCache")), 1, kScriptMs);
+    // A bridge call's answer reaches the page over the same channel after the notification,
+    // so once it is back the notification has arrived, or was never sent.
+    callBridge(host.page(), QStringLiteral("GetDevStatus"), QString());
 
     if (answered) {
-        QVERIFY(status.value("value").toString().startsWith('['));
-        QCOMPARE(token.value("value").toString(), testHost.answer);
-        QCOMPARE(snapshot.value("value").toInt(), 0);
+        QVERIFY(status.value(QStringLiteral("value")).toString().startsWith(QLatin1Char('[')));
+        QCOMPARE(token.value(QStringLiteral("value")).toString(), testHost.answer);
+        QCOMPARE(snapshot.value(QStringLiteral("value")).toInt(), 0);
         QCOMPARE(testHost.messages.size(), 1);
-        QCOMPARE(receivedCount(host.page(), "dataCache"), 1);
+        QCOMPARE(receivedCount(host.page(), QStringLiteral("dataCache")), 1);
     } else {
-        QCOMPARE(status.value("value").toString(), QString());
-        QCOMPARE(token.value("value").toString(), QString());
-        QCOMPARE(snapshot.value("value").toInt(), -1);
+        QCOMPARE(status.value(QStringLiteral("value")).toString(), QString());
+        QCOMPARE(token.value(QStringLiteral("value")).toString(), QString());
+        QCOMPARE(snapshot.value(QStringLiteral("value")).toInt(), -1);
         QVERIFY(testHost.messages.isEmpty());
-        QVERIFY(!QFile::exists(m_files.path() + "/o/x.png"));
-        QCOMPARE(receivedCount(host.page(), "dataCache"), 0);
+        QVERIFY(!QFile::exists(m_files.path() + QStringLiteral("/o/x.png")));
+        QCOMPARE(receivedCount(host.page(), QStringLiteral("dataCache")), 0);
     }
 }
 
@@ -1115,18 +1148,20 @@ void tst_WebBridge::navigationAwayIsRefused()
     });
     QWebEnginePage* page = m_shared->page();
     const QUrl before = page->url();
-    run(page, "window.kvStayed = 'yes'; true");
+    run(page, QStringLiteral("window.kvStayed = 'yes'; true"));
     QSignalSpy urlChanged(page, &QWebEnginePage::urlChanged);
     run(page, QStringLiteral("location.href = %1; true").arg(literal(address)));
-    if (toBrowser)
-        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, kScriptMs);
-    else
-        QTest::qWait(500);
+    // An address the page refuses by itself opens nothing: a later one that goes to the
+    // system browser shows when the first has had its outcome.
+    const QString later = QStringLiteral("https://example.invalid/later");
+    if (!toBrowser)
+        run(page, QStringLiteral("location.href = %1; true").arg(literal(later)));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, kScriptMs);
     WebOrigin::setBrowserOpener({});
-    QCOMPARE(opened, toBrowser ? QList<QUrl>{QUrl(address)} : QList<QUrl>{});
+    QCOMPARE(opened, QList<QUrl>{QUrl(toBrowser ? address : later)});
     QCOMPARE(page->url(), before);
     QCOMPARE(urlChanged.size(), 0);
-    QCOMPARE(run(page, "window.kvStayed").toString(), QStringLiteral("yes"));
+    QCOMPARE(run(page, QStringLiteral("window.kvStayed")).toString(), QStringLiteral("yes"));
 }
 
 void tst_WebBridge::newWindowGoesToSystemBrowser()
@@ -1141,7 +1176,7 @@ void tst_WebBridge::newWindowGoesToSystemBrowser()
     // A scripted window without the user's gesture does not open at all.
     run(page, QStringLiteral("window.kvOpened = String(window.open('http://127.0.0.1:%1/a')); true")
                   .arg(m_otherService->port()));
-    QCOMPARE(run(page, "window.kvOpened").toString(), QStringLiteral("null"));
+    QCOMPARE(run(page, QStringLiteral("window.kvOpened")).toString(), QStringLiteral("null"));
     // A link that the user clicks to open in a new window goes to the system browser.
     const QString link = QStringLiteral("http://127.0.0.1:%1/web/static/#/eMap").arg(m_otherService->port());
     run(page,
@@ -1152,14 +1187,18 @@ void tst_WebBridge::newWindowGoesToSystemBrowser()
             .arg(literal(link)));
     QWidget* input = m_shared->view()->focusProxy();
     QVERIFY(input);
-    QTRY_VERIFY_WITH_TIMEOUT(run(page, "document.elementFromPoint(50, 50).tagName").toString() == "A",
-                             kScriptMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        run(page, QStringLiteral("document.elementFromPoint(50, 50).tagName")).toString() ==
+            QStringLiteral("A"),
+        kScriptMs);
     QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
     QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, kScriptMs);
     WebOrigin::setBrowserOpener({});
     QCOMPARE(opened.first(), QUrl(link));
     QCOMPARE(page->url(), before);
-    run(page, "document.querySelectorAll('a[target=_blank]').forEach(function (a) { a.remove(); }); true");
+    run(page,
+        QStringLiteral(
+            "document.querySelectorAll('a[target=_blank]').forEach(function (a) { a.remove(); }); true"));
 }
 
 void tst_WebBridge::featurePermissionsDenied_data()
@@ -1182,7 +1221,7 @@ void tst_WebBridge::featurePermissionsDenied()
     QFETCH(QString, denied);
     QWebEnginePage* page = m_shared->page();
     run(page, QStringLiteral("window.kvPermission = ''; %1; true").arg(request));
-    QTRY_COMPARE_WITH_TIMEOUT(run(page, "window.kvPermission").toString(), denied, kScriptMs);
+    QTRY_COMPARE_WITH_TIMEOUT(run(page, QStringLiteral("window.kvPermission")).toString(), denied, kScriptMs);
 }
 
 void tst_WebBridge::containerLifetime()
@@ -1199,7 +1238,7 @@ void tst_WebBridge::containerLifetime()
     container->setViewSize(400, 300);
     widget->show();
     QSignalSpy finished(page.data(), &QWebEnginePage::loadFinished);
-    container->loadUrl(m_service.url("/web/static/#/log").toString());
+    container->loadUrl(m_service.url(QStringLiteral("/web/static/#/log")).toString());
     QVERIFY(finished.wait(kLoadMs));
 
     // A close request leaves the view open.

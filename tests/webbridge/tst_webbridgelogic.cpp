@@ -197,9 +197,9 @@ void tst_WebBridgeLogic::pageCallForms()
     QCOMPARE(WebScript::pageCall(QStringLiteral("emitServerRespone"),
                                  {QStringLiteral("sn1"), QString::number(-3), QStringLiteral("ok")}),
              QStringLiteral("emitServerRespone('sn1', '-3', 'ok')"));
-    QCOMPARE(
-        WebScript::pageCall(QStringLiteral("emitDevStatus"), {WebScript::removeLineFeeds("[\n 1,\r\n 2\n]")}),
-        QStringLiteral("emitDevStatus('[ 1,\\r 2]')"));
+    QCOMPARE(WebScript::pageCall(QStringLiteral("emitDevStatus"),
+                                 {WebScript::removeLineFeeds(QStringLiteral("[\n 1,\r\n 2\n]"))}),
+             QStringLiteral("emitDevStatus('[ 1,\\r 2]')"));
 }
 
 void tst_WebBridgeLogic::relayCleaning()
@@ -260,26 +260,27 @@ void tst_WebBridgeLogic::servicePage_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("page");
     const QString base = QStringLiteral("http://127.0.0.1:8123");
-    QTest::newRow("the shell") << base + "/web/static/" << true;
-    QTest::newRow("the shell's file") << base + "/web/static/index.html" << true;
-    QTest::newRow("a route") << base + "/web/static/#/log" << true;
-    QTest::newRow("the file with a route") << base + "/web/static/index.html#/eMap" << true;
-    QTest::newRow("a query") << base + "/web/static/?lang=en#/log" << true;
-    QTest::newRow("letters encoded: the same file") << base + "/web/static/%69ndex.html" << true;
-    QTest::newRow("another file") << base + "/web/static/img/x.html" << false;
-    QTest::newRow("another page beside it") << base + "/web/static/none.html" << false;
-    QTest::newRow("a script") << base + "/web/static/app.js" << false;
-    QTest::newRow("the API") << base + "/api/status" << false;
-    QTest::newRow("the root") << base + "/" << false;
+    QTest::newRow("the shell") << base + QStringLiteral("/web/static/") << true;
+    QTest::newRow("the shell's file") << base + QStringLiteral("/web/static/index.html") << true;
+    QTest::newRow("a route") << base + QStringLiteral("/web/static/#/log") << true;
+    QTest::newRow("the file with a route") << base + QStringLiteral("/web/static/index.html#/eMap") << true;
+    QTest::newRow("a query") << base + QStringLiteral("/web/static/?lang=en#/log") << true;
+    QTest::newRow("letters encoded: the same file")
+        << base + QStringLiteral("/web/static/%69ndex.html") << true;
+    QTest::newRow("another file") << base + QStringLiteral("/web/static/img/x.html") << false;
+    QTest::newRow("another page beside it") << base + QStringLiteral("/web/static/none.html") << false;
+    QTest::newRow("a script") << base + QStringLiteral("/web/static/app.js") << false;
+    QTest::newRow("the API") << base + QStringLiteral("/api/status") << false;
+    QTest::newRow("the root") << base + QStringLiteral("/") << false;
     QTest::newRow("no path") << base << false;
-    QTest::newRow("dot dot") << base + "/web/static/../" << false;
-    QTest::newRow("dot dot encoded") << base + "/web/static/%2e%2e/api/status" << false;
-    QTest::newRow("dot dot back in") << base + "/web/static/img/../index.html" << false;
-    QTest::newRow("slash encoded") << base + "/web/static%2Findex.html" << false;
-    QTest::newRow("no trailing slash") << base + "/web/static" << false;
-    QTest::newRow("below the file") << base + "/web/static/index.html/x" << false;
-    QTest::newRow("double slash") << base + "/web/static//" << false;
-    QTest::newRow("other case") << base + "/WEB/static/" << false;
+    QTest::newRow("dot dot") << base + QStringLiteral("/web/static/../") << false;
+    QTest::newRow("dot dot encoded") << base + QStringLiteral("/web/static/%2e%2e/api/status") << false;
+    QTest::newRow("dot dot back in") << base + QStringLiteral("/web/static/img/../index.html") << false;
+    QTest::newRow("slash encoded") << base + QStringLiteral("/web/static%2Findex.html") << false;
+    QTest::newRow("no trailing slash") << base + QStringLiteral("/web/static") << false;
+    QTest::newRow("below the file") << base + QStringLiteral("/web/static/index.html/x") << false;
+    QTest::newRow("double slash") << base + QStringLiteral("/web/static//") << false;
+    QTest::newRow("other case") << base + QStringLiteral("/WEB/static/") << false;
     QTest::newRow("user info") << QStringLiteral("http://x@127.0.0.1:8123/web/static/") << false;
     QTest::newRow("other port") << QStringLiteral("http://127.0.0.1:8124/web/static/") << false;
     QTest::newRow("https") << QStringLiteral("https://127.0.0.1:8123/web/static/") << false;
@@ -306,44 +307,57 @@ void tst_WebBridgeLogic::allowedPaths_data()
     QTest::addColumn<bool>("allowed");
     const QStringList allowed{QStringLiteral("<b>/allowed")};
     const QStringList none;
-    QTest::newRow("a file inside") << "<b>/allowed/in.txt" << allowed << none << true;
-    QTest::newRow("the folder itself") << "<b>/allowed" << allowed << none << true;
-    QTest::newRow("not there yet, two levels") << "<b>/allowed/new/deeper/x.png" << allowed << none << true;
-    QTest::newRow("backslash form") << "<b>\\allowed\\sub\\x.png" << allowed << none << true;
+    QTest::newRow("a file inside") << QStringLiteral("<b>/allowed/in.txt") << allowed << none << true;
+    QTest::newRow("the folder itself") << QStringLiteral("<b>/allowed") << allowed << none << true;
+    QTest::newRow("not there yet, two levels")
+        << QStringLiteral("<b>/allowed/new/deeper/x.png") << allowed << none << true;
+    QTest::newRow("backslash form") << QStringLiteral("<b>\\allowed\\sub\\x.png") << allowed << none << true;
     QTest::newRow("folder with a trailing separator")
-        << "<b>/allowed/in.txt" << QStringList{"<b>/allowed/"} << none << true;
-    QTest::newRow("percent text is a name") << "<b>/allowed/%2e%2e/x" << allowed << none << true;
-    QTest::newRow("a folder of the same prefix") << "<b>/allowedX/file.txt" << allowed << none << false;
-    QTest::newRow("outside") << "<b>/outside/secret.txt" << allowed << none << false;
-    QTest::newRow("dot dot out") << "<b>/allowed/../outside/secret.txt" << allowed << none << false;
-    QTest::newRow("dot dot staying inside") << "<b>/allowed/sub/../in.txt" << allowed << none << false;
-    QTest::newRow("backslash dot dot") << "<b>\\allowed\\..\\outside\\secret.txt" << allowed << none << false;
-    QTest::newRow("dot part") << "<b>/allowed/./in.txt" << allowed << none << false;
+        << QStringLiteral("<b>/allowed/in.txt") << QStringList{QStringLiteral("<b>/allowed/")} << none
+        << true;
+    QTest::newRow("percent text is a name")
+        << QStringLiteral("<b>/allowed/%2e%2e/x") << allowed << none << true;
+    QTest::newRow("a folder of the same prefix")
+        << QStringLiteral("<b>/allowedX/file.txt") << allowed << none << false;
+    QTest::newRow("outside") << QStringLiteral("<b>/outside/secret.txt") << allowed << none << false;
+    QTest::newRow("dot dot out") << QStringLiteral("<b>/allowed/../outside/secret.txt") << allowed << none
+                                 << false;
+    QTest::newRow("dot dot staying inside")
+        << QStringLiteral("<b>/allowed/sub/../in.txt") << allowed << none << false;
+    QTest::newRow("backslash dot dot")
+        << QStringLiteral("<b>\\allowed\\..\\outside\\secret.txt") << allowed << none << false;
+    QTest::newRow("dot part") << QStringLiteral("<b>/allowed/./in.txt") << allowed << none << false;
     QTest::newRow("symlinked folder pointing out")
-        << "<b>/allowed/out/secret.txt" << allowed << none << false;
-    QTest::newRow("new file below a symlink out") << "<b>/allowed/out/new.txt" << allowed << none << false;
-    QTest::newRow("symlinked file pointing out") << "<b>/allowed/secret-link" << allowed << none << false;
-    QTest::newRow("symlink pointing inside") << "<b>/allowed/inner-link" << allowed << none << true;
-    QTest::newRow("dangling symlink") << "<b>/allowed/dangling" << allowed << none << false;
+        << QStringLiteral("<b>/allowed/out/secret.txt") << allowed << none << false;
+    QTest::newRow("new file below a symlink out")
+        << QStringLiteral("<b>/allowed/out/new.txt") << allowed << none << false;
+    QTest::newRow("symlinked file pointing out")
+        << QStringLiteral("<b>/allowed/secret-link") << allowed << none << false;
+    QTest::newRow("symlink pointing inside")
+        << QStringLiteral("<b>/allowed/inner-link") << allowed << none << true;
+    QTest::newRow("dangling symlink") << QStringLiteral("<b>/allowed/dangling") << allowed << none << false;
     QTest::newRow("allowed folder named through a symlink")
-        << "<b>/allowed/in.txt" << QStringList{"<b>/link-to-allowed"} << none << true;
+        << QStringLiteral("<b>/allowed/in.txt") << QStringList{QStringLiteral("<b>/link-to-allowed")} << none
+        << true;
     QTest::newRow("path through a symlink to the folder")
-        << "<b>/link-to-allowed/in.txt" << allowed << none << true;
+        << QStringLiteral("<b>/link-to-allowed/in.txt") << allowed << none << true;
     QTest::newRow("allowed folder not there yet")
-        << "<b>/later/a.png" << QStringList{"<b>/later"} << none << true;
-    QTest::newRow("below a file") << "<b>/allowed/in.txt/x" << allowed << none << false;
-    QTest::newRow("relative") << "allowed/in.txt" << allowed << none << false;
-    QTest::newRow("empty") << "" << allowed << none << false;
-    QTest::newRow("NUL") << QStringLiteral("<b>/allowed/in.txt") + QChar(0) + "x" << allowed << none << false;
-    QTest::newRow("nothing allowed") << "<b>/allowed/in.txt" << none << none << false;
-    QTest::newRow("a picked file") << "<b>/outside/secret.txt" << none
-                                   << QStringList{"<b>/outside/secret.txt"} << true;
-    QTest::newRow("beside a picked file")
-        << "<b>/outside/other.txt" << none << QStringList{"<b>/outside/secret.txt"} << false;
+        << QStringLiteral("<b>/later/a.png") << QStringList{QStringLiteral("<b>/later")} << none << true;
+    QTest::newRow("below a file") << QStringLiteral("<b>/allowed/in.txt/x") << allowed << none << false;
+    QTest::newRow("relative") << QStringLiteral("allowed/in.txt") << allowed << none << false;
+    QTest::newRow("empty") << QStringLiteral("") << allowed << none << false;
+    QTest::newRow("NUL") << QStringLiteral("<b>/allowed/in.txt") + QChar(0) + QStringLiteral("x") << allowed
+                         << none << false;
+    QTest::newRow("nothing allowed") << QStringLiteral("<b>/allowed/in.txt") << none << none << false;
+    QTest::newRow("a picked file") << QStringLiteral("<b>/outside/secret.txt") << none
+                                   << QStringList{QStringLiteral("<b>/outside/secret.txt")} << true;
+    QTest::newRow("beside a picked file") << QStringLiteral("<b>/outside/other.txt") << none
+                                          << QStringList{QStringLiteral("<b>/outside/secret.txt")} << false;
     QTest::newRow("a picked file through a symlink")
-        << "<b>/allowed/inner-link" << none << QStringList{"<b>/allowed/in.txt"} << true;
-    QTest::newRow("below a picked file")
-        << "<b>/allowed/in.txt/x" << none << QStringList{"<b>/allowed/in.txt"} << false;
+        << QStringLiteral("<b>/allowed/inner-link") << none
+        << QStringList{QStringLiteral("<b>/allowed/in.txt")} << true;
+    QTest::newRow("below a picked file") << QStringLiteral("<b>/allowed/in.txt/x") << none
+                                         << QStringList{QStringLiteral("<b>/allowed/in.txt")} << false;
 }
 
 void tst_WebBridgeLogic::allowedPaths()
@@ -355,20 +369,23 @@ void tst_WebBridgeLogic::allowedPaths()
     QTemporaryDir dir;
     const QString b = dir.path();
     QDir root(b);
-    QVERIFY(root.mkpath("allowed/sub") && root.mkpath("allowedX") && root.mkpath("outside"));
-    QVERIFY(writeFile(b + "/allowed/in.txt", "in") && writeFile(b + "/allowedX/file.txt", "x") &&
-            writeFile(b + "/outside/secret.txt", "secret"));
-    QVERIFY(QFile::link(b + "/outside", b + "/allowed/out"));
-    QVERIFY(QFile::link(b + "/outside/secret.txt", b + "/allowed/secret-link"));
-    QVERIFY(QFile::link(b + "/allowed/in.txt", b + "/allowed/inner-link"));
-    QVERIFY(QFile::link(b + "/nowhere", b + "/allowed/dangling"));
-    QVERIFY(QFile::link(b + "/allowed", b + "/link-to-allowed"));
+    QVERIFY(root.mkpath(QStringLiteral("allowed/sub")) && root.mkpath(QStringLiteral("allowedX")) &&
+            root.mkpath(QStringLiteral("outside")));
+    QVERIFY(writeFile(b + QStringLiteral("/allowed/in.txt"), "in") &&
+            writeFile(b + QStringLiteral("/allowedX/file.txt"), "x") &&
+            writeFile(b + QStringLiteral("/outside/secret.txt"), "secret"));
+    QVERIFY(QFile::link(b + QStringLiteral("/outside"), b + QStringLiteral("/allowed/out")));
+    QVERIFY(
+        QFile::link(b + QStringLiteral("/outside/secret.txt"), b + QStringLiteral("/allowed/secret-link")));
+    QVERIFY(QFile::link(b + QStringLiteral("/allowed/in.txt"), b + QStringLiteral("/allowed/inner-link")));
+    QVERIFY(QFile::link(b + QStringLiteral("/nowhere"), b + QStringLiteral("/allowed/dangling")));
+    QVERIFY(QFile::link(b + QStringLiteral("/allowed"), b + QStringLiteral("/link-to-allowed")));
     auto placed = [&b](QStringList list) {
         for (QString& entry : list)
-            entry.replace("<b>", b);
+            entry.replace(QStringLiteral("<b>"), b);
         return list;
     };
-    const QString given = QString(path).replace("<b>", b);
+    const QString given = QString(path).replace(QStringLiteral("<b>"), b);
     const bool inside = AllowedPaths::isInsideAllowed(given, placed(folders));
     const bool picked = AllowedPaths::isAllowedFile(given, placed(files));
     QCOMPARE(inside || picked, allowed);
@@ -391,10 +408,13 @@ void tst_WebBridgeLogic::pictureChecks()
     QFETCH(QByteArray, data);
     QFETCH(bool, picture);
     QCOMPARE(WebFileOps::isPicture(data), picture);
-    QVERIFY(WebFileOps::hasPictureSuffix("C:\\snap\\a.JPG"));
-    QVERIFY(WebFileOps::hasPictureSuffix("/snap/a.jpeg") && WebFileOps::hasPictureSuffix("/snap/a.bmp"));
-    QVERIFY(!WebFileOps::hasPictureSuffix("/snap/a.png.sh") && !WebFileOps::hasPictureSuffix("/snap/.png"));
-    QVERIFY(!WebFileOps::hasPictureSuffix("/snap.png/run") && !WebFileOps::hasPictureSuffix("/snap\\x"));
+    QVERIFY(WebFileOps::hasPictureSuffix(QStringLiteral("C:\\snap\\a.JPG")));
+    QVERIFY(WebFileOps::hasPictureSuffix(QStringLiteral("/snap/a.jpeg")) &&
+            WebFileOps::hasPictureSuffix(QStringLiteral("/snap/a.bmp")));
+    QVERIFY(!WebFileOps::hasPictureSuffix(QStringLiteral("/snap/a.png.sh")) &&
+            !WebFileOps::hasPictureSuffix(QStringLiteral("/snap/.png")));
+    QVERIFY(!WebFileOps::hasPictureSuffix(QStringLiteral("/snap.png/run")) &&
+            !WebFileOps::hasPictureSuffix(QStringLiteral("/snap\\x")));
 }
 
 void tst_WebBridgeLogic::browserAddressesOnly()
@@ -404,33 +424,38 @@ void tst_WebBridgeLogic::browserAddressesOnly()
         opened << url;
         return true;
     });
-    QVERIFY(WebOrigin::openInSystemBrowser(QUrl("https://example.org/a?b=1")));
-    QVERIFY(WebOrigin::openInSystemBrowser(QUrl("http://127.0.0.1:9/")));
-    QVERIFY(!WebOrigin::openInSystemBrowser(QUrl("file:///etc/passwd")));
-    QVERIFY(!WebOrigin::openInSystemBrowser(QUrl("javascript:alert(1)")));
-    QVERIFY(!WebOrigin::openInSystemBrowser(QUrl("data:text/html,x")));
-    QVERIFY(!WebOrigin::openInSystemBrowser(QUrl("http:relative")));
+    QVERIFY(WebOrigin::openInSystemBrowser(QUrl(QStringLiteral("https://example.org/a?b=1"))));
+    QVERIFY(WebOrigin::openInSystemBrowser(QUrl(QStringLiteral("http://127.0.0.1:9/"))));
+    QVERIFY(!WebOrigin::openInSystemBrowser(QUrl(QStringLiteral("file:///etc/passwd"))));
+    QVERIFY(!WebOrigin::openInSystemBrowser(QUrl(QStringLiteral("javascript:alert(1)"))));
+    QVERIFY(!WebOrigin::openInSystemBrowser(QUrl(QStringLiteral("data:text/html,x"))));
+    QVERIFY(!WebOrigin::openInSystemBrowser(QUrl(QStringLiteral("http:relative"))));
     WebOrigin::setBrowserOpener({});
-    QCOMPARE(opened, (QList<QUrl>{QUrl("https://example.org/a?b=1"), QUrl("http://127.0.0.1:9/")}));
+    QCOMPARE(opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/a?b=1")),
+                                  QUrl(QStringLiteral("http://127.0.0.1:9/"))}));
 }
 
 void tst_WebBridgeLogic::hostCommands()
 {
     const QJsonObject tip =
         QJsonDocument::fromJson(HostCommand::showTip(QStringLiteral("/t/a b.mp4"))).object();
-    QCOMPARE(tip, (QJsonObject{
-                      {"cmd", "showTip"},
-                      {"data", QJsonObject{{"text", "/t/a b.mp4"}, {"type", "file"}, {"suffix", "mp4"}}}}));
+    QCOMPARE(tip, (QJsonObject{{QStringLiteral("cmd"), QStringLiteral("showTip")},
+                               {QStringLiteral("data"),
+                                QJsonObject{{QStringLiteral("text"), QStringLiteral("/t/a b.mp4")},
+                                            {QStringLiteral("type"), QStringLiteral("file")},
+                                            {QStringLiteral("suffix"), QStringLiteral("mp4")}}}}));
     const QJsonObject snap =
         QJsonDocument::fromJson(
             HostCommand::afterSnapshot(QStringLiteral("C:\\s\\1.jpg"), QStringLiteral("7"), 42))
             .object();
-    QCOMPARE(
-        snap,
-        (QJsonObject{{"cmd", "afterSnapshot"},
-                     {"data", QJsonObject{{"filePath", "C:\\s\\1.jpg"}, {"channelId", "7"}, {"time", 42}}}}));
+    QCOMPARE(snap, (QJsonObject{{QStringLiteral("cmd"), QStringLiteral("afterSnapshot")},
+                                {QStringLiteral("data"),
+                                 QJsonObject{{QStringLiteral("filePath"), QStringLiteral("C:\\s\\1.jpg")},
+                                             {QStringLiteral("channelId"), QStringLiteral("7")},
+                                             {QStringLiteral("time"), 42}}}}));
     QCOMPARE(QJsonDocument::fromJson(HostCommand::getUserToken()).object(),
-             (QJsonObject{{"cmd", "getUserToken"}, {"data", QJsonObject()}}));
+             (QJsonObject{{QStringLiteral("cmd"), QStringLiteral("getUserToken")},
+                          {QStringLiteral("data"), QJsonObject()}}));
     QVERIFY(HostCommand::getUserToken().contains('\n')); // indented
 }
 
@@ -595,26 +620,32 @@ void tst_WebBridgeLogic::serverResponseIsCleaned()
     response.ack = 3;
     response.msg = "{\n\t\"x\":\r\n\"ü\"}";
     center->NotifyServerResponse(&response);
+    KvTest::expectBrokenInvariant(QStringLiteral("response"));
     center->NotifyServerResponse(nullptr);
-    QCOMPARE(received, (QStringList{"sn-7", "3", "{\"x\":\"ü\"}"}));
+    QCOMPARE(received,
+             (QStringList{QStringLiteral("sn-7"), QStringLiteral("3"), QStringLiteral("{\"x\":\"ü\"}")}));
 }
 
 void tst_WebBridgeLogic::copyFileFunc()
 {
     QTemporaryDir dir;
     const QString root = dir.path();
-    QVERIFY(writeFile(root + "/a.mp4", "video bytes"));
-    QVERIFY(writeFile(root + "/same.jpg", "keep me"));
-    QVERIFY(writeFile(root + "/old.txt", "old content that is longer"));
+    QVERIFY(writeFile(root + QStringLiteral("/a.mp4"), "video bytes"));
+    QVERIFY(writeFile(root + QStringLiteral("/same.jpg"), "keep me"));
+    QVERIFY(writeFile(root + QStringLiteral("/old.txt"), "old content that is longer"));
     // The target of the first copy is written in the client's backslash form, two folders
     // deep that do not exist yet.
-    QString backslashTarget = root + "/out/deeper/b.mp4";
-    backslashTarget.replace('/', '\\');
+    QString backslashTarget = root + QStringLiteral("/out/deeper/b.mp4");
+    backslashTarget.replace(QLatin1Char('/'), QLatin1Char('\\'));
     const QJsonArray copies{
-        QJsonObject{{"sourceFile", root + "/a.mp4"}, {"targetFile", backslashTarget}},
-        QJsonObject{{"sourceFile", root + "/missing.mp4"}, {"targetFile", root + "/never.mp4"}},
-        QJsonObject{{"sourceFile", root + "/same.jpg"}, {"targetFile", root + "/same.jpg"}},
-        QJsonObject{{"sourceFile", root + "/a.mp4"}, {"targetFile", root + "/old.txt"}},
+        QJsonObject{{QStringLiteral("sourceFile"), root + QStringLiteral("/a.mp4")},
+                    {QStringLiteral("targetFile"), backslashTarget}},
+        QJsonObject{{QStringLiteral("sourceFile"), root + QStringLiteral("/missing.mp4")},
+                    {QStringLiteral("targetFile"), root + QStringLiteral("/never.mp4")}},
+        QJsonObject{{QStringLiteral("sourceFile"), root + QStringLiteral("/same.jpg")},
+                    {QStringLiteral("targetFile"), root + QStringLiteral("/same.jpg")}},
+        QJsonObject{{QStringLiteral("sourceFile"), root + QStringLiteral("/a.mp4")},
+                    {QStringLiteral("targetFile"), root + QStringLiteral("/old.txt")}},
         QJsonValue(42),
     };
     PickedFolder picked(root);
@@ -623,17 +654,20 @@ void tst_WebBridgeLogic::copyFileFunc()
     bridge.CopyFileFunc(QString::fromUtf8(QJsonDocument(copies).toJson()));
 
     const QString nativeTarget = WebFileOps::toNativePath(backslashTarget);
-    QCOMPARE(readFile(root + "/out/deeper/b.mp4"), QByteArray("video bytes"));
-    QVERIFY(!QFile::exists(root + "/never.mp4"));
-    QCOMPARE(readFile(root + "/same.jpg"), QByteArray("keep me"));
-    QCOMPARE(readFile(root + "/old.txt"), QByteArray("video bytes"));
+    QCOMPARE(readFile(root + QStringLiteral("/out/deeper/b.mp4")), QByteArray("video bytes"));
+    QVERIFY(!QFile::exists(root + QStringLiteral("/never.mp4")));
+    QCOMPARE(readFile(root + QStringLiteral("/same.jpg")), QByteArray("keep me"));
+    QCOMPARE(readFile(root + QStringLiteral("/old.txt")), QByteArray("video bytes"));
     auto tip = [](const QString& path) {
         return QJsonObject{
-            {"cmd", "showTip"},
-            {"data", QJsonObject{{"text", path}, {"type", "file"}, {"suffix", path.right(3)}}}};
+            {QStringLiteral("cmd"), QStringLiteral("showTip")},
+            {QStringLiteral("data"), QJsonObject{{QStringLiteral("text"), path},
+                                                 {QStringLiteral("type"), QStringLiteral("file")},
+                                                 {QStringLiteral("suffix"), path.right(3)}}}};
     };
     QCOMPARE(recorder.commands,
-             (QList<QJsonObject>{tip(nativeTarget), tip(root + "/same.jpg"), tip(root + "/old.txt")}));
+             (QList<QJsonObject>{tip(nativeTarget), tip(root + QStringLiteral("/same.jpg")),
+                                 tip(root + QStringLiteral("/old.txt"))}));
 }
 
 void tst_WebBridgeLogic::hostCommandParse_data()
@@ -642,19 +676,21 @@ void tst_WebBridgeLogic::hostCommandParse_data()
     QTest::addColumn<QString>("cmd");
     QTest::addColumn<QJsonValue>("data");
 
-    const QJsonObject data{{"text", "/t/a'b.mp4"}, {"n", 1.5}, {"list", QJsonArray{1, "x"}}};
-    QTest::newRow("made command") << QString::fromUtf8(HostCommand::make("showTip", data)) << "showTip"
-                                  << QJsonValue(data);
-    QTest::newRow("data not an object") << R"({"cmd":"x","data":[1]})"
-                                        << "x" << QJsonValue(QJsonArray{1});
-    QTest::newRow("cmd not a text") << R"({"cmd":7,"data":{}})"
-                                    << "" << QJsonValue(QJsonObject());
-    QTest::newRow("no data") << R"({"cmd":"x"})"
-                             << "x" << QJsonValue(QJsonValue::Undefined);
-    QTest::newRow("array") << R"([{"cmd":"x","data":{}}])"
-                           << "" << QJsonValue(QJsonValue::Undefined);
-    QTest::newRow("not JSON") << R"({"cmd":"x",)"
-                              << "" << QJsonValue(QJsonValue::Undefined);
+    const QJsonObject data{{QStringLiteral("text"), QStringLiteral("/t/a'b.mp4")},
+                           {QStringLiteral("n"), 1.5},
+                           {QStringLiteral("list"), QJsonArray{1, QStringLiteral("x")}}};
+    QTest::newRow("made command") << QString::fromUtf8(HostCommand::make(QStringLiteral("showTip"), data))
+                                  << QStringLiteral("showTip") << QJsonValue(data);
+    QTest::newRow("data not an object")
+        << QStringLiteral(R"({"cmd":"x","data":[1]})") << QStringLiteral("x") << QJsonValue(QJsonArray{1});
+    QTest::newRow("cmd not a text") << QStringLiteral(R"({"cmd":7,"data":{}})") << QStringLiteral("")
+                                    << QJsonValue(QJsonObject());
+    QTest::newRow("no data") << QStringLiteral(R"({"cmd":"x"})") << QStringLiteral("x")
+                             << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("array") << QStringLiteral(R"([{"cmd":"x","data":{}}])") << QStringLiteral("")
+                           << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("not JSON") << QStringLiteral(R"({"cmd":"x",)") << QStringLiteral("")
+                              << QJsonValue(QJsonValue::Undefined);
 }
 
 void tst_WebBridgeLogic::hostCommandParse()
@@ -675,15 +711,22 @@ void tst_WebBridgeLogic::fileCommandsParse_data()
     QTest::addColumn<QStringList>("deletions");
 
     QTest::newRow("copies and paths")
-        << R"([{"sourceFile":"C:\\a\\b.avi","targetFile":"/c/d.avi"},"/e.jpg",)"
-           R"({"targetFile":"x"},{"sourceFile":3},7,null,"f\\g.jpg"])"
-        << true << QStringList{WebFileOps::toNativePath("C:\\a\\b.avi"), "/c/d.avi", "", "x", "", ""}
-        << QStringList{"/e.jpg", "f\\g.jpg"};
+        << QStringLiteral(R"([{"sourceFile":"C:\\a\\b.avi","targetFile":"/c/d.avi"},"/e.jpg",)"
+                          R"({"targetFile":"x"},{"sourceFile":3},7,null,"f\\g.jpg"])")
+        << true
+        << QStringList{WebFileOps::toNativePath(QStringLiteral("C:\\a\\b.avi")),
+                       QStringLiteral("/c/d.avi"),
+                       QStringLiteral(""),
+                       QStringLiteral("x"),
+                       QStringLiteral(""),
+                       QStringLiteral("")}
+        << QStringList{QStringLiteral("/e.jpg"), QStringLiteral("f\\g.jpg")};
     QTest::newRow("object instead of array")
-        << R"({"sourceFile":"a","targetFile":"b"})" << true << QStringList() << QStringList();
-    QTest::newRow("empty array") << "[]" << true << QStringList() << QStringList();
-    QTest::newRow("not JSON") << R"([{"sourceFile":"a",)" << false << QStringList() << QStringList();
-    QTest::newRow("empty text") << "" << false << QStringList() << QStringList();
+        << QStringLiteral(R"({"sourceFile":"a","targetFile":"b"})") << true << QStringList() << QStringList();
+    QTest::newRow("empty array") << QStringLiteral("[]") << true << QStringList() << QStringList();
+    QTest::newRow("not JSON") << QStringLiteral(R"([{"sourceFile":"a",)") << false << QStringList()
+                              << QStringList();
+    QTest::newRow("empty text") << QStringLiteral("") << false << QStringList() << QStringList();
 }
 
 void tst_WebBridgeLogic::fileCommandsParse()
@@ -708,22 +751,26 @@ void tst_WebBridgeLogic::fileCommandsParse()
 void tst_WebBridgeLogic::copyFileFuncIgnoresWrongShapes_data()
 {
     QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("reported"); // as not JSON
     QTest::newRow("object instead of array")
-        << QStringLiteral("{\"sourceFile\":\"%1/a\",\"targetFile\":\"%1/b\"}");
-    QTest::newRow("not JSON") << QStringLiteral("[{\"sourceFile\":\"%1/a\",");
-    QTest::newRow("string elements") << QStringLiteral("[\"%1/a\", \"%1/b\"]");
+        << QStringLiteral("{\"sourceFile\":\"%1/a\",\"targetFile\":\"%1/b\"}") << false;
+    QTest::newRow("not JSON") << QStringLiteral("[{\"sourceFile\":\"%1/a\",") << true;
+    QTest::newRow("string elements") << QStringLiteral("[\"%1/a\", \"%1/b\"]") << false;
 }
 
 void tst_WebBridgeLogic::copyFileFuncIgnoresWrongShapes()
 {
     QFETCH(QString, command);
+    QFETCH(bool, reported);
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.path() + "/a", "x"));
+    QVERIFY(writeFile(dir.path() + QStringLiteral("/a"), "x"));
     PickedFolder picked(dir.path());
     HostCommandRecorder recorder;
     CWebComm bridge;
+    if (reported)
+        QTest::ignoreMessage(QtWarningMsg, "Invalid JSON string");
     bridge.CopyFileFunc(command.arg(dir.path()));
-    QVERIFY(!QFile::exists(dir.path() + "/b"));
+    QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/b")));
     QVERIFY(recorder.commands.isEmpty());
 }
 
@@ -731,19 +778,21 @@ void tst_WebBridgeLogic::delFileFunc()
 {
     QTemporaryDir dir;
     const QString root = dir.path();
-    QVERIFY(writeFile(root + "/gone.jpg", "x"));
-    QVERIFY(writeFile(root + "/kept.jpg", "x"));
-    QVERIFY(QDir(root).mkdir("folder"));
+    QVERIFY(writeFile(root + QStringLiteral("/gone.jpg"), "x"));
+    QVERIFY(writeFile(root + QStringLiteral("/kept.jpg"), "x"));
+    QVERIFY(QDir(root).mkdir(QStringLiteral("folder")));
     PickedFolder picked(root);
     CWebComm bridge;
-    const QJsonArray paths{root + "/gone.jpg", root + "/folder", root + "/missing.jpg",
-                           QJsonObject{{"path", root + "/kept.jpg"}}};
+    const QJsonArray paths{root + QStringLiteral("/gone.jpg"), root + QStringLiteral("/folder"),
+                           root + QStringLiteral("/missing.jpg"),
+                           QJsonObject{{QStringLiteral("path"), root + QStringLiteral("/kept.jpg")}}};
     bridge.DelFileFunc(QString::fromUtf8(QJsonDocument(paths).toJson()));
-    QVERIFY(!QFile::exists(root + "/gone.jpg"));
-    QVERIFY(QFileInfo(root + "/folder").isDir());
-    QVERIFY(QFile::exists(root + "/kept.jpg"));
-    bridge.DelFileFunc(QStringLiteral("not json ") + root + "/kept.jpg");
-    QVERIFY(QFile::exists(root + "/kept.jpg"));
+    QVERIFY(!QFile::exists(root + QStringLiteral("/gone.jpg")));
+    QVERIFY(QFileInfo(root + QStringLiteral("/folder")).isDir());
+    QVERIFY(QFile::exists(root + QStringLiteral("/kept.jpg")));
+    QTest::ignoreMessage(QtWarningMsg, "Invalid JSON string");
+    bridge.DelFileFunc(QStringLiteral("not json ") + root + QStringLiteral("/kept.jpg"));
+    QVERIFY(QFile::exists(root + QStringLiteral("/kept.jpg")));
 }
 
 void tst_WebBridgeLogic::afterSnapshot_data()
@@ -751,20 +800,26 @@ void tst_WebBridgeLogic::afterSnapshot_data()
     QTest::addColumn<QString>("relativePath"); // below the temporary folder; "" for none
     QTest::addColumn<QString>("dataUrl");
     QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("warning"); // what the bridge reports, if anything
     const QByteArray picture = pngBytes();
     const QString dataUrl = dataUrlOf(picture);
-    QTest::newRow("two missing folder levels") << QStringLiteral("/snap/a/b.png") << dataUrl << 0;
-    QTest::newRow("backslash form") << QStringLiteral("\\snap2\\c.png") << dataUrl << 0;
-    QTest::newRow("no folder") << QString() << dataUrl << -1;
+    const QString notAPicture =
+        QStringLiteral("AfterSnapshot: refused data or a name that is not a picture's");
+    QTest::newRow("two missing folder levels")
+        << QStringLiteral("/snap/a/b.png") << dataUrl << 0 << QString();
+    QTest::newRow("backslash form") << QStringLiteral("\\snap2\\c.png") << dataUrl << 0 << QString();
+    QTest::newRow("no folder") << QString() << dataUrl << -1 << QString();
     QTest::newRow("no data URL") << QStringLiteral("/snap/x.png") << QString::fromLatin1(picture.toBase64())
-                                 << -1;
+                                 << -1 << QString();
     QTest::newRow("not Base64") << QStringLiteral("/snap/y.png") << QStringLiteral("data:image/png;base64,**")
-                                << -1;
+                                << -1 << QString();
     QTest::newRow("a shell script") << QStringLiteral("/snap/s.png") << dataUrlOf("#!/bin/sh\nrm -rf ~\n")
-                                    << -1;
-    QTest::newRow("a script's name") << QStringLiteral("/snap/s.sh") << dataUrl << -1;
-    QTest::newRow("no suffix") << QStringLiteral("/snap/s") << dataUrl << -1;
-    QTest::newRow("out of the snapshot folder") << QStringLiteral("/snap/../../out.png") << dataUrl << -1;
+                                    << -1 << notAPicture;
+    QTest::newRow("a script's name") << QStringLiteral("/snap/s.sh") << dataUrl << -1 << notAPicture;
+    QTest::newRow("no suffix") << QStringLiteral("/snap/s") << dataUrl << -1 << notAPicture;
+    QTest::newRow("out of the snapshot folder")
+        << QStringLiteral("/snap/../../out.png") << dataUrl << -1
+        << QStringLiteral("AfterSnapshot: refused a path outside the snapshot folder");
 }
 
 void tst_WebBridgeLogic::afterSnapshot()
@@ -772,20 +827,25 @@ void tst_WebBridgeLogic::afterSnapshot()
     QFETCH(QString, relativePath);
     QFETCH(QString, dataUrl);
     QFETCH(int, result);
+    QFETCH(QString, warning);
     QTemporaryDir dir;
     const QString filePath = relativePath.isEmpty() ? QStringLiteral("b.png") : dir.path() + relativePath;
     SnapshotFolder snapshots(dir.path());
     HostCommandRecorder recorder;
     CWebComm bridge;
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     QCOMPARE(bridge.AfterSnapshot(dataUrl, QStringLiteral("ch-9"), 1700000000, filePath), result);
     const QString written = WebFileOps::toNativePath(filePath);
     if (result == 0) {
         QCOMPARE(readFile(written), pngBytes());
-        QCOMPARE(recorder.commands,
-                 (QList<QJsonObject>{QJsonObject{
-                     {"cmd", "afterSnapshot"},
-                     {"data",
-                      QJsonObject{{"filePath", filePath}, {"channelId", "ch-9"}, {"time", 1700000000}}}}}));
+        QCOMPARE(
+            recorder.commands,
+            (QList<QJsonObject>{QJsonObject{
+                {QStringLiteral("cmd"), QStringLiteral("afterSnapshot")},
+                {QStringLiteral("data"), QJsonObject{{QStringLiteral("filePath"), filePath},
+                                                     {QStringLiteral("channelId"), QStringLiteral("ch-9")},
+                                                     {QStringLiteral("time"), 1700000000}}}}}));
     } else {
         QVERIFY(!QFile::exists(written));
         QVERIFY(recorder.commands.isEmpty());
@@ -812,11 +872,12 @@ void tst_WebBridgeLogic::getDevStatusReadsClientData()
     const QJsonArray status = QJsonDocument::fromJson(bridge.GetDevStatus().toUtf8()).array();
     QJsonObject entry;
     for (const QJsonValue& value : status)
-        if (value.toObject().value("guid").toString() == QString::fromStdString(device.guid))
+        if (value.toObject().value(QStringLiteral("guid")).toString() == QString::fromStdString(device.guid))
             entry = value.toObject();
-    const QJsonArray info = entry.value("info").toArray();
+    const QJsonArray info = entry.value(QStringLiteral("info")).toArray();
     QCOMPARE(info.size(), int(device.channels.size()));
-    QCOMPARE(info.first().toObject(), (QJsonObject{{"channelId", channelNo}, {"status", 7}}));
+    QCOMPARE(info.first().toObject(),
+             (QJsonObject{{QStringLiteral("channelId"), channelNo}, {QStringLiteral("status"), 7}}));
     kvClientData()->Clear();
 }
 

@@ -197,7 +197,8 @@ void IPfClientSdk::Private::onWelcome(const QJsonObject& frame)
 {
     const qint64 newest = frame.value(QStringLiteral("lastEventId")).toInteger(-1);
     if (lastAlarmId >= 0 && newest > lastAlarmId)
-        post(toFrame(QJsonObject{{"type", "eventsSince"}, {"since", lastAlarmId}}));
+        post(toFrame(QJsonObject{{QStringLiteral("type"), QStringLiteral("eventsSince")},
+                                 {QStringLiteral("since"), lastAlarmId}}));
     else if (newest >= 0) {
         // The first link, or a service whose events started again from the first id.
         if (newest < lastAlarmId)
@@ -486,10 +487,13 @@ int IPfClientSdk::request(int cmd, const std::string& msg, const std::string& sn
 {
     if (!isConnected())
         return PF_ERR_NOT_CONNECTED;
-    const QJsonObject frame{{"type", "request"}, {"id", static_cast<qint64>(d->nextId++)},
-                            {"sync", false},     {"cmd", cmd},
-                            {"sn", qs(sn)},      {"devId", qs(devid)},
-                            {"msg", qs(msg)}};
+    const QJsonObject frame{{QStringLiteral("type"), QStringLiteral("request")},
+                            {QStringLiteral("id"), static_cast<qint64>(d->nextId++)},
+                            {QStringLiteral("sync"), false},
+                            {QStringLiteral("cmd"), cmd},
+                            {QStringLiteral("sn"), qs(sn)},
+                            {QStringLiteral("devId"), qs(devid)},
+                            {QStringLiteral("msg"), qs(msg)}};
     return d->post(toFrame(frame)) ? PF_OK : PF_ERR_NOT_CONNECTED;
 }
 
@@ -498,10 +502,13 @@ int IPfClientSdk::requestSync(int cmd, const std::string& msg, const std::string
 {
     out.clear();
     const quint64 id = d->nextId++;
-    const QJsonObject frame{{"type", "request"}, {"id", static_cast<qint64>(id)},
-                            {"sync", true},      {"cmd", cmd},
-                            {"sn", QString()},   {"devId", qs(devid)},
-                            {"msg", qs(msg)}};
+    const QJsonObject frame{{QStringLiteral("type"), QStringLiteral("request")},
+                            {QStringLiteral("id"), static_cast<qint64>(id)},
+                            {QStringLiteral("sync"), true},
+                            {QStringLiteral("cmd"), cmd},
+                            {QStringLiteral("sn"), QString()},
+                            {QStringLiteral("devId"), qs(devid)},
+                            {QStringLiteral("msg"), qs(msg)}};
     SdkMessageParser::Reply reply;
     const int result = d->exchange(id, frame, timeout, reply);
     if (result != PF_OK)
@@ -522,7 +529,9 @@ int IPfClientSdk::getDeviceStatus(const std::vector<std::string>& devices, PfDev
     QJsonArray list;
     for (const std::string& device : devices)
         list.append(qs(device));
-    const QJsonObject frame{{"type", "getDeviceStatus"}, {"id", static_cast<qint64>(id)}, {"devices", list}};
+    const QJsonObject frame{{QStringLiteral("type"), QStringLiteral("getDeviceStatus")},
+                            {QStringLiteral("id"), static_cast<qint64>(id)},
+                            {QStringLiteral("devices"), list}};
     SdkMessageParser::Reply reply;
     const int result = d->exchange(id, frame, kLookupTimeoutMs, reply);
     if (result != PF_OK)
@@ -546,8 +555,9 @@ int IPfClientSdk::getDevSessionId(const std::string& devId, std::string& out)
 {
     out.clear();
     const quint64 id = d->nextId++;
-    const QJsonObject frame{
-        {"type", "getDevSessionId"}, {"id", static_cast<qint64>(id)}, {"devId", qs(devId)}};
+    const QJsonObject frame{{QStringLiteral("type"), QStringLiteral("getDevSessionId")},
+                            {QStringLiteral("id"), static_cast<qint64>(id)},
+                            {QStringLiteral("devId"), qs(devId)}};
     SdkMessageParser::Reply reply;
     const int result = d->exchange(id, frame, kLookupTimeoutMs, reply);
     if (result != PF_OK)
@@ -566,7 +576,7 @@ void IPfClientSdk::setChannelNameCallback(ChannelNameCallback callback, void* us
 void IPfClientSdk::p2pLogout()
 {
     if (isConnected())
-        d->post(toFrame(QJsonObject{{"type", "p2pLogout"}}));
+        d->post(toFrame(QJsonObject{{QStringLiteral("type"), QStringLiteral("p2pLogout")}}));
 }
 
 void IPfClientSdk::setDataCacheCallback(DataCacheCallback callback)

@@ -49,15 +49,17 @@ void TestMessageBox::returnsThePressedButton_data()
     QTest::addColumn<int>("buttons");
     QTest::addColumn<QString>("press");
     QTest::addColumn<int>("expected");
-    QTest::newRow("information OK") << int(KvMessageBox::Information) << int(QMessageBox::Ok) << "okBtn"
-                                    << 0x400;
+    QTest::newRow("information OK") << int(KvMessageBox::Information) << int(QMessageBox::Ok)
+                                    << QStringLiteral("okBtn") << 0x400;
     QTest::newRow("question Yes") << int(KvMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No)
-                                  << "yesBtn" << 0x4000;
+                                  << QStringLiteral("yesBtn") << 0x4000;
     QTest::newRow("question No") << int(KvMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No)
-                                 << "noBtn" << 0x10000;
+                                 << QStringLiteral("noBtn") << 0x10000;
     QTest::newRow("information Yes of Yes/No")
-        << int(KvMessageBox::Information) << int(QMessageBox::Yes | QMessageBox::No) << "yesBtn" << 0x4000;
-    QTest::newRow("critical OK") << int(KvMessageBox::Critical) << int(QMessageBox::Ok) << "okBtn" << 0x400;
+        << int(KvMessageBox::Information) << int(QMessageBox::Yes | QMessageBox::No)
+        << QStringLiteral("yesBtn") << 0x4000;
+    QTest::newRow("critical OK") << int(KvMessageBox::Critical) << int(QMessageBox::Ok)
+                                 << QStringLiteral("okBtn") << 0x400;
 }
 
 void TestMessageBox::returnsThePressedButton()

@@ -106,6 +106,7 @@ void TestUserLoginRecord::tamperedPasswordLoadsEmpty()
     }
     QLineEdit userEdit, passwordEdit(QStringLiteral("typed"));
     QCheckBox rememberBox, autoBox;
+    QTest::ignoreMessage(QtWarningMsg, "saved cloud password does not decrypt for this user; left empty");
     UserLoginRecord(path).LoadUser(&userEdit, &passwordEdit, &rememberBox, &autoBox);
     QCOMPARE(userEdit.text(), QStringLiteral("u"));
     QVERIFY(passwordEdit.text().isEmpty());

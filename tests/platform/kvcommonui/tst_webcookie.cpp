@@ -102,6 +102,10 @@ void TestWebCookie::sessionCookieReachesServiceAndStaysHttpOnly()
 
 void TestWebCookie::settingAgainIsNoLossButADeletionIs()
 {
+    // The store takes cookies once the profile's network side runs, which a first page
+    // starts: in the client a page is loaded after its cookies are set.
+    QWebEngineView first;
+    QVERIFY(loadAndWait(first, QUrl(QStringLiteral("about:blank"))));
     QWidget host;
     MyWebWidgets cookies(&host);
     QSignalSpy stored(&cookies, &MyWebWidgets::cookieStored);
@@ -112,9 +116,9 @@ void TestWebCookie::settingAgainIsNoLossButADeletionIs()
     QVERIFY(cookies.SetCookie("replaced", "one"));
     QVERIFY(cookies.SetCookie("replaced", "two"));
     QTRY_COMPARE_WITH_TIMEOUT(stored.count(), 3, 5000);
-    QTest::qWait(200);
 
-    // Deleting it is a loss, and is reported.
+    // Deleting it is a loss, and is reported. The store reports its changes in order, so
+    // once the deletion is reported a loss of the replaced cookies would have been too.
     QWebEngineCookieStore* store = QWebEngineProfile::defaultProfile()->cookieStore();
     QSignalSpy removed(store, &QWebEngineCookieStore::cookieRemoved);
     QTest::ignoreMessage(QtWarningMsg,
@@ -149,6 +153,8 @@ void TestWebCookie::refusesBadNamesAndValues()
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, value);
     MyWebWidgets cookies;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                           "^cookie .* refused: name or value not allowed in a cookie$")));
     QVERIFY(!cookies.SetCookie(name, value));
 }
 
@@ -156,18 +162,15 @@ void TestWebCookie::openUrlOnlyForTheLocalService_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("bare loopback gets the service port") << "http://127.0.0.1"
-                                                         << "http://127.0.0.1:28090/";
-    QTest::newRow("explicit port kept") << "http://127.0.0.1:1234/web/static/"
-                                        << "http://127.0.0.1:1234/web/static/";
-    QTest::newRow("other host") << "http://192.0.2.7:28090/"
-                                << "";
-    QTest::newRow("look-alike host") << "http://127.0.0.1.example.invalid/"
-                                     << "";
-    QTest::newRow("https") << "https://127.0.0.1/"
-                           << "";
-    QTest::newRow("file") << "file:///etc/passwd"
-                          << "";
+    QTest::newRow("bare loopback gets the service port")
+        << QStringLiteral("http://127.0.0.1") << QStringLiteral("http://127.0.0.1:28090/");
+    QTest::newRow("explicit port kept") << QStringLiteral("http://127.0.0.1:1234/web/static/")
+                                        << QStringLiteral("http://127.0.0.1:1234/web/static/");
+    QTest::newRow("other host") << QStringLiteral("http://192.0.2.7:28090/") << QStringLiteral("");
+    QTest::newRow("look-alike host") << QStringLiteral("http://127.0.0.1.example.invalid/")
+                                     << QStringLiteral("");
+    QTest::newRow("https") << QStringLiteral("https://127.0.0.1/") << QStringLiteral("");
+    QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << QStringLiteral("");
 }
 
 void TestWebCookie::openUrlOnlyForTheLocalService()

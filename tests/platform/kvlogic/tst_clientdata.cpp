@@ -27,12 +27,12 @@ struct ChannelRow
 std::vector<ChannelRow> serviceChannels(const QJsonObject& devices)
 {
     std::vector<ChannelRow> rows;
-    for (const QJsonValue& group : devices.value("groups").toArray()) {
-        for (const QJsonValue& device : group.toObject().value("devices").toArray()) {
-            for (const QJsonValue& channel : device.toObject().value("channels").toArray()) {
-                rows.push_back({device.toObject().value("guid").toString().toStdString(),
-                                channel.toObject().value("guid").toString().toStdString(),
-                                channel.toObject().value("channelNo").toInt()});
+    for (const QJsonValue& group : devices.value(QStringLiteral("groups")).toArray()) {
+        for (const QJsonValue& device : group.toObject().value(QStringLiteral("devices")).toArray()) {
+            for (const QJsonValue& channel : device.toObject().value(QStringLiteral("channels")).toArray()) {
+                rows.push_back({device.toObject().value(QStringLiteral("guid")).toString().toStdString(),
+                                channel.toObject().value(QStringLiteral("guid")).toString().toStdString(),
+                                channel.toObject().value(QStringLiteral("channelNo")).toInt()});
             }
         }
     }
@@ -91,7 +91,7 @@ void TestClientData::cleanupTestCase()
 
 void TestClientData::treesMirrorService()
 {
-    const QJsonArray groups = m_devices.value("groups").toArray();
+    const QJsonArray groups = m_devices.value(QStringLiteral("groups")).toArray();
     const auto trees = {kvClientData()->GetPreviewTree(), kvClientData()->GetRemotePlaybackTree(),
                         kvClientData()->GetLocalPlaybackTree(), kvClientData()->GetCarouselTree()};
     for (const auto& root : trees) {
@@ -100,17 +100,20 @@ void TestClientData::treesMirrorService()
             const QJsonObject group = groups[g].toObject();
             const CTreeNodeInfo::Ptr groupNode = root->GetChildrenNode()[g];
             QCOMPARE(groupNode->GetNodeType(), CTreeNodeInfo::NODE_GROUP);
-            QCOMPARE(QString::fromStdString(groupNode->GetNodeGuid()), group.value("guid").toString());
-            QCOMPARE(groupNode->GetNodeName(), group.value("name").toString());
+            QCOMPARE(QString::fromStdString(groupNode->GetNodeGuid()),
+                     group.value(QStringLiteral("guid")).toString());
+            QCOMPARE(groupNode->GetNodeName(), group.value(QStringLiteral("name")).toString());
             QCOMPARE(groupNode->GetParentNode(), root);
-            const QJsonArray devices = group.value("devices").toArray();
+            const QJsonArray devices = group.value(QStringLiteral("devices")).toArray();
             QCOMPARE(groupNode->GetChildrenNode().size(), devices.size());
             for (int d = 0; d < devices.size(); ++d) {
                 const QJsonObject device = devices[d].toObject();
                 const CTreeNodeInfo::Ptr deviceNode = groupNode->GetChildrenNode()[d];
-                QCOMPARE(QString::fromStdString(deviceNode->GetNodeGuid()), device.value("guid").toString());
-                QCOMPARE(deviceNode->GetIp(), device.value("ip").toString());
-                QCOMPARE(deviceNode->GetChildrenNode().size(), device.value("channels").toArray().size());
+                QCOMPARE(QString::fromStdString(deviceNode->GetNodeGuid()),
+                         device.value(QStringLiteral("guid")).toString());
+                QCOMPARE(deviceNode->GetIp(), device.value(QStringLiteral("ip")).toString());
+                QCOMPARE(deviceNode->GetChildrenNode().size(),
+                         device.value(QStringLiteral("channels")).toArray().size());
                 for (const CTreeNodeInfo::Ptr& channel : deviceNode->GetChildrenNode()) {
                     QCOMPARE(channel->GetNodeType(), CTreeNodeInfo::NODE_CHANNEL);
                     QCOMPARE(channel->GetDeviceGuid(), deviceNode->GetNodeGuid());
@@ -121,17 +124,18 @@ void TestClientData::treesMirrorService()
     // Each call hands out a tree of its own.
     QVERIFY(kvClientData()->GetPreviewTree() != kvClientData()->GetPreviewTree());
 
-    const QJsonArray viewGroups = m_devices.value("viewGroups").toArray();
+    const QJsonArray viewGroups = m_devices.value(QStringLiteral("viewGroups")).toArray();
     const auto viewRoot = kvClientData()->GetViewGroupTree();
     QCOMPARE(viewRoot->GetChildrenNode().size(), viewGroups.size());
     QCOMPARE(viewRoot->GetChildrenNode().first()->GetChildrenNode().size(),
-             viewGroups.first().toObject().value("children").toArray().size());
+             viewGroups.first().toObject().value(QStringLiteral("children")).toArray().size());
 }
 
 void TestClientData::initNeedsSession()
 {
     const QString token = kvLibWebCommMgr()->getUserToken();
     kvLibWebCommMgr()->logout();
+    QTest::ignoreMessage(QtWarningMsg, "device list not loaded, code 3");
     QVERIFY(!kvClientData()->Init());
     QString message;
     QCOMPARE(kvLibWebCommMgr()->userLogin(QStringLiteral("admin"), QStringLiteral("Admin@123"), message), 1);
@@ -150,7 +154,7 @@ void TestClientData::reloadAfterRename()
                         {{QStringLiteral("guid"), QString::fromStdString(row.channelGuid)},
                          {QStringLiteral("name"), QStringLiteral("Gate east")}},
                         kvLibWebCommMgr()->getUserToken());
-    QCOMPARE(answer.value("code").toInt(-1), 0);
+    QCOMPARE(answer.value(QStringLiteral("code")).toInt(-1), 0);
     // Not seen until the client reloads.
     QCOMPARE(kvClientData()->GetPreviewTree()->FindNode(row.channelGuid)->GetNodeName(), oldName);
     QVERIFY(kvClientData()->Init());
@@ -172,21 +176,27 @@ void TestClientData::viewGroupRename()
     // The service has it too.
     const QJsonObject devices =
         m_service->get(QStringLiteral("/api/devices"), kvLibWebCommMgr()->getUserToken());
-    const QJsonObject first = devices.value("viewGroups").toArray().first().toObject();
-    QCOMPARE(first.value("children").toArray().first().toObject().value("name").toString(),
+    const QJsonObject first = devices.value(QStringLiteral("viewGroups")).toArray().first().toObject();
+    QCOMPARE(first.value(QStringLiteral("children"))
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value(QStringLiteral("name"))
+                 .toString(),
              QStringLiteral("2X2"));
 
+    QTest::ignoreMessage(QtWarningMsg, "view rename refused, code 5");
     QVERIFY(!kvClientData()->ReNameViewGroup(std::string("no-such-view"), QStringLiteral("x")));
 }
 
 void TestClientData::setters_data()
 {
     QTest::addColumn<QString>("which");
-    QTest::newRow("status") << "status";
-    QTest::newRow("name by guid") << "name";
-    QTest::newRow("8-bit name by channel guid") << "name8";
-    QTest::newRow("8-bit name by device and number") << "name8device";
-    QTest::newRow("device parameters") << "param";
+    QTest::newRow("status") << QStringLiteral("status");
+    QTest::newRow("name by guid") << QStringLiteral("name");
+    QTest::newRow("8-bit name by channel guid") << QStringLiteral("name8");
+    QTest::newRow("8-bit name by device and number") << QStringLiteral("name8device");
+    QTest::newRow("device parameters") << QStringLiteral("param");
 }
 
 void TestClientData::setters()
@@ -194,7 +204,7 @@ void TestClientData::setters()
     QFETCH(QString, which);
     const ChannelRow row = serviceChannels(m_devices).back();
     ClientData* data = kvClientData();
-    if (which == "status") {
+    if (which == QStringLiteral("status")) {
         QVERIFY(data->SetDeviceState(row.deviceGuid, row.channelNo, 7));
         ClientData::StatusMap status;
         data->GetDeviceStatus({row.deviceGuid}, status);
@@ -206,19 +216,19 @@ void TestClientData::setters()
         ClientData::StatusMap all;
         data->GetDeviceStatus({}, all);
         QVERIFY(all.size() > 1);
-    } else if (which == "name") {
+    } else if (which == QStringLiteral("name")) {
         QVERIFY(data->SetNodeName(QString::fromStdString(row.channelGuid), QStringLiteral("Dock")));
         QCOMPARE(data->GetPreviewTree()->FindNode(row.channelGuid)->GetNodeName(), QStringLiteral("Dock"));
         QVERIFY(data->SetNodeName(QString::fromStdString(row.deviceGuid), QStringLiteral("NVR 9")));
         QCOMPARE(data->GetCarouselTree()->FindNode(row.deviceGuid)->GetNodeName(), QStringLiteral("NVR 9"));
         QVERIFY(!data->SetNodeName(QStringLiteral("unknown"), QStringLiteral("x")));
-    } else if (which == "name8") {
+    } else if (which == QStringLiteral("name8")) {
         QVERIFY(data->SetNodeName(row.channelGuid, row.channelNo, std::string("Caf\xc3\xa9")));
         QCOMPARE(data->GetPreviewTree()->FindNode(row.channelGuid)->GetNodeName(), QStringLiteral("Café"));
-    } else if (which == "name8device") {
+    } else if (which == QStringLiteral("name8device")) {
         QVERIFY(data->SetNodeName(row.deviceGuid, row.channelNo, std::string("Yard")));
         QCOMPARE(data->GetPreviewTree()->FindNode(row.channelGuid)->GetNodeName(), QStringLiteral("Yard"));
-    } else if (which == "param") {
+    } else if (which == QStringLiteral("param")) {
         QVERIFY(data->SetNodeParam(row.deviceGuid, "Recorder", 8081, "viewer", "secret"));
         const auto device = data->GetPreviewTree()->FindNode(row.deviceGuid);
         QCOMPARE(device->GetNodeName(), QStringLiteral("Recorder"));

@@ -53,6 +53,43 @@ private:
     std::vector<QThread*> m_threads;
 };
 
+// Counts the lines of the log, from any thread, that contain one of the given texts.
+class LogLines
+{
+public:
+    explicit LogLines(const QStringList& texts)
+    {
+        s_texts = texts;
+        s_counts.assign(size_t(texts.size()), 0);
+        s_previous = qInstallMessageHandler(&LogLines::handler);
+    }
+    ~LogLines() { qInstallMessageHandler(s_previous); }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+    int count(int text) const
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_counts.at(size_t(text));
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            for (int i = 0; i < s_texts.size(); ++i) {
+                if (message.contains(s_texts.at(i)))
+                    ++s_counts[size_t(i)];
+            }
+        }
+        s_previous(type, context, message);
+    }
+    static inline std::mutex s_mutex;
+    static inline QStringList s_texts;
+    static inline std::vector<int> s_counts;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 // A WebSocket peer of our own on a fixed port that can stop and listen again. It greets
 // every link as the service does, then with a key/value frame that counts the links, and
 // never answers a request: it shows both reconnection and the time-out of an unanswered
@@ -138,9 +175,10 @@ private:
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < kWaitMs) {
-            const QJsonObject answer =
-                m_service.control("/control/notify", {{"key", "test.ready"}, {"value", ""}});
-            if (answer.value("links").toInt() >= 1)
+            const QJsonObject answer = m_service.control(
+                QStringLiteral("/control/notify"), {{QStringLiteral("key"), QStringLiteral("test.ready")},
+                                                    {QStringLiteral("value"), QStringLiteral("")}});
+            if (answer.value(QStringLiteral("links")).toInt() >= 1)
                 return true;
             QTest::qWait(50);
         }
@@ -149,14 +187,16 @@ private:
 
     bool relogin()
     {
-        m_token = m_service.login("admin", "Admin@123").toStdString();
+        m_token = m_service.login(QStringLiteral("admin"), QStringLiteral("Admin@123")).toStdString();
         return !m_token.empty();
     }
 
     bool notify(const QString& key, const QString& value)
     {
-        return m_service.control("/control/notify", {{"key", key}, {"value", value}})
-                   .value("code")
+        return m_service
+                   .control(QStringLiteral("/control/notify"),
+                            {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}})
+                   .value(QStringLiteral("code"))
                    .toInt(-1) == 0;
     }
 
@@ -166,13 +206,20 @@ private slots:
         QVERIFY(m_service.isRunning());
         QVERIFY(m_service.createSuperUser());
         QVERIFY(relogin());
-        const QJsonObject tree = m_service.get("/api/devices", QString::fromStdString(m_token));
-        const QJsonObject device =
-            tree.value("groups").toArray().at(0).toObject().value("devices").toArray().at(0).toObject();
-        const QJsonObject channel = device.value("channels").toArray().at(0).toObject();
-        m_deviceGuid = device.value("guid").toString();
-        m_channelGuid = channel.value("guid").toString();
-        m_channelNo = channel.value("channelNo").toInt();
+        const QJsonObject tree =
+            m_service.get(QStringLiteral("/api/devices"), QString::fromStdString(m_token));
+        const QJsonObject device = tree.value(QStringLiteral("groups"))
+                                       .toArray()
+                                       .at(0)
+                                       .toObject()
+                                       .value(QStringLiteral("devices"))
+                                       .toArray()
+                                       .at(0)
+                                       .toObject();
+        const QJsonObject channel = device.value(QStringLiteral("channels")).toArray().at(0).toObject();
+        m_deviceGuid = device.value(QStringLiteral("guid")).toString();
+        m_channelGuid = channel.value(QStringLiteral("guid")).toString();
+        m_channelNo = channel.value(QStringLiteral("channelNo")).toInt();
         QVERIFY2(!m_deviceGuid.isEmpty() && !m_channelGuid.isEmpty(), "the service has no demo devices");
     }
 
@@ -202,12 +249,11 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("json value") << "vms.notify.device.2"
-                                    << R"({"guid":"X"})";
-        QTest::newRow("utf-8 value") << "vms.notify.channel.1"
+        QTest::newRow("json value") << QStringLiteral("vms.notify.device.2")
+                                    << QStringLiteral(R"({"guid":"X"})");
+        QTest::newRow("utf-8 value") << QStringLiteral("vms.notify.channel.1")
                                      << QStringLiteral(R"({"displayName":"Tor \u00f6st"})");
-        QTest::newRow("empty value") << "vms.notify.system"
-                                     << "";
+        QTest::newRow("empty value") << QStringLiteral("vms.notify.system") << QStringLiteral("");
     }
     void dataCacheArrivesOnSdkThread()
     {
@@ -230,12 +276,14 @@ private slots:
     {
         Inbox<PfDevStatusMap> inbox;
         m_sdk->requestInterface()->setDevStatusCallback([&inbox](PfDevStatusMap& map) { inbox.put(map); });
-        QCOMPARE(m_service
-                     .control("/control/devstatus",
-                              {{"deviceGuid", m_deviceGuid}, {"channelNo", m_channelNo}, {"status", 0}})
-                     .value("code")
-                     .toInt(-1),
-                 0);
+        QCOMPARE(
+            m_service
+                .control(QStringLiteral("/control/devstatus"), {{QStringLiteral("deviceGuid"), m_deviceGuid},
+                                                                {QStringLiteral("channelNo"), m_channelNo},
+                                                                {QStringLiteral("status"), 0}})
+                .value(QStringLiteral("code"))
+                .toInt(-1),
+            0);
         QTRY_COMPARE_WITH_TIMEOUT(inbox.size(), 1, kWaitMs);
         const PfDevStatusMap map = inbox.at(0);
         const std::string dev = m_deviceGuid.toStdString();
@@ -268,10 +316,13 @@ private slots:
             },
             &marker);
         const QString newName = QStringLiteral("Gate \u00e4");
-        QCOMPARE(m_service.control("/control/channelname", {{"channelId", m_channelGuid}, {"name", newName}})
-                     .value("code")
-                     .toInt(-1),
-                 0);
+        QCOMPARE(
+            m_service
+                .control(QStringLiteral("/control/channelname"),
+                         {{QStringLiteral("channelId"), m_channelGuid}, {QStringLiteral("name"), newName}})
+                .value(QStringLiteral("code"))
+                .toInt(-1),
+            0);
         QTRY_COMPARE_WITH_TIMEOUT(inbox.size(), 1, kWaitMs);
         const Seen seen = inbox.at(0);
         QCOMPARE(QString::fromStdString(seen.id), m_channelGuid);
@@ -309,8 +360,9 @@ private slots:
         QTest::addColumn<QString>("contains");
         QTest::newRow("ping echo") << 3 << QStringLiteral("hello \u00e9") << 0
                                    << QStringLiteral("hello \u00e9");
-        QTest::newRow("device list") << 1 << "" << 0 << "DEVICE";
-        QTest::newRow("unknown command") << 77 << "x" << 1 << "unknown command";
+        QTest::newRow("device list") << 1 << QStringLiteral("") << 0 << QStringLiteral("DEVICE");
+        QTest::newRow("unknown command")
+            << 77 << QStringLiteral("x") << 1 << QStringLiteral("unknown command");
     }
     void requestSyncAnswers()
     {
@@ -321,7 +373,8 @@ private slots:
         const int result = m_sdk->requestInterface()->requestSync(cmd, msg.toStdString(), "", 3000, out);
         QTEST(result, "result");
         const QString answer = QString::fromUtf8(out.c_str());
-        QVERIFY2(answer.contains(contains == "DEVICE" ? m_deviceGuid : contains), qPrintable(answer));
+        QVERIFY2(answer.contains(contains == QStringLiteral("DEVICE") ? m_deviceGuid : contains),
+                 qPrintable(answer));
     }
 
     void requestSyncTimesOutAgainstSilentPeer()
@@ -386,7 +439,7 @@ private slots:
         QVERIFY(m_service.restart());
         QTRY_VERIFY_WITH_TIMEOUT(m_sdk->isConnected(), kWaitMs);
         QVERIFY(serviceSeesLink());
-        QVERIFY(notify("after.restart", "1"));
+        QVERIFY(notify(QStringLiteral("after.restart"), QStringLiteral("1")));
         QTRY_COMPARE_WITH_TIMEOUT(inbox.size(), 1, kWaitMs);
         std::string out;
         QCOMPARE(m_sdk->requestInterface()->requestSync(3, "again", "", 3000, out), 0);
@@ -395,7 +448,8 @@ private slots:
 
     void reconnectsAfterLinkIsCut()
     {
-        QCOMPARE(m_service.control("/control/drop-sdk").value("links").toInt(), 1);
+        QCOMPARE(
+            m_service.control(QStringLiteral("/control/drop-sdk")).value(QStringLiteral("links")).toInt(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!m_sdk->isConnected(), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(m_sdk->isConnected(), kWaitMs);
         QVERIFY(serviceSeesLink());
@@ -411,14 +465,17 @@ private slots:
         Inbox<int> alarms;
         m_sdk->notifyInterface()->setDataCacheCallback([&alarms](const std::string& k, const std::string& v) {
             if (k == "vms.notify.alarm")
-                alarms.put(
-                    QJsonDocument::fromJson(QByteArray::fromStdString(v)).object().value("id").toInt());
+                alarms.put(QJsonDocument::fromJson(QByteArray::fromStdString(v))
+                               .object()
+                               .value(QStringLiteral("id"))
+                               .toInt());
         });
         const auto raise = [this] {
-            return m_service.control("/control/event", {{"channelGuid", m_channelGuid}})
-                .value("event")
+            return m_service
+                .control(QStringLiteral("/control/event"), {{QStringLiteral("channelGuid"), m_channelGuid}})
+                .value(QStringLiteral("event"))
                 .toObject()
-                .value("id")
+                .value(QStringLiteral("id"))
                 .toInt();
         };
         const int before = raise();
@@ -437,8 +494,11 @@ private slots:
             const int during = raise();
             QVERIFY(during > expected.last());
             expected << during;
-            raisedWhileDown = m_service.control("/control/notify", {{"key", "test.links"}, {"value", ""}})
-                                  .value("links")
+            raisedWhileDown = m_service
+                                  .control(QStringLiteral("/control/notify"),
+                                           {{QStringLiteral("key"), QStringLiteral("test.links")},
+                                            {QStringLiteral("value"), QStringLiteral("")}})
+                                  .value(QStringLiteral("links"))
                                   .toInt() == 0;
             QTRY_COMPARE_WITH_TIMEOUT(alarms.size(), int(expected.size()), 2 * kWaitMs);
         }
@@ -467,8 +527,11 @@ private slots:
             QThread::msleep(30);
             ++inCallback;
         });
+        // Each of the five callbacks' blocking calls is refused, and says so.
         for (int i = 0; i < 5; ++i)
-            QVERIFY(notify("busy", QString::number(i)));
+            QTest::ignoreMessage(QtWarningMsg, "blocking SDK call from an SDK callback refused");
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(notify(QStringLiteral("busy"), QString::number(i)));
         std::string out;
         QElapsedTimer timer;
         timer.start();
@@ -476,6 +539,7 @@ private slots:
         QCOMPARE(out, std::string("outer"));
         QVERIFY(timer.elapsed() < 3000);
         QTRY_COMPARE_WITH_TIMEOUT(inCallback.load(), 5, kWaitMs);
+        QCoreApplication::processEvents(); // the callbacks' lines reach the test log
         QCOMPARE(fromCallback.load(), int(PF_ERR_WRONG_THREAD));
         m_sdk->notifyInterface()->setDataCacheCallback({});
     }
@@ -513,13 +577,14 @@ private slots:
             },
             &marshal);
         for (int type : {4, 5, 6}) {
-            QCOMPARE(
-                m_service
-                    .control("/control/event",
-                             {{"channelGuid", m_channelGuid}, {"eventType", type}, {"description", "Motion"}})
-                    .value("code")
-                    .toInt(-1),
-                0);
+            QCOMPARE(m_service
+                         .control(QStringLiteral("/control/event"),
+                                  {{QStringLiteral("channelGuid"), m_channelGuid},
+                                   {QStringLiteral("eventType"), type},
+                                   {QStringLiteral("description"), QStringLiteral("Motion")}})
+                         .value(QStringLiteral("code"))
+                         .toInt(-1),
+                     0);
         }
         QTRY_COMPARE_WITH_TIMEOUT(int(received.size()), 3, kWaitMs);
         QCOMPARE(received.at(0).eventType, 4);
@@ -536,7 +601,11 @@ private slots:
         // order, so once a later answer is in, the event has been dealt with.
         m_sdk->setEventCallback({}, nullptr);
         QCOMPARE(
-            m_service.control("/control/event", {{"channelGuid", m_channelGuid}}).value("code").toInt(-1), 0);
+            m_service
+                .control(QStringLiteral("/control/event"), {{QStringLiteral("channelGuid"), m_channelGuid}})
+                .value(QStringLiteral("code"))
+                .toInt(-1),
+            0);
         std::string out;
         QCOMPARE(m_sdk->requestInterface()->requestSync(3, "after", "", 3000, out), 0);
         QCOMPARE(JwEventHelper::liveRecordCount(), 0);
@@ -549,12 +618,13 @@ private slots:
             [&inbox](const std::string& k, const std::string&) { inbox.put(k); });
         m_sdk->stop();
         QVERIFY(!m_sdk->isConnected());
-        QTRY_COMPARE_WITH_TIMEOUT(m_service.control("/control/notify", {{"key", "after.stop"}, {"value", ""}})
-                                      .value("links")
+        QTRY_COMPARE_WITH_TIMEOUT(m_service
+                                      .control(QStringLiteral("/control/notify"),
+                                               {{QStringLiteral("key"), QStringLiteral("after.stop")},
+                                                {QStringLiteral("value"), QStringLiteral("")}})
+                                      .value(QStringLiteral("links"))
                                       .toInt(-1),
                                   0, kWaitMs);
-        QTest::qWait(200);
-        QCOMPARE(inbox.size(), 0);
         std::string out = "stale";
         QElapsedTimer timer;
         timer.start();
@@ -563,9 +633,13 @@ private slots:
         QVERIFY(out.empty());
         m_sdk->stop(); // twice is harmless
 
-        // and it can be started again
+        // and it can be started again: a notification sent then arrives, and it is the first
+        // one the callback sees, so nothing came while the link was stopped.
         m_sdk->start(m_service.port(), m_token);
         QTRY_VERIFY_WITH_TIMEOUT(m_sdk->isConnected(), kWaitMs);
+        QVERIFY(notify(QStringLiteral("after.start"), QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(inbox.size() > 0, kWaitMs);
+        QCOMPARE(inbox.at(0), std::string("after.start"));
     }
 
     // A client that quits with its link open ends promptly: the process-wide link is
@@ -587,16 +661,18 @@ private slots:
 
     void refusedTokenKeepsRetryingWithoutConnecting()
     {
+        // The link's own lines: each refusal, and the link coming up.
+        enum
+        {
+            Refused,
+            Up
+        };
+        const LogLines lines({QStringLiteral("link refused by the service"), QStringLiteral("link up")});
         IPfClientSdk sdk;
         sdk.start(m_service.port(), "not-a-token");
-        QElapsedTimer timer;
-        timer.start();
-        bool everUp = false;
-        while (timer.elapsed() < 600) { // several refusals
-            everUp = everUp || sdk.isConnected();
-            QTest::qWait(5);
-        }
-        QVERIFY(!everUp);
+        QTRY_VERIFY_WITH_TIMEOUT(lines.count(Refused) >= 3, kWaitMs);
+        QVERIFY(!sdk.isConnected());
+        QCOMPARE(lines.count(Up), 0);
         std::string out;
         QVERIFY(sdk.requestInterface()->requestSync(3, "x", "", 300, out) != 0);
         QVERIFY(out.empty());

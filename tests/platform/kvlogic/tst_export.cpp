@@ -72,12 +72,15 @@ void TestExport::resolveSavePath_data()
     QTest::addColumn<QString>("expected");
 
     const QString dir = m_dir.path();
-    QTest::newRow("existing folder") << dir << dir + "/Gate_1_100_200.avi";
-    QTest::newRow("folder with trailing separator") << dir + "/new/" << dir + "/new/Gate_1_100_200.avi";
-    QTest::newRow("file with backslashes") << backslashed(dir + "/a/b.avi") << dir + "/a/b.avi";
-    QTest::newRow("dot parts collapse") << dir + "/x/../c.avi" << dir + "/c.avi";
-    QTest::newRow("relative") << "records/c.avi" << QString();
-    QTest::newRow("empty") << "" << QString();
+    QTest::newRow("existing folder") << dir << dir + QStringLiteral("/Gate_1_100_200.avi");
+    QTest::newRow("folder with trailing separator")
+        << dir + QStringLiteral("/new/") << dir + QStringLiteral("/new/Gate_1_100_200.avi");
+    QTest::newRow("file with backslashes")
+        << backslashed(dir + QStringLiteral("/a/b.avi")) << dir + QStringLiteral("/a/b.avi");
+    QTest::newRow("dot parts collapse")
+        << dir + QStringLiteral("/x/../c.avi") << dir + QStringLiteral("/c.avi");
+    QTest::newRow("relative") << QStringLiteral("records/c.avi") << QString();
+    QTest::newRow("empty") << QStringLiteral("") << QString();
 }
 
 void TestExport::resolveSavePath()
@@ -111,7 +114,8 @@ void TestExport::refusedTasks_data()
                                    << int(ExportModel::CREATE_BAD_PATH);
     // A plain file stands where the folder would have to be made.
     QTest::newRow("folder below a file")
-        << channel << 100u << 700u << m_dir.path() + "/plain/sub/" << int(ExportModel::CREATE_BAD_FOLDER);
+        << channel << 100u << 700u << m_dir.path() + QStringLiteral("/plain/sub/")
+        << int(ExportModel::CREATE_BAD_FOLDER);
 }
 
 void TestExport::refusedTasks()
@@ -122,7 +126,7 @@ void TestExport::refusedTasks()
     QFETCH(QString, savePath);
     QFETCH(int, result);
 
-    QFile plain(m_dir.path() + "/plain");
+    QFile plain(m_dir.path() + QStringLiteral("/plain"));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
     ExportModel model;
@@ -143,11 +147,11 @@ void TestExport::taskRunsToTheEnd()
     connect(&model, &ExportModel::sig_p2pDownLoad, this,
             [&guidSeen](char* guid, int) { guidSeen = QString::fromUtf8(guid); });
 
-    QString savePath = backslashed(m_dir.path() + "/run/");
+    QString savePath = backslashed(m_dir.path() + QStringLiteral("/run/"));
     QCOMPARE(model.createExportTasks(m_channel, 1706475599, 1706476199, savePath), 0);
     const QString expected =
-        m_dir.path() +
-        QStringLiteral("/run/%1_1706475599_1706476199.avi").arg(QString(m_channelName).replace(' ', '_'));
+        m_dir.path() + QStringLiteral("/run/%1_1706475599_1706476199.avi")
+                           .arg(QString(m_channelName).replace(QLatin1Char(' '), QLatin1Char('_')));
     QCOMPARE(QDir::fromNativeSeparators(savePath), expected);
     QCOMPARE(model.rowCount(), 1);
     QCOMPARE(asked.count(), 1);
@@ -186,7 +190,7 @@ void TestExport::pausedTaskWaits()
     ExportModel model;
     QSignalSpy downloading(&model, &ExportModel::sig_downLoadState);
     QSignalSpy finished(&model, &ExportModel::sig_downLoadTip);
-    QString savePath = m_dir.path() + "/paused.avi";
+    QString savePath = m_dir.path() + QStringLiteral("/paused.avi");
     QCOMPARE(model.createExportTasks(m_channel, 100, 160, savePath), 0);
     model.pauseDownload(0);
     QCOMPARE(model.data(model.index(0), ExportModel::StateRole).toInt(), int(ExportModel::Paused));
@@ -206,7 +210,7 @@ void TestExport::unreachableServiceFails()
     ExportModel model;
     QSignalSpy failed(&model, &ExportModel::sig_taskFailed);
     QSignalSpy downloading(&model, &ExportModel::sig_downLoadState);
-    QString savePath = m_dir.path() + "/never.avi";
+    QString savePath = m_dir.path() + QStringLiteral("/never.avi");
     QCOMPARE(model.createExportTasks(m_channel, 100, 160, savePath), 0);
     m_service->stop();
     model.startCurDownload(0);

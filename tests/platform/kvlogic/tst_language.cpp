@@ -71,15 +71,12 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("date");
-        QTest::newRow("English") << "en"
-                                 << "en_US"
-                                 << "7/1/26";
-        QTest::newRow("German") << "de"
-                                << "de_DE"
-                                << "01.07.26";
-        QTest::newRow("Chinese") << "zh_CN"
-                                 << "zh_CN"
-                                 << "2026/7/1";
+        QTest::newRow("English") << QStringLiteral("en") << QStringLiteral("en_US")
+                                 << QStringLiteral("7/1/26");
+        QTest::newRow("German") << QStringLiteral("de") << QStringLiteral("de_DE")
+                                << QStringLiteral("01.07.26");
+        QTest::newRow("Chinese") << QStringLiteral("zh_CN") << QStringLiteral("zh_CN")
+                                 << QStringLiteral("2026/7/1");
     }
     void theLocaleFollowsTheLanguage()
     {
@@ -103,7 +100,11 @@ private slots:
         QCOMPARE(countOf(LanguageMgr::suportedLanguages(), LanguageMgr::curCode()), 1);
     }
 
-    void initWithoutAnApplicationFails() { QVERIFY(!LanguageMgr::init(nullptr)); }
+    void initWithoutAnApplicationFails()
+    {
+        KvTest::expectBrokenInvariant(QStringLiteral("app"));
+        QVERIFY(!LanguageMgr::init(nullptr));
+    }
 };
 
 KV_TEST_MAIN(TestLanguage)

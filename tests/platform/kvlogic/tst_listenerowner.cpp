@@ -309,22 +309,22 @@ private slots:
             QSKIP("a listener of another user can only be made by root; this run is not root");
         ForeignListener listener;
         QVERIFY2(listener.isListening(), qPrintable(listener.failure()));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is held by user ids"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is held by user ids")));
         QCOMPARE(ListenerOwner::checkPort(listener.port()), Verdict::Refused);
 
         // No second service, and not even the question whether the service runs.
         ParamsMgr::setG5rServerPort(listener.port());
         const auto resetPort = qScopeGuard([] { ParamsMgr::setG5rServerPort(0); });
         qint64 pid = -1;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is held by user ids"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("service is not started"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is held by user ids")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("service is not started")));
         QVERIFY(!StartSevice("kvservice", &pid));
         QCOMPARE(pid, qint64(0));
 
         // Nor a login, should the listener take the port after the start-up check.
         QString message;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is held by user ids"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("/api/login not sent"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is held by user ids")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("/api/login not sent")));
         QCOMPARE(kvLibWebCommMgr()->userLogin(QStringLiteral("admin"), QStringLiteral("Admin@123"), message),
                  int(LibWebCommMgr::LOGIN_UNREACHABLE));
         QCOMPARE(listener.received(), QByteArray());

@@ -49,23 +49,22 @@ private slots:
             << j("{'userName':'admin','resetTicket':'t1','newPassword':'***'}");
         QTest::newRow("json inside a json string") << j("{'msg':'{\\'password\\':\\'hunter2\\',\\'id\\':3}'}")
                                                    << j("{'msg':'{\\'password\\':\\'***\\',\\'id\\':3}'}");
-        QTest::newRow("key=value") << "login user=admin password=Admin#2024 done"
-                                   << "login user=admin password=*** done";
+        QTest::newRow("key=value") << QStringLiteral("login user=admin password=Admin#2024 done")
+                                   << QStringLiteral("login user=admin password=*** done");
         QTest::newRow("quoted key=value")
             << j("run --user=admin password='two words' pwd=x") << j("run --user=admin password=*** pwd=***");
-        QTest::newRow("query string") << "/sdk?token=abc123&x=1"
-                                      << "/sdk?token=***&x=1";
-        QTest::newRow("cookie") << "userToken=abc; language=en"
-                                << "userToken=***; language=en";
-        QTest::newRow("bearer") << "Authorization: Bearer abc.def"
-                                << "Authorization: Bearer ***";
+        QTest::newRow("query string")
+            << QStringLiteral("/sdk?token=abc123&x=1") << QStringLiteral("/sdk?token=***&x=1");
+        QTest::newRow("cookie") << QStringLiteral("userToken=abc; language=en")
+                                << QStringLiteral("userToken=***; language=en");
+        QTest::newRow("bearer") << QStringLiteral("Authorization: Bearer abc.def")
+                                << QStringLiteral("Authorization: Bearer ***");
         QTest::newRow("similar names kept") << j("{'passwordRule':'8-16','tokens':2,'mytoken':'x'}")
                                             << j("{'passwordRule':'8-16','tokens':2,'mytoken':'x'}");
         QTest::newRow("name only in a value") << j("{'hint':'password'}") << j("{'hint':'password'}");
-        QTest::newRow("plain text") << "recordDownload err, channelId is c1"
-                                    << "recordDownload err, channelId is c1";
-        QTest::newRow("empty") << ""
-                               << "";
+        QTest::newRow("plain text") << QStringLiteral("recordDownload err, channelId is c1")
+                                    << QStringLiteral("recordDownload err, channelId is c1");
+        QTest::newRow("empty") << QStringLiteral("") << QStringLiteral("");
     }
 
     void redaction()

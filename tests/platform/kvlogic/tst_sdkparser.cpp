@@ -61,15 +61,16 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("expected"); // "dev:ch=st,ch=st;dev:..."
         QTest::newRow("two devices") << QByteArray(R"({"data":{"B":{"2":0,"1":1},"A":{"1":1}}})") << true
-                                     << "A:1=1;B:1=1,2=0";
-        QTest::newRow("device without channels") << QByteArray(R"({"data":{"A":{}}})") << true << "A:";
-        QTest::newRow("bad channel skipped")
-            << QByteArray(R"({"data":{"A":{"x":1,"2":"on","3":1.5,"4":1}}})") << true << "A:4=1";
+                                     << QStringLiteral("A:1=1;B:1=1,2=0");
+        QTest::newRow("device without channels")
+            << QByteArray(R"({"data":{"A":{}}})") << true << QStringLiteral("A:");
+        QTest::newRow("bad channel skipped") << QByteArray(R"({"data":{"A":{"x":1,"2":"on","3":1.5,"4":1}}})")
+                                             << true << QStringLiteral("A:4=1");
         QTest::newRow("bad device skipped")
-            << QByteArray(R"({"data":{"A":7,"B":{"1":0}}})") << true << "B:1=0";
-        QTest::newRow("data missing") << QByteArray(R"({})") << false << "";
-        QTest::newRow("data is an array") << QByteArray(R"({"data":[1,2]})") << false << "";
-        QTest::newRow("data is text") << QByteArray(R"({"data":"A"})") << false << "";
+            << QByteArray(R"({"data":{"A":7,"B":{"1":0}}})") << true << QStringLiteral("B:1=0");
+        QTest::newRow("data missing") << QByteArray(R"({})") << false << QStringLiteral("");
+        QTest::newRow("data is an array") << QByteArray(R"({"data":[1,2]})") << false << QStringLiteral("");
+        QTest::newRow("data is text") << QByteArray(R"({"data":"A"})") << false << QStringLiteral("");
     }
     void devStatus()
     {
@@ -87,9 +88,9 @@ private slots:
             QStringList channels;
             for (const auto& ch : dev.second)
                 channels << QStringLiteral("%1=%2").arg(ch.first).arg(ch.second);
-            devices << QString::fromStdString(dev.first) + ':' + channels.join(',');
+            devices << QString::fromStdString(dev.first) + QLatin1Char(':') + channels.join(QLatin1Char(','));
         }
-        QCOMPARE(devices.join(';'), expected);
+        QCOMPARE(devices.join(QLatin1Char(';')), expected);
     }
 
     void response_data()
@@ -101,19 +102,24 @@ private slots:
         QTest::addColumn<int>("ack");
         QTest::addColumn<QString>("msg");
         QTest::newRow("full") << QByteArray(R"({"sn":"s1","cmd":3,"devId":"D","ack":0,"msg":"hi"})") << true
-                              << "s1" << 3 << 0 << "hi";
-        QTest::newRow("ack missing reads 0")
-            << QByteArray(R"({"sn":"s","cmd":2,"msg":"x"})") << true << "s" << 2 << 0 << "x";
-        QTest::newRow("message as object") << QByteArray(R"({"sn":"s","cmd":1,"ack":1,"msg":{"a":1}})")
-                                           << true << "s" << 1 << 1 << R"({"a":1})";
+                              << QStringLiteral("s1") << 3 << 0 << QStringLiteral("hi");
+        QTest::newRow("ack missing reads 0") << QByteArray(R"({"sn":"s","cmd":2,"msg":"x"})") << true
+                                             << QStringLiteral("s") << 2 << 0 << QStringLiteral("x");
+        QTest::newRow("message as object")
+            << QByteArray(R"({"sn":"s","cmd":1,"ack":1,"msg":{"a":1}})") << true << QStringLiteral("s") << 1
+            << 1 << QStringLiteral(R"({"a":1})");
         QTest::newRow("utf-8 message") << QByteArray(R"({"sn":"s","cmd":1,"msg":"Kanal \u00e4"})") << true
-                                       << "s" << 1 << 0 << QStringLiteral("Kanal \u00e4");
-        QTest::newRow("cmd missing") << QByteArray(R"({"sn":"s","msg":"x"})") << false << "" << 0 << 0 << "";
-        QTest::newRow("cmd as text") << QByteArray(R"({"sn":"s","cmd":"3"})") << false << "" << 0 << 0 << "";
-        QTest::newRow("sn as number") << QByteArray(R"({"sn":5,"cmd":3})") << false << "" << 0 << 0 << "";
-        QTest::newRow("ack fractional")
-            << QByteArray(R"({"cmd":3,"ack":0.5})") << false << "" << 0 << 0 << "";
-        QTest::newRow("msg as number") << QByteArray(R"({"cmd":3,"msg":12})") << false << "" << 0 << 0 << "";
+                                       << QStringLiteral("s") << 1 << 0 << QStringLiteral("Kanal \u00e4");
+        QTest::newRow("cmd missing") << QByteArray(R"({"sn":"s","msg":"x"})") << false << QStringLiteral("")
+                                     << 0 << 0 << QStringLiteral("");
+        QTest::newRow("cmd as text") << QByteArray(R"({"sn":"s","cmd":"3"})") << false << QStringLiteral("")
+                                     << 0 << 0 << QStringLiteral("");
+        QTest::newRow("sn as number") << QByteArray(R"({"sn":5,"cmd":3})") << false << QStringLiteral("") << 0
+                                      << 0 << QStringLiteral("");
+        QTest::newRow("ack fractional") << QByteArray(R"({"cmd":3,"ack":0.5})") << false << QStringLiteral("")
+                                        << 0 << 0 << QStringLiteral("");
+        QTest::newRow("msg as number") << QByteArray(R"({"cmd":3,"msg":12})") << false << QStringLiteral("")
+                                       << 0 << 0 << QStringLiteral("");
     }
     void response()
     {

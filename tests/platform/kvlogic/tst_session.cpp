@@ -87,6 +87,9 @@ void TestSession::init()
 
 void TestSession::cleanup()
 {
+    // A test that stopped the service leaves a session whose logout cannot reach it.
+    if (mgr()->isLoggedIn() && !m_service->isRunning())
+        QTest::ignoreMessage(QtWarningMsg, "POST /api/logout not answered: Connection refused");
     mgr()->logout();
     m_service.reset();
 }
@@ -118,7 +121,7 @@ void TestSession::login()
         QVERIFY(!mgr()->getUserToken().isEmpty());
         // The token is the service's: it opens an authenticated route.
         QCOMPARE(m_service->get(QStringLiteral("/api/user/info"), mgr()->getUserToken())
-                     .value("userName")
+                     .value(QStringLiteral("userName"))
                      .toString(),
                  user);
     } else {
@@ -133,9 +136,11 @@ void TestSession::unreachableService()
     QString message;
     QElapsedTimer timer;
     timer.start();
+    QTest::ignoreMessage(QtWarningMsg, "POST /api/login not answered: Connection refused");
     QCOMPARE(mgr()->userLogin(kAdmin, kAdminPassword, message), 4);
     QVERIFY(!mgr()->isLoggedIn());
     QVERIFY(timer.elapsed() < LibWebCommMgr::requestTimeoutMs() + 1000);
+    QTest::ignoreMessage(QtWarningMsg, "GET /api/status not answered: Connection refused");
     QCOMPARE(mgr()->isHaveSuperUser(), -1);
 
     // Back on the same port, the same call succeeds.
@@ -152,6 +157,7 @@ void TestSession::closedPort()
     probe.close();
     ParamsMgr::setG5rServerPort(port);
     QString message;
+    QTest::ignoreMessage(QtWarningMsg, "POST /api/login not answered: Connection refused");
     const int result = mgr()->userLogin(kAdmin, kAdminPassword, message);
     ParamsMgr::setG5rServerPort(m_service->port());
     QCOMPARE(result, 4);
@@ -161,6 +167,7 @@ void TestSession::serverStatus()
 {
     QCOMPARE(mgr()->getServerStatus(), int(LibWebCommMgr::SERVER_RUNNING));
     m_service->stop();
+    QTest::ignoreMessage(QtWarningMsg, "GET /api/status not answered: Connection refused");
     QCOMPARE(mgr()->getServerStatus(), int(LibWebCommMgr::SERVER_UNREACHABLE));
 }
 
@@ -211,7 +218,7 @@ void TestSession::rightsFollowService()
     const QJsonObject changed = m_service->control(QStringLiteral("/control/rights"),
                                                    {{QStringLiteral("userName"), QStringLiteral("operator")},
                                                     {QStringLiteral("rights"), QJsonArray{9}}});
-    QCOMPARE(changed.value("code").toInt(-1), 0);
+    QCOMPARE(changed.value(QStringLiteral("code")).toInt(-1), 0);
     // Nothing changes until the client asks again.
     QVERIFY(mgr()->getUserFunctionRights(KV::RIGHT_LIVE_VIEW));
     QVERIFY(mgr()->getGetUserInfo());
@@ -231,7 +238,7 @@ void TestSession::callsFromOtherThreads()
                  ->control(QStringLiteral("/control/rights"),
                            {{QStringLiteral("userName"), QStringLiteral("operator")},
                             {QStringLiteral("rights"), QJsonArray{9, 10}}})
-                 .value("code")
+                 .value(QStringLiteral("code"))
                  .toInt(-1),
              0);
     std::atomic<int> refreshed{0};
@@ -257,7 +264,8 @@ void TestSession::logoutEndsSession()
     QVERIFY(mgr()->currentPassWord().isEmpty());
     QVERIFY(!mgr()->getUserFunctionRights(KV::RIGHT_QUIT));
     // The service forgot the token too.
-    QCOMPARE(m_service->get(QStringLiteral("/api/user/info"), token).value("code").toInt(), 3);
+    QCOMPARE(m_service->get(QStringLiteral("/api/user/info"), token).value(QStringLiteral("code")).toInt(),
+             3);
 }
 
 void TestSession::superUserCreation()
@@ -335,13 +343,15 @@ void TestSession::systemLog()
     QString message;
     QCOMPARE(mgr()->userLogin(kAdmin, kAdminPassword, message), 1);
     QVERIFY(mgr()->setSystemLog(JW_SYSTEMLOG_OPERATION, JW_LOG_EXIT_CLIENT, nullptr));
-    const QJsonArray logs =
-        m_service->get(QStringLiteral("/api/systemlog"), mgr()->getUserToken()).value("logs").toArray();
+    const QJsonArray logs = m_service->get(QStringLiteral("/api/systemlog"), mgr()->getUserToken())
+                                .value(QStringLiteral("logs"))
+                                .toArray();
     bool found = false;
     for (const QJsonValue& log : logs) {
         const QJsonObject entry = log.toObject();
-        found = found || (entry.value("type").toInt(-1) == 0 && entry.value("description").toInt() == 33 &&
-                          entry.value("userName").toString() == kAdmin);
+        found = found || (entry.value(QStringLiteral("type")).toInt(-1) == 0 &&
+                          entry.value(QStringLiteral("description")).toInt() == 33 &&
+                          entry.value(QStringLiteral("userName")).toString() == kAdmin);
     }
     QVERIFY(found);
 
@@ -357,7 +367,7 @@ void TestSession::settings()
                                                 {{QStringLiteral("language"), QStringLiteral("zh_CN")},
                                                  {QStringLiteral("imageType"), QStringLiteral("bmp")}},
                                                 mgr()->getUserToken());
-    QCOMPARE(changed.value("code").toInt(-1), 0);
+    QCOMPARE(changed.value(QStringLiteral("code")).toInt(-1), 0);
     QSignalSpy languageChanged(mgr(), &LibWebCommMgr::sig_systemLanguageChanged);
     QVERIFY(mgr()->initSystemSetting());
     QCOMPARE(mgr()->imageType(), QStringLiteral("bmp"));
@@ -396,9 +406,10 @@ void TestSession::diskCheck()
         QStringLiteral("/api/settings"),
         {{QStringLiteral("recordDiskFree"), freeBytes}, {QStringLiteral("recordDiskNeeded"), neededBytes}},
         mgr()->getUserToken());
-    QCOMPARE(changed.value("code").toInt(-1), 0);
+    QCOMPARE(changed.value(QStringLiteral("code")).toInt(-1), 0);
     QCOMPARE(mgr()->isLocalRecordDiskSpaceSufficient(), warn);
     m_service->stop();
+    QTest::ignoreMessage(QtWarningMsg, "GET /api/settings not answered: Connection refused");
     QVERIFY(!mgr()->isLocalRecordDiskSpaceSufficient()); // nothing known, nothing to warn about
 }
 
@@ -407,9 +418,13 @@ void TestSession::loadReport()
     QString message;
     QCOMPARE(mgr()->userLogin(kAdmin, kAdminPassword, message), 1);
     mgr()->setCpuAndMemory(42, 55.5);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        m_service->get(QStringLiteral("/api/cpu"), mgr()->getUserToken()).value("cpu").toInt(), 42, 5000);
-    QCOMPARE(m_service->get(QStringLiteral("/api/cpu"), mgr()->getUserToken()).value("memory").toDouble(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->get(QStringLiteral("/api/cpu"), mgr()->getUserToken())
+                                  .value(QStringLiteral("cpu"))
+                                  .toInt(),
+                              42, 5000);
+    QCOMPARE(m_service->get(QStringLiteral("/api/cpu"), mgr()->getUserToken())
+                 .value(QStringLiteral("memory"))
+                 .toDouble(),
              55.5);
 }
 
@@ -422,7 +437,7 @@ void TestSession::fileEntry()
     QCOMPARE(m_service
                  ->post(QStringLiteral("/api/settings"), {{QStringLiteral("downloadPath"), folder.path()}},
                         mgr()->getUserToken())
-                 .value("code")
+                 .value(QStringLiteral("code"))
                  .toInt(-1),
              0);
     const QString snapshot = folder.filePath(QStringLiteral("snap \u00e9.jpg"));
@@ -434,13 +449,15 @@ void TestSession::fileEntry()
     entry.thumbnail = "data:image/jpg;base64,AAAA";
     std::string out;
     QCOMPARE(Lib_WebComm_FileAddEntry(entry, out), 0);
-    const QJsonArray files =
-        m_service->get(QStringLiteral("/api/files"), mgr()->getUserToken()).value("files").toArray();
+    const QJsonArray files = m_service->get(QStringLiteral("/api/files"), mgr()->getUserToken())
+                                 .value(QStringLiteral("files"))
+                                 .toArray();
     QCOMPARE(files.size(), 1);
     const QJsonObject file = files.first().toObject();
-    QCOMPARE(file.value("filePath").toString(), snapshot);
-    QCOMPARE(file.value("time").toInteger(), 1706475599);
-    QCOMPARE(file.value("thumbnail").toString(), QStringLiteral("data:image/jpg;base64,AAAA"));
+    QCOMPARE(file.value(QStringLiteral("filePath")).toString(), snapshot);
+    QCOMPARE(file.value(QStringLiteral("time")).toInteger(), 1706475599);
+    QCOMPARE(file.value(QStringLiteral("thumbnail")).toString(),
+             QStringLiteral("data:image/jpg;base64,AAAA"));
 
     mgr()->logout();
     QCOMPARE(Lib_WebComm_FileAddEntry(entry), 3); // not authenticated
@@ -475,6 +492,7 @@ void TestSession::cloudLogin()
     QCOMPARE(success.count(), 1);
 
     m_service->stop();
+    QTest::ignoreMessage(QtWarningMsg, "cloud login not answered: \"Connection refused\"");
     cloud.NyLogin(QStringLiteral("jane@example.org"), QStringLiteral("Cloud#1"), 4);
     QVERIFY(fail.wait(LibWebCommMgr::requestTimeoutMs() + 2000));
     QCOMPARE(fail.last().at(1).toInt(), 4);

@@ -125,19 +125,15 @@ private slots:
     void theSkinBesideTheExecutableIsTaken()
     {
         const QString besides = QCoreApplication::applicationDirPath() + QStringLiteral("/skin/client");
-        if (!QFileInfo(besides).isDir())
-            QSKIP("the skin is not built into this build's bin folder");
+        QVERIFY2(QFileInfo(besides).isDir(), "the build did not copy the skin into its bin folder");
         QCOMPARE(SkinMgr::skinRoot(), QDir::cleanPath(besides) + QLatin1Char('/'));
     }
 
     void globalStyleSheetIsFilledAndPatched()
     {
         QString qss;
-        if (!QFileInfo::exists(globalQssPath())) {
-            QVERIFY(!SkinMgr::getQss(qss));
-            QVERIFY(qss.isEmpty());
-            QSKIP("the global style sheet is not built into this build's bin folder");
-        }
+        QVERIFY2(QFileInfo::exists(globalQssPath()),
+                 "the build did not copy the global style sheet into its bin folder");
         QVERIFY(kvSkinMgr()->getQss(qss));
         QVERIFY(!qss.isEmpty());
         QVERIFY(!qss.contains(QStringLiteral("./skin/client/")));
@@ -166,8 +162,9 @@ private slots:
     {
         const QString module = QStringLiteral("CommonUI");
         const QString name = QStringLiteral("ny_default_head.png");
-        if (!QFileInfo::exists(SkinMgr::skinRoot() + QStringLiteral("default/CommonUI/ny_default_head.png")))
-            QSKIP("the skin image CommonUI/ny_default_head.png is not built");
+        QVERIFY2(
+            QFileInfo::exists(SkinMgr::skinRoot() + QStringLiteral("default/CommonUI/ny_default_head.png")),
+            "the build did not copy the skin image CommonUI/ny_default_head.png");
         const QPixmap natural = SkinMgr::getPixmap(module, name, QSize(), -1, -1);
         QVERIFY(!natural.isNull());
         QCOMPARE(SkinMgr::getPixmap(module, name, QSize(20, 20), -1, -1).size(),

@@ -102,8 +102,9 @@ private slots:
     void theBundledServiceIsStartedOnTheClientsPort()
     {
         QFETCH(bool, isolated);
-        if (!QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/kvservice")).isExecutable())
-            QSKIP("the service executable is not built into this build's bin folder");
+        QVERIFY2(
+            QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/kvservice")).isExecutable(),
+            "the build did not put the service executable into its bin folder");
         // With an isolated data folder the service keeps its state in a folder of its own
         // inside it.
         QTemporaryDir tmp;
@@ -155,8 +156,9 @@ private slots:
 
     void aServiceThatCannotHaveThePortEndsAndSaysWhy()
     {
-        if (!QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/kvservice")).isExecutable())
-            QSKIP("the service executable is not built into this build's bin folder");
+        QVERIFY2(
+            QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/kvservice")).isExecutable(),
+            "the build did not put the service executable into its bin folder");
         QTemporaryDir tmp;
         AppdataPath::setOverridePath(tmp.path());
         const auto clearOverride = qScopeGuard([] { AppdataPath::setOverridePath(QString()); });

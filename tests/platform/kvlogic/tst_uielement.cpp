@@ -60,6 +60,7 @@ private slots:
         QCOMPARE(got.type, int(KV::NOTIFY_LOADING_STAGE));
         QCOMPARE(got.user, static_cast<void*>(&userValue));
 
+        KvTest::expectBrokenInvariant(QStringLiteral("record"));
         QCOMPARE(IClientUiElement::notify(nullptr), -1);
         QCOMPARE(got.calls, 1);
         IClientUiElement::setNotifyCallBack({}, nullptr);
@@ -149,42 +150,51 @@ private slots:
     {
         JW_EVENT_INFO* record = JwEventHelper::allocateEventInfo();
         JW_EVENT_INFO foreign;
+        const char handedBack[] = "event record handed back twice or not made by the SDK; ignored";
+        QTest::ignoreMessage(QtWarningMsg, handedBack);
         QVERIFY(!JwEventHelper::releaseEventInfo(&foreign));
+        KvTest::expectBrokenInvariant(QStringLiteral("eventInfo"));
         QVERIFY(!JwEventHelper::releaseEventInfo(nullptr));
         QCOMPARE(JwEventHelper::liveRecordCount(), 1);
         QVERIFY(JwEventHelper::releaseEventInfo(record));
+        QTest::ignoreMessage(QtWarningMsg, handedBack);
         QVERIFY(!JwEventHelper::releaseEventInfo(record));
         QCOMPARE(JwEventHelper::liveRecordCount(), 0);
     }
 
-    // Records sent from an SDK thread reach a GUI-thread receiver queued, there.
+    // Records sent from an SDK thread reach a GUI-thread receiver queued, there; a null
+    // record is reported and never reaches it.
     void eventInfoQueuedToGuiThread()
     {
         JwEventHelper helper;
-        QThread* receivedOn = nullptr;
-        JW_EVENT_INFO* received = nullptr;
-        int channel = -1;
+        QList<QThread*> receivedOn;
+        QList<JW_EVENT_INFO*> received;
+        QList<int> channels;
         connect(&helper, &JwEventHelper::eventInfoReceived, this,
                 [&](JW_EVENT_INFO* info, int, int channelIndex) {
-                    receivedOn = QThread::currentThread();
-                    received = info;
-                    channel = channelIndex;
+                    receivedOn << QThread::currentThread();
+                    received << info;
+                    channels << channelIndex;
                     JwEventHelper::releaseEventInfo(info);
                 });
+        KvTest::expectBrokenInvariant(QStringLiteral("eventInfo"));
         JW_EVENT_INFO* sent = nullptr;
-        std::unique_ptr<QThread> sdkThread(QThread::create([&helper, &sent] {
+        JW_EVENT_INFO* after = nullptr;
+        std::unique_ptr<QThread> sdkThread(QThread::create([&helper, &sent, &after] {
             sent = JwEventHelper::allocateEventInfo();
             sent->eventType = 12;
             helper.sendEventInfoToMainThread(sent, 1, 3);
-            helper.sendEventInfoToMainThread(nullptr, 1, 3); // ignored
+            helper.sendEventInfoToMainThread(nullptr, 1, 3); // reported and dropped
+            // The record after the null one: once it is in, the null one would have been.
+            after = JwEventHelper::allocateEventInfo();
+            helper.sendEventInfoToMainThread(after, 1, 4);
         }));
         sdkThread->start();
         QVERIFY(sdkThread->wait(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(received != nullptr, 5000);
-        QCOMPARE(received, sent);
-        QCOMPARE(receivedOn, QThread::currentThread());
-        QCOMPARE(channel, 3);
-        QTest::qWait(50);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 5000);
+        QCOMPARE(received, (QList<JW_EVENT_INFO*>{sent, after}));
+        QCOMPARE(receivedOn, (QList<QThread*>{QThread::currentThread(), QThread::currentThread()}));
+        QCOMPARE(channels, (QList<int>{3, 4}));
         QCOMPARE(JwEventHelper::liveRecordCount(), 0);
     }
 };
