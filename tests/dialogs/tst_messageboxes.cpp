@@ -534,7 +534,7 @@ void TestMessageBoxes::tipBoxDragsOutsideTheCloseStrip()
     sendMouse(&box, QEvent::MouseButtonPress, inStrip, Qt::LeftButton, Qt::LeftButton);
     sendMouse(&box, QEvent::MouseMove, inStrip - step, Qt::NoButton, Qt::LeftButton);
     sendMouse(&box, QEvent::MouseButtonRelease, inStrip - step, Qt::LeftButton, Qt::NoButton);
-    QTest::qWait(50);
+    QVERIFY(KvTest::drainPostedEvents());
     QCOMPARE(box.pos(), expected);
 }
 

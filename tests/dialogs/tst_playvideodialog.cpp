@@ -157,13 +157,24 @@ void TestPlayVideoDialog::pauseAndResumeKeepThePosition()
     QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PausedState, kWaitMs);
     QVERIFY(showsPlayImage(*dlg));
     const qint64 pausedAt = player->position();
+    // Paused for half a second: the time the position would have run on.
     QTest::qWait(500);
-    QVERIFY(qAbs(player->position() - pausedAt) <= 100);
 
+    // Resumed, the video goes on from where it was paused: the first position the player
+    // reports afterwards is the paused one plus no more than the time since the resume.
+    QSignalSpy moved(player, &QMediaPlayer::positionChanged);
+    QElapsedTimer sinceResume;
+    sinceResume.start();
     playPauseOf(*dlg)->click();
     QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, kWaitMs);
     QVERIFY(showsPauseImage(*dlg));
-    QVERIFY(player->position() >= pausedAt - 100);
+    QVERIFY(!moved.isEmpty() || moved.wait(kWaitMs));
+    const qint64 firstAfter = moved.first().first().toLongLong();
+    QVERIFY2(firstAfter >= pausedAt - 100 && firstAfter <= pausedAt + sinceResume.elapsed() + 100,
+             qPrintable(QStringLiteral("paused at %1, then %2 after %3 ms")
+                            .arg(pausedAt)
+                            .arg(firstAfter)
+                            .arg(sinceResume.elapsed())));
     QTRY_VERIFY_WITH_TIMEOUT(player->position() >= pausedAt + 300, kWaitMs);
 }
 

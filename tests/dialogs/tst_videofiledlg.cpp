@@ -162,7 +162,7 @@ void TestVideoFileDlg::keysNeitherCloseNorPress()
     widget->setFocus();
     QTest::keyClick(widget, Qt::Key(key));
     QCOMPARE(counter.count(), lines);
-    QTest::qWait(50);
+    QVERIFY(KvTest::drainPostedEvents());
     QVERIFY(m_dlg->isVisible());
     QCOMPARE(closed.count(), 0);
     QCOMPARE(rejected.count(), 0);
@@ -199,7 +199,7 @@ void TestVideoFileDlg::maximiseAndRestorePlaceTheButtons()
 void TestVideoFileDlg::cannotBeMadeSmallerThanItsMinimum()
 {
     m_dlg->resize(400, 300);
-    QTest::qWait(50);
+    QVERIFY(KvTest::drainPostedEvents());
     QCOMPARE(m_dlg->size(), QSize(VideoFileDlg::kMinimumWidth, VideoFileDlg::kMinimumHeight));
     verifyButtonPlaces();
 }

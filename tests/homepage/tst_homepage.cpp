@@ -1482,8 +1482,17 @@ void TestHomePage::deviceBurstGivesOneReload()
     const qint64 after = sinceLast.elapsed();
     QVERIFY2(after >= 900 && after < 2500, qPrintable(QStringLiteral("%1 ms").arg(after)));
     QCOMPARE(reloaded.count(), 1);
-    QTest::qWait(300);
-    QCOMPARE(reloaded.count(), 1);
+    // The next reload is the one of a later notification, a whole quiet period after it:
+    // the burst gave no second one.
+    const QJsonObject later =
+        m_service->control(QStringLiteral("/control/notify"),
+                           {{QStringLiteral("key"), QStringLiteral("vms.notify.device.0")},
+                            {QStringLiteral("value"), QStringLiteral("{\"guid\":\"d1\"}")}});
+    QCOMPARE(later.value(QStringLiteral("links")).toInt(), 1);
+    sinceLast.start();
+    QVERIFY(reloaded.wait(3000));
+    QVERIFY2(sinceLast.elapsed() >= 900, qPrintable(QStringLiteral("%1 ms").arg(sinceLast.elapsed())));
+    QCOMPARE(reloaded.count(), 2);
 }
 
 void TestHomePage::deviceRemovedSignalsInOrder()
@@ -1649,7 +1658,7 @@ void TestHomePage::sessionEndSendsBackToTheLoginOnlyForTheOwnToken()
                             {QStringLiteral("value"), otherToken(kvLibWebCommMgr()->getUserToken())}});
     }
     QVERIFY(trace.waitForKey(QStringLiteral("vms.notify.userstatus")));
-    QTest::qWait(50); // the exit is queued to this thread
+    QVERIFY(KvTest::drainPostedEvents()); // the exit is queued to this thread
     const bool remember = ParamsMgr::isRememberPsw();
     const bool autoLogin = ParamsMgr::isAutoLogin();
     ParamsMgr::setRememberPsw(false);

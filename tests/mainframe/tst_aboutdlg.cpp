@@ -256,7 +256,7 @@ void TestAboutDlg::dragging()
     // again without a new press.
     const QPoint after = dlg.pos();
     sendMouse(dlg, QEvent::MouseMove, press + delta + delta, Qt::NoButton, pressed);
-    QTest::qWait(50);
+    QVERIFY(KvTest::drainPostedEvents());
     QCOMPARE(dlg.pos(), after);
 }
 

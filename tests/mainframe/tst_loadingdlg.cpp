@@ -150,7 +150,11 @@ private slots:
         SignalTrace emitted(dialog);
         dialog.showLoadingUI();
         QTRY_COMPARE_WITH_TIMEOUT(barOf(dialog)->value(), 99, 5000);
-        QTest::qWait(60);
+        // Fifty further ticks of the bar's timer leave it where it was.
+        int ticks = 0;
+        for (QTimer* timer : dialog.findChildren<QTimer*>())
+            connect(timer, &QTimer::timeout, &dialog, [&ticks] { ++ticks; });
+        QVERIFY(QTest::qWaitFor([&ticks] { return ticks >= 50; }, 5000));
         QCOMPARE(barOf(dialog)->value(), 99);
         QCOMPARE(textOf(dialog), QStringLiteral("Loading...(99%)"));
         QVERIFY(dialog.isVisible());

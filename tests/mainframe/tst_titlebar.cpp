@@ -218,7 +218,7 @@ void TestTitleBar::dragOfMaximisedWindowRestoresAndMoves()
     // After the release a move without the button moves nothing.
     sendMouse(shell.bar, QEvent::MouseButtonRelease, moveTo, Qt::LeftButton, Qt::NoButton);
     sendMouse(shell.bar, QEvent::MouseMove, moveTo + QPoint(30, 30), Qt::NoButton, Qt::NoButton);
-    QTest::qWait(50);
+    QVERIFY(KvTest::drainPostedEvents());
     QCOMPARE(shell.window.pos(), dropped);
     QCOMPARE(spy.count(), 1);
 }

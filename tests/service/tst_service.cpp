@@ -495,10 +495,13 @@ private slots:
         SdkClient client(m_service->port(), token == QLatin1String("GOOD") ? good : token, path);
         QVERIFY(QTest::qWaitFor([&] { return client.socket.state() == QAbstractSocket::UnconnectedState; },
                                 5000));
+        // A link that was accepted gets the push; the refused one got nothing before it.
+        SdkClient accepted(m_service->port(), good);
+        QVERIFY(accepted.waitConnected());
         m_service->control(QStringLiteral("/control/notify"),
                            {{QStringLiteral("key"), QStringLiteral("vms.notify.system")},
                             {QStringLiteral("value"), QStringLiteral("{}")}});
-        QTest::qWait(100);
+        QVERIFY(!accepted.waitFrame(QStringLiteral("dataCache")).isEmpty());
         QVERIFY(client.frames.isEmpty());
     }
 
@@ -1342,8 +1345,12 @@ private slots:
     {
         SdkClient client(m_service->port(), adminToken());
         QVERIFY(client.waitConnected());
-        QTest::qWait(200);
-        QVERIFY(client.frames.isEmpty()); // off in tests
+        // Off in tests: a push sent now is the first frame the link gets.
+        m_service->control(QStringLiteral("/control/notify"),
+                           {{QStringLiteral("key"), QStringLiteral("vms.notify.system")},
+                            {QStringLiteral("value"), QStringLiteral("{}")}});
+        QVERIFY(!client.waitFrame(QStringLiteral("dataCache")).isEmpty());
+        QCOMPARE(client.frames.size(), 1);
         QCOMPARE(m_service
                      ->control(QStringLiteral("/control/activity"),
                                {{QStringLiteral("on"), true}})[QStringLiteral("on")]

@@ -142,6 +142,14 @@ void expectBrokenInvariant(const QString& condition)
                                             QRegularExpression::escape(condition) + QStringLiteral(" \\(")));
 }
 
+bool drainPostedEvents(int timeoutMs)
+{
+    QObject marker;
+    bool delivered = false;
+    QMetaObject::invokeMethod(&marker, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&delivered] { return delivered; }, timeoutMs);
+}
+
 int runTests(QObject* testObject, int argc, char** argv)
 {
     QTest::qInit(testObject, argc, argv);

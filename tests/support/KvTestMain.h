@@ -33,6 +33,11 @@ void prepareApplication(QApplication& app);
 // purpose expects it. Any other warning of a "kv." category fails the test (see runTests).
 void expectBrokenInvariant(const QString& condition);
 
+// Waits, at most timeoutMs, until a call queued now to the GUI thread has run: every event
+// and queued call posted before it has then been handled. A check that an action had no
+// effect waits for this later event instead of for a fixed time. False on time-out.
+bool drainPostedEvents(int timeoutMs = 5000);
+
 // Runs the test object like QTest::qExec. Messages written by other threads reach the
 // test log through the GUI thread: the test library's logger reads the current test
 // function and data row without a lock, and reading them while the GUI thread moves on
