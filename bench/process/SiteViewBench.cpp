@@ -347,66 +347,55 @@ bool measureLivePage(const Site& site, Samples* samples, QString* error)
         return false;
     }
     samples->add(QStringLiteral("clear"), Sample{done - t, meter.wall(), meter.busy()});
-    // Records the client sends the page: the statuses taken again (after a reconnection),
-    // and the device tree changed (rebuilt from the client data), each until painted.
-    const struct
-    {
-        const char* key;
-        int type;
-    } records[] = {{"statuses", KV::NOTIFY_PLAY_STATE}, {"rebuilt", KV::NOTIFY_DEVICE_TREE_CHANGED}};
-    for (const auto& kind : records) {
-        // Something for the paint to show: the first channel offline in the client data.
-        const QJsonObject firstDevice = QJsonDocument::fromJson(site.devicesJson)
-                                            .object()
-                                            .value(QStringLiteral("groups"))
-                                            .toArray()
-                                            .first()
-                                            .toObject()
-                                            .value(QStringLiteral("devices"))
-                                            .toArray()
-                                            .first()
-                                            .toObject();
-        kvClientData()->SetDeviceState(firstDevice.value(QStringLiteral("guid")).toString().toStdString(), 1,
-                                       kind.type == KV::NOTIFY_PLAY_STATE ? 0 : 1);
+    // A record the client sends the page, timed until the tree is painted.
+    const auto timeRecord = [&](int type, const QString& key) {
         KV::_NOTIFY_PARAM record;
-        record.type = kind.type;
+        record.type = type;
         meter.start();
-        before = watch.paints();
-        t = nowMs();
+        const int painted = watch.paints();
+        const double sent = nowMs();
         page->setNotify(&record);
-        done = watch.waitPaintAfter(before);
+        const double shown = watch.waitPaintAfter(painted);
         meter.stop();
-        if (done < 0) {
-            *error = QStringLiteral("the tree was not painted after a record");
+        if (shown < 0) {
+            *error = QStringLiteral("the tree was not painted after the record for ") + key;
             return false;
         }
-        samples->add(QLatin1String(kind.key), Sample{done - t, meter.wall(), meter.busy()});
-    }
+        samples->add(key, Sample{shown - sent, meter.wall(), meter.busy()});
+        return true;
+    };
+    // The statuses taken again (after a reconnection), and the device tree changed
+    // (rebuilt from the client data); each with the first channel's status changed in the
+    // client data, so that the paint has something to show.
+    const QJsonObject firstDevice = QJsonDocument::fromJson(site.devicesJson)
+                                        .object()
+                                        .value(QStringLiteral("groups"))
+                                        .toArray()
+                                        .first()
+                                        .toObject()
+                                        .value(QStringLiteral("devices"))
+                                        .toArray()
+                                        .first()
+                                        .toObject();
+    const std::string firstGuid = firstDevice.value(QStringLiteral("guid")).toString().toStdString();
+    kvClientData()->SetDeviceState(firstGuid, 1, 0);
+    if (!timeRecord(KV::NOTIFY_PLAY_STATE, QStringLiteral("statuses")))
+        return false;
+    kvClientData()->SetDeviceState(firstGuid, 1, 1);
+    if (!timeRecord(KV::NOTIFY_DEVICE_TREE_CHANGED, QStringLiteral("rebuilt")))
+        return false;
     // A device fewer: the tree is built again.
-    {
-        QJsonObject tree = QJsonDocument::fromJson(site.devicesJson).object();
-        QJsonArray groups = tree.value(QStringLiteral("groups")).toArray();
-        QJsonObject lastGroup = groups.last().toObject();
-        QJsonArray devices = lastGroup.value(QStringLiteral("devices")).toArray();
-        devices.removeLast();
-        lastGroup.insert(QStringLiteral("devices"), devices);
-        groups.replace(groups.size() - 1, lastGroup);
-        tree.insert(QStringLiteral("groups"), groups);
-        kvClientData()->LoadFromJson(QJsonDocument(tree).toJson(QJsonDocument::Compact));
-        KV::_NOTIFY_PARAM record;
-        record.type = KV::NOTIFY_DEVICE_TREE_CHANGED;
-        meter.start();
-        before = watch.paints();
-        t = nowMs();
-        page->setNotify(&record);
-        done = watch.waitPaintAfter(before);
-        meter.stop();
-        if (done < 0) {
-            *error = QStringLiteral("the rebuilt tree was not painted");
-            return false;
-        }
-        samples->add(QStringLiteral("rebuilt fewer"), Sample{done - t, meter.wall(), meter.busy()});
-    }
+    QJsonObject fewer = QJsonDocument::fromJson(site.devicesJson).object();
+    QJsonArray groups = fewer.value(QStringLiteral("groups")).toArray();
+    QJsonObject lastGroup = groups.last().toObject();
+    QJsonArray devices = lastGroup.value(QStringLiteral("devices")).toArray();
+    devices.removeLast();
+    lastGroup.insert(QStringLiteral("devices"), devices);
+    groups.replace(groups.size() - 1, lastGroup);
+    fewer.insert(QStringLiteral("groups"), groups);
+    kvClientData()->LoadFromJson(QJsonDocument(fewer).toJson(QJsonDocument::Compact));
+    if (!timeRecord(KV::NOTIFY_DEVICE_TREE_CHANGED, QStringLiteral("rebuilt fewer")))
+        return false;
     page->unInit(nullptr);
     return true;
 }

@@ -1484,10 +1484,9 @@ void TestHomePage::deviceBurstGivesOneReload()
     QCOMPARE(reloaded.count(), 1);
     // The next reload is the one of a later notification, a whole quiet period after it:
     // the burst gave no second one.
-    const QJsonObject later =
-        m_service->control(QStringLiteral("/control/notify"),
-                           {{QStringLiteral("key"), QStringLiteral("vms.notify.device.0")},
-                            {QStringLiteral("value"), QStringLiteral("{\"guid\":\"d1\"}")}});
+    const QJsonObject later = m_service->control(
+        QStringLiteral("/control/notify"), {{QStringLiteral("key"), QStringLiteral("vms.notify.device.0")},
+                                            {QStringLiteral("value"), QStringLiteral("{\"guid\":\"d1\"}")}});
     QCOMPARE(later.value(QStringLiteral("links")).toInt(), 1);
     sinceLast.start();
     QVERIFY(reloaded.wait(3000));

@@ -312,7 +312,8 @@ private slots:
                       },
                       60000);
         // The watch finds the port held by another user, and says whose.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^port \\d+ is held by user ids ")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^port \\d+ is held by user ids ")));
         const int code = host.run();
         QVERIFY(!script.timedOut());
         QCOMPARE(script.done(), 3);

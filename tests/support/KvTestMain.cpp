@@ -146,7 +146,8 @@ bool drainPostedEvents(int timeoutMs)
 {
     QObject marker;
     bool delivered = false;
-    QMetaObject::invokeMethod(&marker, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &marker, [&delivered] { delivered = true; }, Qt::QueuedConnection);
     return QTest::qWaitFor([&delivered] { return delivered; }, timeoutMs);
 }
 

@@ -516,6 +516,9 @@
             });
         });
     };
+    // Types of user, as the service stores them in userType.
+    kv.USER_TYPE_SUPER_ADMINISTRATOR = 1;
+    kv.USER_TYPE_OPERATOR = 2;
     // The current user ({userName, userType, rights}), asked once per page.
     var userPromise = null;
     kv.user = function () {

@@ -134,7 +134,7 @@
                 on: { click: function () { state.selected = user.userName; render(); } }
             }, [
                 kv.el("span", { text: user.userName }),
-                kv.el("span", { className: "muted", text: "  " + kv.t(user.userType === 1 ? "Super administrator" : "Operator") })
+                kv.el("span", { className: "muted", text: "  " + kv.t(user.userType === kv.USER_TYPE_SUPER_ADMINISTRATOR ? "Super administrator" : "Operator") })
             ]));
         });
         kv.clear(state.side);
@@ -151,7 +151,7 @@
             state.main.appendChild(kv.el("div", { className: "empty", text: kv.t("No data") }));
             return;
         }
-        var superUser = user.userType === 1;
+        var superUser = user.userType === kv.USER_TYPE_SUPER_ADMINISTRATOR;
         var boxes = rightBoxes(user.rights || [], superUser);
         kv.append(state.main, [
             kv.el("h3", { text: user.userName }),
@@ -289,7 +289,7 @@
             kv.user().then(function (me) {
                 if (!state)
                     return;
-                if (me.userType !== 1) {
+                if (me.userType !== kv.USER_TYPE_SUPER_ADMINISTRATOR) {
                     state.side.remove();
                     kv.clear(state.main).appendChild(kv.el("div", { className: "empty denied", text: kv.t("Only the super administrator can manage users.") }));
                     return;
