@@ -66,25 +66,6 @@
     </message>
 </context>
 <context>
-    <name>ConnectionBar</name>
-    <message>
-        <source>Connection to the local service lost. Reconnecting...</source>
-        <translation>Verbindung zum lokalen Dienst verloren. Neue Verbindung wird aufgebaut...</translation>
-    </message>
-    <message>
-        <source>Reconnected</source>
-        <translation>Wieder verbunden</translation>
-    </message>
-    <message>
-        <source>Not available while the connection to the local service is lost.</source>
-        <translation>Nicht verfügbar, solange die Verbindung zum lokalen Dienst verloren ist.</translation>
-    </message>
-    <message>
-        <source>Connection</source>
-        <translation>Verbindung</translation>
-    </message>
-</context>
-<context>
     <name>CWebComm</name>
     <message>
         <source>Audio Files (*.mp3 *.wav);;All Files (*)</source>
@@ -104,6 +85,49 @@
     <message>
         <source>Device Configuration - %1</source>
         <translation>Gerätekonfiguration - %1</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordDlg</name>
+    <message>
+        <source>Change password</source>
+        <translation>Passwort ändern</translation>
+    </message>
+    <message>
+        <source>8 to 16 characters, with a letter and a digit or special character.</source>
+        <translation>8 bis 16 Zeichen, mit einem Buchstaben und einer Ziffer oder einem Sonderzeichen.</translation>
+    </message>
+    <message>
+        <source>Old password</source>
+        <translation>Altes Passwort</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Neues Passwort</translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <translation>Passwort bestätigen</translation>
+    </message>
+    <message>
+        <source>Enter the old password.</source>
+        <translation>Geben Sie das alte Passwort ein.</translation>
+    </message>
+    <message>
+        <source>The passwords do not match.</source>
+        <translation>Die Passwörter stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>The old password is wrong.</source>
+        <translation>Das alte Passwort ist falsch.</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords. Try again later.</source>
+        <translation>Zu viele falsche Passwörter. Versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>The password could not be changed.</source>
+        <translation>Das Passwort konnte nicht geändert werden.</translation>
     </message>
 </context>
 <context>
@@ -131,6 +155,25 @@
     <message>
         <source>Close the program that uses port %1, or start the client with --port and a free port.</source>
         <translation>Beenden Sie das Programm, das den Port %1 verwendet, oder starten Sie den Client mit --port und einem freien Port.</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionBar</name>
+    <message>
+        <source>Connection to the local service lost. Reconnecting...</source>
+        <translation>Verbindung zum lokalen Dienst verloren. Neue Verbindung wird aufgebaut...</translation>
+    </message>
+    <message>
+        <source>Reconnected</source>
+        <translation>Wieder verbunden</translation>
+    </message>
+    <message>
+        <source>Not available while the connection to the local service is lost.</source>
+        <translation>Nicht verfügbar, solange die Verbindung zum lokalen Dienst verloren ist.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
     </message>
 </context>
 <context>
@@ -189,81 +232,17 @@
     </message>
 </context>
 <context>
-    <name>HomePageMenuBtn</name>
-    <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
-    </message>
-</context>
-<context>
-    <name>TabBtnWidget</name>
-    <message>
-        <source>Previous tabs</source>
-        <translation>Vorherige Tabs</translation>
-    </message>
-    <message>
-        <source>Next tabs</source>
-        <translation>Nächste Tabs</translation>
-    </message>
-    <message>
-        <source>All open tabs</source>
-        <translation>Alle offenen Tabs</translation>
-    </message>
-</context>
-<context>
-    <name>HomeStatusStrip</name>
-    <message numerus="yes">
-        <source>%n channel(s) online</source>
-        <translation>
-            <numerusform>%n Kanal online</numerusform>
-            <numerusform>%n Kanäle online</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n channel(s) offline</source>
-        <translation>
-            <numerusform>%n Kanal offline</numerusform>
-            <numerusform>%n Kanäle offline</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Devices online</source>
-        <translation>Geräte online</translation>
-    </message>
-    <message>
-        <source>Devices offline</source>
-        <translation>Geräte offline</translation>
-    </message>
-    <message>
-        <source>Unacknowledged alarms</source>
-        <translation>Unbestätigte Alarme</translation>
-    </message>
-    <message>
-        <source>Latest events</source>
-        <translation>Neueste Ereignisse</translation>
-    </message>
-    <message>
-        <source>No permission</source>
-        <translation>Keine Berechtigung</translation>
-    </message>
-    <message>
-        <source>The events could not be loaded</source>
-        <translation>Die Ereignisse konnten nicht geladen werden</translation>
-    </message>
-    <message>
-        <source>No events</source>
-        <translation>Keine Ereignisse</translation>
-    </message>
-    <message>
-        <source>Open Alarm Information</source>
-        <translation>Alarminformationen öffnen</translation>
-    </message>
-</context>
-<context>
     <name>HomePageLanguage</name>
     <message>
         <source>Motion detected</source>
         <translation>Bewegung erkannt</translation>
+    </message>
+</context>
+<context>
+    <name>HomePageMenuBtn</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>
@@ -375,6 +354,55 @@
     <message>
         <source>Home</source>
         <translation>Startseite</translation>
+    </message>
+</context>
+<context>
+    <name>HomeStatusStrip</name>
+    <message numerus="yes">
+        <source>%n channel(s) online</source>
+        <translation>
+            <numerusform>%n Kanal online</numerusform>
+            <numerusform>%n Kanäle online</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n channel(s) offline</source>
+        <translation>
+            <numerusform>%n Kanal offline</numerusform>
+            <numerusform>%n Kanäle offline</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Devices online</source>
+        <translation>Geräte online</translation>
+    </message>
+    <message>
+        <source>Devices offline</source>
+        <translation>Geräte offline</translation>
+    </message>
+    <message>
+        <source>Unacknowledged alarms</source>
+        <translation>Unbestätigte Alarme</translation>
+    </message>
+    <message>
+        <source>Latest events</source>
+        <translation>Neueste Ereignisse</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>Keine Berechtigung</translation>
+    </message>
+    <message>
+        <source>The events could not be loaded</source>
+        <translation>Die Ereignisse konnten nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>No events</source>
+        <translation>Keine Ereignisse</translation>
+    </message>
+    <message>
+        <source>Open Alarm Information</source>
+        <translation>Alarminformationen öffnen</translation>
     </message>
 </context>
 <context>
@@ -881,6 +909,14 @@
         <source>Filter channels</source>
         <translation>Kanäle filtern</translation>
     </message>
+    <message>
+        <source>Expand All</source>
+        <translation>Alle aufklappen</translation>
+    </message>
+    <message>
+        <source>Collapse All</source>
+        <translation>Alle zuklappen</translation>
+    </message>
 </context>
 <context>
     <name>PlayVideoDialog</name>
@@ -898,6 +934,84 @@
     <message>
         <source>Message</source>
         <translation>Meldung</translation>
+    </message>
+</context>
+<context>
+    <name>Shortcuts</name>
+    <message>
+        <source>Close Tab</source>
+        <translation>Tab schließen</translation>
+    </message>
+    <message>
+        <source>Next Tab</source>
+        <translation>Nächster Tab</translation>
+    </message>
+    <message>
+        <source>Previous Tab</source>
+        <translation>Vorheriger Tab</translation>
+    </message>
+    <message>
+        <source>Go to Tab 1 to 9 (1: home)</source>
+        <translation>Zu Tab 1 bis 9 wechseln (1: Startseite)</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>Vollbild</translation>
+    </message>
+    <message>
+        <source>Lock Screen</source>
+        <translation>Bildschirm sperren</translation>
+    </message>
+    <message>
+        <source>Find in Device Tree</source>
+        <translation>Im Gerätebaum suchen</translation>
+    </message>
+    <message>
+        <source>Leave the full screen of a page</source>
+        <translation>Vollbild einer Seite verlassen</translation>
+    </message>
+    <message>
+        <source>Tab / Shift+Tab</source>
+        <translation>Tab / Umschalt+Tab</translation>
+    </message>
+    <message>
+        <source>Next / previous control</source>
+        <translation>Nächstes / vorheriges Bedienelement</translation>
+    </message>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation>Tastenkürzel</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Home Tab</source>
+        <translation>Start-Tab</translation>
+    </message>
+    <message>
+        <source>Tab %1</source>
+        <translation>Tab %1</translation>
+    </message>
+    <message>
+        <source>Go to Tab</source>
+        <translation>Zu Tab wechseln</translation>
+    </message>
+</context>
+<context>
+    <name>TabBtnWidget</name>
+    <message>
+        <source>Previous tabs</source>
+        <translation>Vorherige Tabs</translation>
+    </message>
+    <message>
+        <source>Next tabs</source>
+        <translation>Nächste Tabs</translation>
+    </message>
+    <message>
+        <source>All open tabs</source>
+        <translation>Alle offenen Tabs</translation>
     </message>
 </context>
 <context>
@@ -1024,112 +1138,6 @@
     <message>
         <source>User menu</source>
         <translation>Benutzermenü</translation>
-    </message>
-</context>
-<context>
-    <name>ChangePasswordDlg</name>
-    <message>
-        <source>Change password</source>
-        <translation>Passwort ändern</translation>
-    </message>
-    <message>
-        <source>8 to 16 characters, with a letter and a digit or special character.</source>
-        <translation>8 bis 16 Zeichen, mit einem Buchstaben und einer Ziffer oder einem Sonderzeichen.</translation>
-    </message>
-    <message>
-        <source>Old password</source>
-        <translation>Altes Passwort</translation>
-    </message>
-    <message>
-        <source>New password</source>
-        <translation>Neues Passwort</translation>
-    </message>
-    <message>
-        <source>Confirm password</source>
-        <translation>Passwort bestätigen</translation>
-    </message>
-    <message>
-        <source>Enter the old password.</source>
-        <translation>Geben Sie das alte Passwort ein.</translation>
-    </message>
-    <message>
-        <source>The passwords do not match.</source>
-        <translation>Die Passwörter stimmen nicht überein.</translation>
-    </message>
-    <message>
-        <source>The old password is wrong.</source>
-        <translation>Das alte Passwort ist falsch.</translation>
-    </message>
-    <message>
-        <source>Too many wrong passwords. Try again later.</source>
-        <translation>Zu viele falsche Passwörter. Versuchen Sie es später erneut.</translation>
-    </message>
-    <message>
-        <source>The password could not be changed.</source>
-        <translation>Das Passwort konnte nicht geändert werden.</translation>
-    </message>
-</context>
-<context>
-    <name>Shortcuts</name>
-    <message>
-        <source>Close Tab</source>
-        <translation>Tab schließen</translation>
-    </message>
-    <message>
-        <source>Next Tab</source>
-        <translation>Nächster Tab</translation>
-    </message>
-    <message>
-        <source>Previous Tab</source>
-        <translation>Vorheriger Tab</translation>
-    </message>
-    <message>
-        <source>Go to Tab 1 to 9 (1: home)</source>
-        <translation>Zu Tab 1 bis 9 wechseln (1: Startseite)</translation>
-    </message>
-    <message>
-        <source>Full Screen</source>
-        <translation>Vollbild</translation>
-    </message>
-    <message>
-        <source>Lock Screen</source>
-        <translation>Bildschirm sperren</translation>
-    </message>
-    <message>
-        <source>Find in Device Tree</source>
-        <translation>Im Gerätebaum suchen</translation>
-    </message>
-    <message>
-        <source>Leave the full screen of a page</source>
-        <translation>Vollbild einer Seite verlassen</translation>
-    </message>
-    <message>
-        <source>Tab / Shift+Tab</source>
-        <translation>Tab / Umschalt+Tab</translation>
-    </message>
-    <message>
-        <source>Next / previous control</source>
-        <translation>Nächstes / vorheriges Bedienelement</translation>
-    </message>
-    <message>
-        <source>Keyboard Shortcuts</source>
-        <translation>Tastenkürzel</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Home Tab</source>
-        <translation>Start-Tab</translation>
-    </message>
-    <message>
-        <source>Tab %1</source>
-        <translation>Tab %1</translation>
-    </message>
-    <message>
-        <source>Go to Tab</source>
-        <translation>Zu Tab wechseln</translation>
     </message>
 </context>
 </TS>

@@ -66,25 +66,6 @@
     </message>
 </context>
 <context>
-    <name>ConnectionBar</name>
-    <message>
-        <source>Connection to the local service lost. Reconnecting...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reconnected</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Not available while the connection to the local service is lost.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connection</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>CWebComm</name>
     <message>
         <source>Audio Files (*.mp3 *.wav);;All Files (*)</source>
@@ -103,6 +84,49 @@
     </message>
     <message>
         <source>Device Configuration - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordDlg</name>
+    <message>
+        <source>Change password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>8 to 16 characters, with a letter and a digit or special character.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Old password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter the old password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The passwords do not match.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The old password is wrong.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords. Try again later.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The password could not be changed.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -130,6 +154,25 @@
     </message>
     <message>
         <source>Close the program that uses port %1, or start the client with --port and a free port.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionBar</name>
+    <message>
+        <source>Connection to the local service lost. Reconnecting...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reconnected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not available while the connection to the local service is lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -189,80 +232,16 @@
     </message>
 </context>
 <context>
-    <name>HomePageMenuBtn</name>
-    <message>
-        <source>Close</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>TabBtnWidget</name>
-    <message>
-        <source>Previous tabs</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Next tabs</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>All open tabs</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>HomeStatusStrip</name>
-    <message numerus="yes">
-        <source>%n channel(s) online</source>
-        <translation>
-            <numerusform>%n channel online</numerusform>
-            <numerusform>%n channels online</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n channel(s) offline</source>
-        <translation>
-            <numerusform>%n channel offline</numerusform>
-            <numerusform>%n channels offline</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Devices online</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Devices offline</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Unacknowledged alarms</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Latest events</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No permission</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The events could not be loaded</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No events</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open Alarm Information</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>HomePageLanguage</name>
     <message>
         <source>Motion detected</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HomePageMenuBtn</name>
+    <message>
+        <source>Close</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -374,6 +353,55 @@
     </message>
     <message>
         <source>Home</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HomeStatusStrip</name>
+    <message numerus="yes">
+        <source>%n channel(s) online</source>
+        <translation>
+            <numerusform>%n channel online</numerusform>
+            <numerusform>%n channels online</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n channel(s) offline</source>
+        <translation>
+            <numerusform>%n channel offline</numerusform>
+            <numerusform>%n channels offline</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Devices online</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Devices offline</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unacknowledged alarms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Latest events</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The events could not be loaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No events</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Alarm Information</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -881,6 +909,14 @@
         <source>Filter channels</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Expand All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Collapse All</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PlayVideoDialog</name>
@@ -897,6 +933,84 @@
     </message>
     <message>
         <source>Message</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Shortcuts</name>
+    <message>
+        <source>Close Tab</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next Tab</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous Tab</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Go to Tab 1 to 9 (1: home)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lock Screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find in Device Tree</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leave the full screen of a page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tab / Shift+Tab</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next / previous control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Home Tab</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tab %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Go to Tab</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TabBtnWidget</name>
+    <message>
+        <source>Previous tabs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next tabs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All open tabs</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1023,112 +1137,6 @@
     </message>
     <message>
         <source>User menu</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>ChangePasswordDlg</name>
-    <message>
-        <source>Change password</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>8 to 16 characters, with a letter and a digit or special character.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Old password</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>New password</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Confirm password</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Enter the old password.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The passwords do not match.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The old password is wrong.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Too many wrong passwords. Try again later.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The password could not be changed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>Shortcuts</name>
-    <message>
-        <source>Close Tab</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Next Tab</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Previous Tab</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Go to Tab 1 to 9 (1: home)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Full Screen</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Lock Screen</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Find in Device Tree</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Leave the full screen of a page</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Tab / Shift+Tab</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Next / previous control</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Keyboard Shortcuts</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Home Tab</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Tab %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Go to Tab</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

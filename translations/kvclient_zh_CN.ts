@@ -65,25 +65,6 @@
     </message>
 </context>
 <context>
-    <name>ConnectionBar</name>
-    <message>
-        <source>Connection to the local service lost. Reconnecting...</source>
-        <translation>与本地服务的连接已断开。正在重新连接...</translation>
-    </message>
-    <message>
-        <source>Reconnected</source>
-        <translation>已重新连接</translation>
-    </message>
-    <message>
-        <source>Not available while the connection to the local service is lost.</source>
-        <translation>与本地服务的连接断开期间不可用。</translation>
-    </message>
-    <message>
-        <source>Connection</source>
-        <translation>连接</translation>
-    </message>
-</context>
-<context>
     <name>CWebComm</name>
     <message>
         <source>Audio Files (*.mp3 *.wav);;All Files (*)</source>
@@ -103,6 +84,49 @@
     <message>
         <source>Device Configuration - %1</source>
         <translation>设备配置 - %1</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordDlg</name>
+    <message>
+        <source>Change password</source>
+        <translation>修改密码</translation>
+    </message>
+    <message>
+        <source>8 to 16 characters, with a letter and a digit or special character.</source>
+        <translation>8至16个字符，须包含字母以及数字或特殊字符。</translation>
+    </message>
+    <message>
+        <source>Old password</source>
+        <translation>旧密码</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>新密码</translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <translation>确认密码</translation>
+    </message>
+    <message>
+        <source>Enter the old password.</source>
+        <translation>请输入旧密码。</translation>
+    </message>
+    <message>
+        <source>The passwords do not match.</source>
+        <translation>两次输入的密码不一致。</translation>
+    </message>
+    <message>
+        <source>The old password is wrong.</source>
+        <translation>旧密码错误。</translation>
+    </message>
+    <message>
+        <source>Too many wrong passwords. Try again later.</source>
+        <translation>密码错误次数过多，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>The password could not be changed.</source>
+        <translation>密码修改失败。</translation>
     </message>
 </context>
 <context>
@@ -130,6 +154,25 @@
     <message>
         <source>Close the program that uses port %1, or start the client with --port and a free port.</source>
         <translation>请关闭占用端口 %1 的程序，或使用 --port 和一个空闲端口启动客户端。</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionBar</name>
+    <message>
+        <source>Connection to the local service lost. Reconnecting...</source>
+        <translation>与本地服务的连接已断开。正在重新连接...</translation>
+    </message>
+    <message>
+        <source>Reconnected</source>
+        <translation>已重新连接</translation>
+    </message>
+    <message>
+        <source>Not available while the connection to the local service is lost.</source>
+        <translation>与本地服务的连接断开期间不可用。</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>连接</translation>
     </message>
 </context>
 <context>
@@ -188,79 +231,17 @@
     </message>
 </context>
 <context>
-    <name>HomePageMenuBtn</name>
-    <message>
-        <source>Close</source>
-        <translation>关闭</translation>
-    </message>
-</context>
-<context>
-    <name>TabBtnWidget</name>
-    <message>
-        <source>Previous tabs</source>
-        <translation>上一组标签页</translation>
-    </message>
-    <message>
-        <source>Next tabs</source>
-        <translation>下一组标签页</translation>
-    </message>
-    <message>
-        <source>All open tabs</source>
-        <translation>所有打开的标签页</translation>
-    </message>
-</context>
-<context>
-    <name>HomeStatusStrip</name>
-    <message numerus="yes">
-        <source>%n channel(s) online</source>
-        <translation>
-            <numerusform>%n 个通道在线</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n channel(s) offline</source>
-        <translation>
-            <numerusform>%n 个通道离线</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Devices online</source>
-        <translation>在线设备</translation>
-    </message>
-    <message>
-        <source>Devices offline</source>
-        <translation>离线设备</translation>
-    </message>
-    <message>
-        <source>Unacknowledged alarms</source>
-        <translation>未确认报警</translation>
-    </message>
-    <message>
-        <source>Latest events</source>
-        <translation>最新事件</translation>
-    </message>
-    <message>
-        <source>No permission</source>
-        <translation>无权限</translation>
-    </message>
-    <message>
-        <source>The events could not be loaded</source>
-        <translation>无法加载事件</translation>
-    </message>
-    <message>
-        <source>No events</source>
-        <translation>暂无事件</translation>
-    </message>
-    <message>
-        <source>Open Alarm Information</source>
-        <translation>打开报警信息</translation>
-    </message>
-</context>
-<context>
     <name>HomePageLanguage</name>
     <message>
         <source>Motion detected</source>
         <translation>检测到移动</translation>
+    </message>
+</context>
+<context>
+    <name>HomePageMenuBtn</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>
@@ -372,6 +353,53 @@
     <message>
         <source>Home</source>
         <translation>首页</translation>
+    </message>
+</context>
+<context>
+    <name>HomeStatusStrip</name>
+    <message numerus="yes">
+        <source>%n channel(s) online</source>
+        <translation>
+            <numerusform>%n 个通道在线</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n channel(s) offline</source>
+        <translation>
+            <numerusform>%n 个通道离线</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Devices online</source>
+        <translation>在线设备</translation>
+    </message>
+    <message>
+        <source>Devices offline</source>
+        <translation>离线设备</translation>
+    </message>
+    <message>
+        <source>Unacknowledged alarms</source>
+        <translation>未确认报警</translation>
+    </message>
+    <message>
+        <source>Latest events</source>
+        <translation>最新事件</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>无权限</translation>
+    </message>
+    <message>
+        <source>The events could not be loaded</source>
+        <translation>无法加载事件</translation>
+    </message>
+    <message>
+        <source>No events</source>
+        <translation>暂无事件</translation>
+    </message>
+    <message>
+        <source>Open Alarm Information</source>
+        <translation>打开报警信息</translation>
     </message>
 </context>
 <context>
@@ -876,6 +904,14 @@
         <source>Filter channels</source>
         <translation>筛选通道</translation>
     </message>
+    <message>
+        <source>Expand All</source>
+        <translation>全部展开</translation>
+    </message>
+    <message>
+        <source>Collapse All</source>
+        <translation>全部折叠</translation>
+    </message>
 </context>
 <context>
     <name>PlayVideoDialog</name>
@@ -893,6 +929,84 @@
     <message>
         <source>Message</source>
         <translation>消息</translation>
+    </message>
+</context>
+<context>
+    <name>Shortcuts</name>
+    <message>
+        <source>Close Tab</source>
+        <translation>关闭标签页</translation>
+    </message>
+    <message>
+        <source>Next Tab</source>
+        <translation>下一个标签页</translation>
+    </message>
+    <message>
+        <source>Previous Tab</source>
+        <translation>上一个标签页</translation>
+    </message>
+    <message>
+        <source>Go to Tab 1 to 9 (1: home)</source>
+        <translation>转到标签页 1 至 9（1：首页）</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>Lock Screen</source>
+        <translation>锁定屏幕</translation>
+    </message>
+    <message>
+        <source>Find in Device Tree</source>
+        <translation>在设备树中查找</translation>
+    </message>
+    <message>
+        <source>Leave the full screen of a page</source>
+        <translation>退出页面全屏</translation>
+    </message>
+    <message>
+        <source>Tab / Shift+Tab</source>
+        <translation>Tab / Shift+Tab</translation>
+    </message>
+    <message>
+        <source>Next / previous control</source>
+        <translation>下一个 / 上一个控件</translation>
+    </message>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation>键盘快捷键</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Home Tab</source>
+        <translation>首页标签</translation>
+    </message>
+    <message>
+        <source>Tab %1</source>
+        <translation>标签页 %1</translation>
+    </message>
+    <message>
+        <source>Go to Tab</source>
+        <translation>转到标签页</translation>
+    </message>
+</context>
+<context>
+    <name>TabBtnWidget</name>
+    <message>
+        <source>Previous tabs</source>
+        <translation>上一组标签页</translation>
+    </message>
+    <message>
+        <source>Next tabs</source>
+        <translation>下一组标签页</translation>
+    </message>
+    <message>
+        <source>All open tabs</source>
+        <translation>所有打开的标签页</translation>
     </message>
 </context>
 <context>
@@ -1019,112 +1133,6 @@
     <message>
         <source>User menu</source>
         <translation>用户菜单</translation>
-    </message>
-</context>
-<context>
-    <name>ChangePasswordDlg</name>
-    <message>
-        <source>Change password</source>
-        <translation>修改密码</translation>
-    </message>
-    <message>
-        <source>8 to 16 characters, with a letter and a digit or special character.</source>
-        <translation>8至16个字符，须包含字母以及数字或特殊字符。</translation>
-    </message>
-    <message>
-        <source>Old password</source>
-        <translation>旧密码</translation>
-    </message>
-    <message>
-        <source>New password</source>
-        <translation>新密码</translation>
-    </message>
-    <message>
-        <source>Confirm password</source>
-        <translation>确认密码</translation>
-    </message>
-    <message>
-        <source>Enter the old password.</source>
-        <translation>请输入旧密码。</translation>
-    </message>
-    <message>
-        <source>The passwords do not match.</source>
-        <translation>两次输入的密码不一致。</translation>
-    </message>
-    <message>
-        <source>The old password is wrong.</source>
-        <translation>旧密码错误。</translation>
-    </message>
-    <message>
-        <source>Too many wrong passwords. Try again later.</source>
-        <translation>密码错误次数过多，请稍后再试。</translation>
-    </message>
-    <message>
-        <source>The password could not be changed.</source>
-        <translation>密码修改失败。</translation>
-    </message>
-</context>
-<context>
-    <name>Shortcuts</name>
-    <message>
-        <source>Close Tab</source>
-        <translation>关闭标签页</translation>
-    </message>
-    <message>
-        <source>Next Tab</source>
-        <translation>下一个标签页</translation>
-    </message>
-    <message>
-        <source>Previous Tab</source>
-        <translation>上一个标签页</translation>
-    </message>
-    <message>
-        <source>Go to Tab 1 to 9 (1: home)</source>
-        <translation>转到标签页 1 至 9（1：首页）</translation>
-    </message>
-    <message>
-        <source>Full Screen</source>
-        <translation>全屏</translation>
-    </message>
-    <message>
-        <source>Lock Screen</source>
-        <translation>锁定屏幕</translation>
-    </message>
-    <message>
-        <source>Find in Device Tree</source>
-        <translation>在设备树中查找</translation>
-    </message>
-    <message>
-        <source>Leave the full screen of a page</source>
-        <translation>退出页面全屏</translation>
-    </message>
-    <message>
-        <source>Tab / Shift+Tab</source>
-        <translation>Tab / Shift+Tab</translation>
-    </message>
-    <message>
-        <source>Next / previous control</source>
-        <translation>下一个 / 上一个控件</translation>
-    </message>
-    <message>
-        <source>Keyboard Shortcuts</source>
-        <translation>键盘快捷键</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>确定</translation>
-    </message>
-    <message>
-        <source>Home Tab</source>
-        <translation>首页标签</translation>
-    </message>
-    <message>
-        <source>Tab %1</source>
-        <translation>标签页 %1</translation>
-    </message>
-    <message>
-        <source>Go to Tab</source>
-        <translation>转到标签页</translation>
     </message>
 </context>
 </TS>
