@@ -415,3 +415,5 @@ CMessageBox* CMessageBox::shownPrompt()
 {
     return AlarmPromptHost::instance()->shown();
 }
+
+#include "moc_CMessageBox.cpp"

@@ -19,3 +19,5 @@ bool EnterKeyFilter::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_EnterKeyFilter.cpp"

@@ -187,3 +187,5 @@ void ImageDialog::mouseMoveEvent(QMouseEvent* e)
     move(e->globalPosition().toPoint() - m_dragOffset);
     e->accept();
 }
+
+#include "moc_ImageDialog.cpp"

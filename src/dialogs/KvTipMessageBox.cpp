@@ -134,3 +134,5 @@ void KvTipMessageBox::mouseReleaseEvent(QMouseEvent* e)
         m_bDragging = false;
     QDialog::mouseReleaseEvent(e);
 }
+
+#include "moc_KvTipMessageBox.cpp"

@@ -13,3 +13,5 @@ void MyPushButton::keyPressEvent(QKeyEvent* e)
     // Not QPushButton's handling: Space and the default-button keys must not click it.
     QWidget::keyPressEvent(e);
 }
+
+#include "moc_MyPushButton.cpp"

@@ -248,3 +248,5 @@ void PlayVideoDialog::showNotice()
     m_pNoticeLabel->show();
     setPlayImage();
 }
+
+#include "moc_PlayVideoDialog.cpp"

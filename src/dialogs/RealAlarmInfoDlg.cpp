@@ -98,3 +98,5 @@ void RealAlarmInfoDlg::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     m_pageView.setViewSize(width(), height());
 }
+
+#include "moc_RealAlarmInfoDlg.cpp"

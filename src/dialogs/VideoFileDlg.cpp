@@ -134,3 +134,5 @@ void VideoFileDlg::onRestoreClicked()
     m_pMaxBtn->show();
     m_pRestoreBtn->hide();
 }
+
+#include "moc_VideoFileDlg.cpp"

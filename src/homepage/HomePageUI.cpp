@@ -274,3 +274,5 @@ void HomePageUI::connectSignals()
     connect(relay, &WebViewDataCenter::emitFuncInfoCenterNotify, this,
             &HomePageUI::FuncInfoCenterNotifyCallback);
 }
+
+#include "moc_HomePageUI.cpp"

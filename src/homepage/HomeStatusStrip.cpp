@@ -307,3 +307,5 @@ void HomeStatusStrip::changeEvent(QEvent* event)
         updateRows();
     }
 }
+
+#include "moc_HomeStatusStrip.cpp"

@@ -39,3 +39,5 @@ void KvWebPage::resizeEvent(QResizeEvent* e)
     // The two one-pixel margins stay free; the view fills the rest.
     m_webWidgets.setViewSize(width(), height() - 2);
 }
+
+#include "moc_KvWebPage.cpp"

@@ -510,3 +510,5 @@ void LoginDlg::onShowWhiteToolTip(QPoint pos, QString text)
 {
     QToolTip::showText(pos, QString::fromLatin1(kToolTipHtml).arg(SkinMgr::oneLevelTextColor(), text), this);
 }
+
+#include "moc_LoginDlg.cpp"

@@ -196,3 +196,5 @@ void AboutDlg::mouseReleaseEvent(QMouseEvent* e)
         m_bDragging = false;
     QDialog::mouseReleaseEvent(e);
 }
+
+#include "moc_AboutDlg.cpp"

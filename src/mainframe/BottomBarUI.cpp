@@ -292,3 +292,5 @@ void BottomBarUI::paintEvent(QPaintEvent* event)
                      QStringLiteral("CPU") + QStringLiteral(": "));
     painter.drawText(QRect(right - 110, 12, 60, 17), Qt::AlignCenter, tr("Memory") + QStringLiteral(": "));
 }
+
+#include "moc_BottomBarUI.cpp"

@@ -127,3 +127,5 @@ void ChangePasswordDlg::onOk()
     if (code == 2)
         m_oldEdit->clear();
 }
+
+#include "moc_ChangePasswordDlg.cpp"

@@ -106,3 +106,5 @@ void ConnectionBar::updateLostText()
     m_label->setText(
         QStringLiteral("%1 (%2)").arg(tr("Connection to the local service lost. Reconnecting..."), since));
 }
+
+#include "moc_ConnectionBar.cpp"

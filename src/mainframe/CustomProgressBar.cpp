@@ -41,3 +41,5 @@ void CustomProgressBar::paintEvent(QPaintEvent* /*event*/)
     painter.setBrush(fill);
     painter.drawRect(0, 0, length, height() - 1);
 }
+
+#include "moc_CustomProgressBar.cpp"

@@ -161,3 +161,5 @@ void IndependentPageFrame::retranslate()
         bar->tabCopy()->setText(TitleBar::numberedText(text, m_number));
     }
 }
+
+#include "moc_IndependentPageFrame.cpp"

@@ -577,3 +577,5 @@ void KvMainFrameUI::restoreSession()
     KvLowerRightCornerMessageBox::success(this, tr("Not restored: %1").arg(names.join(QStringLiteral(", "))),
                                           tr("Note"), false);
 }
+
+#include "moc_KvMainFrameUI.cpp"

@@ -121,3 +121,5 @@ bool LinkShade::eventFilter(QObject* watched, QEvent* event)
         place();
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_LinkShade.cpp"

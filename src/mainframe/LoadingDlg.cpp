@@ -222,3 +222,5 @@ void LoadingDlg::finishRun()
         done(serviceUp ? QDialog::Accepted : QDialog::Rejected);
     emit end();
 }
+
+#include "moc_LoadingDlg.cpp"

@@ -282,3 +282,5 @@ void LockDlg::reject()
 {
     // Closing the window (or any other path to reject) must not unlock the client.
 }
+
+#include "moc_LockDlg.cpp"

@@ -23,3 +23,5 @@ void LoginUserPage::paintEvent(QPaintEvent*)
     painter.setClipPath(circle);
     painter.drawPixmap(target, *picture);
 }
+
+#include "moc_LoginUserPage.cpp"

@@ -375,3 +375,5 @@ void NyLoginWnd::onRememberStateChanged()
         m_pAutoLoginBox->setChecked(false);
     saveUser();
 }
+
+#include "moc_NyLoginWnd.cpp"

@@ -311,3 +311,5 @@ void MainShortcuts::focusDeviceFilter()
     filter->setFocus(Qt::ShortcutFocusReason);
     filter->selectAll();
 }
+
+#include "moc_Shortcuts.cpp"

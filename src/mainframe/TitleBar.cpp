@@ -113,3 +113,5 @@ void TitleBar::mouseReleaseEvent(QMouseEvent* e)
         m_dragOffset = QPoint();
     e->accept();
 }
+
+#include "moc_TitleBar.cpp"

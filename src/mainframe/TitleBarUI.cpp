@@ -570,3 +570,5 @@ void TitleBarUI::mouseReleaseEvent(QMouseEvent* event)
         event->accept();
     }
 }
+
+#include "moc_TitleBarUI.cpp"

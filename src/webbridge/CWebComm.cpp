@@ -331,3 +331,5 @@ QString CWebComm::RequestToVmsServerSync(int cmd, const QString& msg, const QStr
 {
     return RequestToVmsServerSync(cmd, msg, devid, 300);
 }
+
+#include "moc_CWebComm.cpp"

@@ -102,3 +102,5 @@ void CWebPage::denyFeature(const QUrl& securityOrigin, Feature feature)
                          << WebOrigin::originForLog(securityOrigin);
     setFeaturePermission(securityOrigin, feature, PermissionDeniedByUser);
 }
+
+#include "moc_CWebPage.cpp"

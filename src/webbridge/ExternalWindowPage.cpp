@@ -21,3 +21,5 @@ bool ExternalWindowPage::acceptNavigationRequest(const QUrl& url, NavigationType
     }
     return false;
 }
+
+#include "moc_ExternalWindowPage.cpp"

@@ -12,3 +12,5 @@ void MyWebEngineView::closeEvent(QCloseEvent* event)
 {
     event->ignore();
 }
+
+#include "moc_MyWebEngineView.cpp"

@@ -165,3 +165,5 @@ void VmsWebWidgets::onLoadFinished()
     if (m_pView)
         m_pView->setFixedSize(m_width, m_height);
 }
+
+#include "moc_VmsWebWidgets.cpp"

@@ -159,3 +159,5 @@ std::size_t WebViewDataCenter::answerCount() const
     std::lock_guard<std::mutex> guard(m_lock);
     return m_answers.size();
 }
+
+#include "moc_WebViewDataCenter.cpp"
