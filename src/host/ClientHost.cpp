@@ -267,3 +267,5 @@ bool ClientHost::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_ClientHost.cpp"

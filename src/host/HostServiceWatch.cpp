@@ -54,3 +54,5 @@ void HostServiceWatch::run()
         wasRunning = running;
     }
 }
+
+#include "moc_HostServiceWatch.cpp"

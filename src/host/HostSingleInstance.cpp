@@ -120,3 +120,5 @@ void HostSingleInstance::bringToFront()
         front->activateWindow();
     }
 }
+
+#include "moc_HostSingleInstance.cpp"

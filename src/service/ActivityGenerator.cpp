@@ -105,3 +105,5 @@ void ActivityGenerator::changeOne(bool alarm)
         ServiceEvents::raiseAlarm(m_state, m_sdk, alarmed, 1, QStringLiteral("Motion detected"));
     }
 }
+
+#include "moc_ActivityGenerator.cpp"

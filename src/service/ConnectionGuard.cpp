@@ -170,3 +170,5 @@ void ConnectionGuard::closeSocket()
     // goes this way (deleting twice later is safe).
     socket->deleteLater();
 }
+
+#include "moc_ConnectionGuard.cpp"

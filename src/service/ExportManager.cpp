@@ -174,3 +174,5 @@ QJsonObject ExportManager::task(const QString& taskId) const
     info.remove(QStringLiteral("type"));
     return info;
 }
+
+#include "moc_ExportManager.cpp"

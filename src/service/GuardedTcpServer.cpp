@@ -74,3 +74,5 @@ void GuardedTcpServer::refuseConnection(qintptr descriptor)
     socket->write(RequestGuard::answerFor(RequestGuard::tooManyConnections()));
     socket->disconnectFromHost();
 }
+
+#include "moc_GuardedTcpServer.cpp"

@@ -177,3 +177,5 @@ void KvServiceCore::dispatch(const QHttpServerRequest& request, QHttpServerRespo
     const RouteCall call{request, outcome.user, outcome.body, outcome.args, outcome.tail};
     outcome.route->handler(call).write(std::move(responder));
 }
+
+#include "moc_KvServiceCore.cpp"

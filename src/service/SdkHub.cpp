@@ -194,3 +194,5 @@ QJsonObject SdkHub::answerSessionId(const QJsonObject& message)
             {QStringLiteral("ack"), known ? 0 : 1},
             {QStringLiteral("msg"), session}};
 }
+
+#include "moc_SdkHub.cpp"
