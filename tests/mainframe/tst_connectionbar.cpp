@@ -6,6 +6,7 @@
 #include "mainframe/ConnectionBar.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -99,8 +100,21 @@ private slots:
                                  kWaitMs);
         // The time since the link went counts up.
         QVERIFY(m_bar->isTicking());
-        QTRY_VERIFY_WITH_TIMEOUT(m_bar->text() == kLost + QStringLiteral(" (0:01)"), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(m_bar->text() == kLost + QStringLiteral(" (0:02)"), kWaitMs);
+        // (A loaded machine may hold the GUI thread past a whole second: every time read
+        // is then no smaller than the one before, up to two seconds.)
+        const QRegularExpression since(QRegularExpression::escape(kLost) +
+                                       QStringLiteral(" \\((\\d+):(\\d\\d)\\)$"));
+        int shownSeconds = 0;
+        bool countsUp = true;
+        const auto readTime = [&] {
+            const QRegularExpressionMatch match = since.match(m_bar->text());
+            const int seconds = match.captured(1).toInt() * 60 + match.captured(2).toInt();
+            countsUp = countsUp && match.hasMatch() && seconds >= shownSeconds;
+            shownSeconds = qMax(shownSeconds, seconds);
+            return !countsUp || shownSeconds >= 2;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readTime(), kWaitMs);
+        QVERIFY2(countsUp, qPrintable(m_bar->text()));
 
         QVERIFY(m_service.start());
         QTRY_COMPARE_WITH_TIMEOUT(back.count(), 1, kWaitMs);
