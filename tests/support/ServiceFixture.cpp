@@ -5,6 +5,8 @@
 #include "service/KvServiceCore.h"
 
 #if __has_include("ParamsMgr.h")
+#include "ClientData.h"
+#include "LibWebCommMgr.h"
 #include "ParamsMgr.h"
 #define KV_FIXTURE_HAS_PARAMS 1
 #endif
@@ -128,6 +130,26 @@ bool ServiceFixture::createSuperUser(const QString& userName, const QString& pas
         post(QStringLiteral("/api/superuser"),
              {{QStringLiteral("userName"), userName}, {QStringLiteral("password"), password}});
     return answer.value(QStringLiteral("code")).toInt(-1) == 0;
+}
+
+bool ServiceFixture::logInClient()
+{
+    if (!createSuperUser()) {
+        qWarning("the super administrator was not created");
+        return false;
+    }
+    QString message;
+    const int login =
+        kvLibWebCommMgr()->userLogin(QStringLiteral("admin"), QStringLiteral("Admin@123"), message);
+    if (login != LibWebCommMgr::LOGIN_SUCCESS) {
+        qWarning("the client's login failed (%d): %s", login, qPrintable(message));
+        return false;
+    }
+    if (!kvClientData()->Init()) {
+        qWarning("the client data did not load");
+        return false;
+    }
+    return true;
 }
 
 bool ServiceFixture::createUser(const QString& userName, const QString& password, int userType,

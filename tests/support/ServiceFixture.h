@@ -58,6 +58,10 @@ public:
                     const QList<int>& rights = {});
     // Logs in and returns the token (empty on failure).
     QString login(const QString& userName, const QString& password);
+    // The client logged in as the super administrator, whom it creates: the session
+    // (LibWebCommMgr) and the client data loaded from this service; false, with the
+    // failing step written to the log, when any step fails.
+    bool logInClient();
 
 private:
     QTemporaryDir m_dataDir;

@@ -50,10 +50,7 @@ void TestExport::initTestCase()
     QVERIFY(m_dir.isValid());
     m_service = std::make_unique<ServiceFixture>();
     QVERIFY(m_service->isRunning());
-    QVERIFY(m_service->createSuperUser());
-    QString message;
-    QCOMPARE(kvLibWebCommMgr()->userLogin(QStringLiteral("admin"), QStringLiteral("Admin@123"), message), 1);
-    QVERIFY(kvClientData()->Init());
+    QVERIFY(m_service->logInClient());
     const auto channels = kvClientData()->GetPreviewTree()->GetChannels();
     QVERIFY(!channels.isEmpty());
     m_channel = channels.first()->GetNodeGuid();

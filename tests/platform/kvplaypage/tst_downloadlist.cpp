@@ -46,11 +46,7 @@ void TestDownloadList::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(m_service.isRunning());
-    QVERIFY(m_service.createSuperUser());
-    QString message;
-    QCOMPARE(kvLibWebCommMgr()->userLogin(QStringLiteral("admin"), QStringLiteral("Admin@123"), message),
-             int(LibWebCommMgr::LOGIN_SUCCESS));
-    QVERIFY(kvClientData()->Init());
+    QVERIFY(m_service.logInClient());
 }
 
 void TestDownloadList::failedTaskStaysWithItsReason()

@@ -74,11 +74,7 @@ private:
 void TestLivePage::initTestCase()
 {
     QVERIFY(m_service.isRunning());
-    QVERIFY(m_service.createSuperUser());
-    QString message;
-    QCOMPARE(kvLibWebCommMgr()->userLogin(QStringLiteral("admin"), QStringLiteral("Admin@123"), message),
-             int(LibWebCommMgr::LOGIN_SUCCESS));
-    QVERIFY(kvClientData()->Init());
+    QVERIFY(m_service.logInClient());
     m_devices = m_service.get(QStringLiteral("/api/devices"), kvLibWebCommMgr()->getUserToken());
     m_channel = firstChannel(m_devices);
     QVERIFY2(!m_channel.guid.empty(), "the service has at least one channel");

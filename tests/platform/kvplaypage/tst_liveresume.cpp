@@ -94,11 +94,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_service.isRunning());
-        QVERIFY(m_service.createSuperUser());
-        QString message;
-        QCOMPARE(kvLibWebCommMgr()->userLogin(QStringLiteral("admin"), QStringLiteral("Admin@123"), message),
-                 int(LibWebCommMgr::LOGIN_SUCCESS));
-        QVERIFY(kvClientData()->Init());
+        QVERIFY(m_service.logInClient());
         m_channels =
             channels(m_service.get(QStringLiteral("/api/devices"), kvLibWebCommMgr()->getUserToken()), 2);
         QCOMPARE(m_channels.size(), 2);

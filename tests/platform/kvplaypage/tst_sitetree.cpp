@@ -86,11 +86,7 @@ void TestSiteTree::initTestCase()
 {
     m_service.setDemoDevices(kDevices);
     QVERIFY(m_service.start());
-    QVERIFY(m_service.createSuperUser());
-    QString message;
-    QCOMPARE(kvLibWebCommMgr()->userLogin(QStringLiteral("admin"), QStringLiteral("Admin@123"), message),
-             int(LibWebCommMgr::LOGIN_SUCCESS));
-    QVERIFY(kvClientData()->Init());
+    QVERIFY(m_service.logInClient());
     const QJsonObject site =
         m_service.get(QStringLiteral("/api/devices"), kvLibWebCommMgr()->getUserToken(), 20000);
     for (const QJsonValue& g : site.value(QStringLiteral("groups")).toArray()) {
