@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -278,11 +279,12 @@ public:
         return host;
     }
 
-    QFuture<bool> add(const QString& message)
+    QFuture<bool> add(const QString& message, const void* caller)
     {
         auto promise = std::make_shared<QPromise<bool>>();
         promise->start();
-        m_waiting.push_back(promise);
+        supersede(caller);
+        m_waiting.push_back({caller, promise});
         followHold();
         apply(m_rules.arrive(message, now()));
         return promise->future();
@@ -311,6 +313,23 @@ private:
     }
 
     qint64 now() const { return m_clock.elapsed(); }
+
+    // The caller's alarm that still waits is answered "keep prompting": its newer alarm
+    // waits for the prompt's answer in its place.
+    void supersede(const void* caller)
+    {
+        if (!caller)
+            return;
+        const auto older = std::find_if(m_waiting.begin(), m_waiting.end(), [caller](const Waiting& waiting) {
+            return waiting.caller == caller;
+        });
+        if (older == m_waiting.end())
+            return;
+        const std::shared_ptr<QPromise<bool>> promise = older->promise;
+        m_waiting.erase(older);
+        promise->addResult(true);
+        promise->finish();
+    }
 
     // The prompt is held while nothing else may take input: the screen lock, or another
     // application-modal window (a question of the client), which it must not cover and
@@ -382,18 +401,23 @@ private:
             m_pBox->deleteLater();
         m_pBox = nullptr;
         // Every alarm of the round gets the round's answer.
-        std::vector<std::shared_ptr<QPromise<bool>>> waiting;
+        std::vector<Waiting> waiting;
         waiting.swap(m_waiting);
-        for (const auto& promise : waiting) {
-            promise->addResult(later);
-            promise->finish();
+        for (const Waiting& one : waiting) {
+            one.promise->addResult(later);
+            one.promise->finish();
         }
     }
 
     AlarmPromptRules m_rules;
     QPointer<CMessageBox> m_pBox;
     QPointer<QDialog> m_pLock;
-    std::vector<std::shared_ptr<QPromise<bool>>> m_waiting;
+    struct Waiting
+    {
+        const void* caller; // compared only, never followed
+        std::shared_ptr<QPromise<bool>> promise;
+    };
+    std::vector<Waiting> m_waiting;
     QTimer m_quietTimer;
     QTimer m_holdTimer;
     QElapsedTimer m_clock;
@@ -401,9 +425,9 @@ private:
 
 } // namespace
 
-QFuture<bool> CMessageBox::promptAlarm(const QString& message)
+QFuture<bool> CMessageBox::promptAlarm(const QString& message, const void* caller)
 {
-    return AlarmPromptHost::instance()->add(message);
+    return AlarmPromptHost::instance()->add(message, caller);
 }
 
 void CMessageBox::setQuietPeriod(int ms)

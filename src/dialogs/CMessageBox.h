@@ -39,8 +39,11 @@ public:
 
     // The client's one alarm prompt for an alarm: shows it, or brings the open prompt up
     // to date with it (AlarmPromptRules). The future ends with that prompt's answer: true
-    // when the user chose "Prompt later".
-    static QFuture<bool> promptAlarm(const QString& message);
+    // when the user chose "Prompt later". Of the alarms of one caller (a page) only the
+    // newest waits: when the caller raises another, its older one still waiting ends at
+    // once with true (keep prompting), so a prompt left open through a long shift holds
+    // one answer per page, not one per alarm. A null caller's alarms all wait.
+    static QFuture<bool> promptAlarm(const QString& message, const void* caller = nullptr);
     // The client's alarm prompt while it is shown, otherwise none.
     static CMessageBox* shownPrompt();
     // The quiet period after "Prompt later" (AlarmPromptRules::kQuietMs); tests shorten it.

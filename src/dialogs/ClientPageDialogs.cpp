@@ -18,9 +18,9 @@ void ClientPageDialogs::playVideoFile(const QString& file)
     player->playVideo(file);
 }
 
-QFuture<bool> ClientPageDialogs::promptAlarm(const QString& message)
+QFuture<bool> ClientPageDialogs::promptAlarm(const QString& message, const void* caller)
 {
-    return CMessageBox::promptAlarm(message);
+    return CMessageBox::promptAlarm(message, caller);
 }
 
 void ClientPageDialogs::install()

@@ -10,7 +10,7 @@ class ClientPageDialogs : public PageDialogs
 public:
     void showPicture(const QString& filePath) override;
     void playVideoFile(const QString& file) override;
-    QFuture<bool> promptAlarm(const QString& message) override;
+    QFuture<bool> promptAlarm(const QString& message, const void* caller) override;
 
     // Makes the client's windows the bridge's table, once for the process.
     static void install();

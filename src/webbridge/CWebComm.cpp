@@ -230,7 +230,7 @@ QFuture<bool> CWebComm::ShowDevAlarmTips(const QString& msg)
     // The page gets its answer when the client's one prompt is answered; until then
     // neither the page nor the client waits in a nested loop.
     PageDialogs* dialogs = pageDialogs("ShowDevAlarmTips");
-    return dialogs ? dialogs->promptAlarm(msg) : QtFuture::makeReadyFuture(false);
+    return dialogs ? dialogs->promptAlarm(msg, this) : QtFuture::makeReadyFuture(false);
 }
 
 void CWebComm::GetUserToken()

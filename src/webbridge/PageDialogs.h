@@ -17,8 +17,9 @@ public:
     virtual void showPicture(const QString& filePath) = 0;
     // A player window of its own that plays the video file and deletes itself when closed.
     virtual void playVideoFile(const QString& file) = 0;
-    // The alarm prompt; the future holds true for "Prompt later".
-    virtual QFuture<bool> promptAlarm(const QString& message) = 0;
+    // The alarm prompt; the future holds true for "Prompt later". caller names the page
+    // that asks: a newer alarm of the same page answers its older one that still waits.
+    virtual QFuture<bool> promptAlarm(const QString& message, const void* caller) = 0;
 
     // The table in use, or null while none is installed (then a page's request is
     // refused with a warning).

@@ -155,6 +155,7 @@ private slots:
     void showDevAlarmTips_data();
     void showDevAlarmTips();
     void alarmPromptWaitsForTheLock();
+    void alarmPromptHoldsOneAnswerPerPage();
 };
 
 void tst_WebBridgeLogic::pageCallEscapesArguments_data()
@@ -972,11 +973,42 @@ void tst_WebBridgeLogic::alarmPromptWaitsForTheLock()
     CMessageBox* box = CMessageBox::shownPrompt();
     QCOMPARE(box->message(), QStringLiteral("Loading bay: Motion detection"));
     QCOMPARE(box->moreText(), QStringLiteral("and 2 more alarms"));
+    // The first page's older alarm was answered "keep prompting" when its newer one came;
+    // the waiting ones get the prompt's answer.
+    QVERIFY(answers.at(0).isFinished());
+    QCOMPARE(answers.at(0).result(), true);
+    QVERIFY(!answers.at(1).isFinished() && !answers.at(2).isFinished());
     box->findChild<QPushButton*>(QString::fromLatin1(CMessageBox::kClosePromptButtonName))->click();
-    for (const QFuture<bool>& answer : answers) {
+    for (const QFuture<bool>& answer : answers.mid(1)) {
         QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 5000);
         QCOMPARE(answer.result(), false);
     }
+}
+
+void tst_WebBridgeLogic::alarmPromptHoldsOneAnswerPerPage()
+{
+    // A prompt left open through a shift: a page's alarms keep it up to date, but only
+    // each page's newest waits for its answer, however many come.
+    CWebComm page;
+    CWebComm other;
+    QList<QFuture<bool>> answers;
+    for (int i = 1; i <= 500; ++i)
+        answers.append(page.ShowDevAlarmTips(QStringLiteral("Gate: alarm %1").arg(i)));
+    const QFuture<bool> others = other.ShowDevAlarmTips(QStringLiteral("Lobby: Video loss"));
+    QTRY_VERIFY_WITH_TIMEOUT(CMessageBox::shownPrompt() && CMessageBox::shownPrompt()->isVisible(), 5000);
+    CMessageBox* box = CMessageBox::shownPrompt();
+    QCOMPARE(box->message(), QStringLiteral("Lobby: Video loss"));
+    QCOMPARE(box->moreText(), QStringLiteral("and 500 more alarms"));
+    const auto waiting = std::count_if(answers.cbegin(), answers.cend(),
+                                       [](const QFuture<bool>& answer) { return !answer.isFinished(); });
+    QCOMPARE(waiting, 1);
+    QVERIFY(!answers.last().isFinished() && !others.isFinished());
+    QVERIFY(std::all_of(answers.cbegin(), answers.cend() - 1,
+                        [](const QFuture<bool>& answer) { return answer.result(); }));
+    box->findChild<QPushButton*>(QString::fromLatin1(CMessageBox::kClosePromptButtonName))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(answers.last().isFinished() && others.isFinished(), 5000);
+    QCOMPARE(answers.last().result(), false);
+    QCOMPARE(others.result(), false);
 }
 
 KV_TEST_MAIN(tst_WebBridgeLogic)
