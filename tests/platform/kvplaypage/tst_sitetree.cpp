@@ -10,10 +10,13 @@
 
 #include <QAction>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -69,6 +72,7 @@ private slots:
     void filterFindsTheChannels_data();
     void filterFindsTheChannels();
     void expandAllExpandsEveryDevice();
+    void treeChangedKeepsTheRowsAsTheOperatorLeftThem();
 
 private:
     // The page opened and shown, its tree built from the client data.
@@ -199,6 +203,47 @@ void TestSiteTree::expandAllExpandsEveryDevice()
     }
     QCOMPARE(devices, m_deviceCount);
     QCOMPARE(int(shownChannels(tree).size()), int(m_channels.size()));
+}
+
+void TestSiteTree::treeChangedKeepsTheRowsAsTheOperatorLeftThem()
+{
+    LivePage page;
+    open(page);
+    QTreeWidget* tree = page.deviceTree();
+    tree->findChild<QAction*>(QStringLiteral("collapseAllAction"))->trigger();
+    tree->topLevelItem(0)->setExpanded(true);
+    QTreeWidgetItem* device = tree->topLevelItem(0)->child(0);
+    device->setExpanded(true);
+    const QList<QPair<int, QString>> left = shownRows(tree);
+    QVERIFY(left.size() > m_groups);
+
+    // The same groups, devices and channels again: the rows stay as they were.
+    KV::_NOTIFY_PARAM changed;
+    changed.type = KV::NOTIFY_DEVICE_TREE_CHANGED;
+    page.setNotify(&changed);
+    QCOMPARE(shownRows(tree), left);
+    QCOMPARE(tree->topLevelItem(0)->child(0), device);
+
+    // A device fewer: the tree is built again and no longer shows it.
+    QJsonObject site =
+        m_service.get(QStringLiteral("/api/devices"), kvLibWebCommMgr()->getUserToken(), 20000);
+    QJsonArray groups = site.value(QStringLiteral("groups")).toArray();
+    QJsonObject first = groups.first().toObject();
+    QJsonArray devices = first.value(QStringLiteral("devices")).toArray();
+    const QString removed = devices.first().toObject().value(QStringLiteral("name")).toString();
+    const int removedChannels =
+        int(devices.first().toObject().value(QStringLiteral("channels")).toArray().size());
+    devices.removeFirst();
+    first.insert(QStringLiteral("devices"), devices);
+    groups.replace(0, first);
+    site.insert(QStringLiteral("groups"), groups);
+    const auto restore = qScopeGuard([] { kvClientData()->Init(); });
+    QVERIFY(kvClientData()->LoadFromJson(QJsonDocument(site).toJson(QJsonDocument::Compact)));
+    page.setNotify(&changed);
+    const std::multiset<std::pair<QString, QString>> shown = shownChannels(tree);
+    QCOMPARE(int(shown.size()), int(m_channels.size()) - removedChannels);
+    QVERIFY(
+        std::none_of(shown.cbegin(), shown.cend(), [&](const auto& row) { return row.first == removed; }));
 }
 
 KV_TEST_MAIN(TestSiteTree)
